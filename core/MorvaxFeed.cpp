@@ -1,0 +1,1 @@
+// MorvaxFeed: being written.

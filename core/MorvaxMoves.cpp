@@ -1,0 +1,1 @@
+// MorvaxMoves: being written.

@@ -1,0 +1,1 @@
+// MorvaxRounds: being written.

@@ -1,0 +1,1 @@
+// MorvaxScores: being written.

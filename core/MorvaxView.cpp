@@ -1,0 +1,1 @@
+// MorvaxView: being written.

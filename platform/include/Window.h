@@ -1,0 +1,60 @@
+// A window: a frame on the screen, a tree of views, and its own thread that calls their hooks.
+#ifndef _WINDOW_H
+#define _WINDOW_H
+
+#include <InterfaceDefs.h>
+#include <Looper.h>
+#include <Rect.h>
+
+class BMenuBar;
+class BView;
+
+namespace kit { class WindowPort; }
+
+class BWindow : public BLooper {
+public:
+	BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+		uint32 workspace = B_CURRENT_WORKSPACE);
+	virtual ~BWindow();
+
+	virtual void MessageReceived(BMessage* message);
+	virtual bool QuitRequested();
+	virtual void DispatchMessage(BMessage* message, BHandler* handler);
+
+	// The first Show() starts the window's thread; the window is hidden until then.
+	virtual void Show();
+	virtual void Hide();
+	bool IsHidden() const;
+	virtual void Quit();
+
+	void AddChild(BView* view);
+	bool RemoveChild(BView* view);
+	int32 CountChildren() const;
+	BView* ChildAt(int32 index) const;
+	BView* FindView(const char* name) const;
+	BView* CurrentFocus() const;
+
+	// The content area: Frame() in screen coordinates, Bounds() from (0, 0).
+	BRect Frame() const;
+	BRect Bounds() const;
+	const char* Title() const;
+	window_type Type() const;
+	uint32 Flags() const;
+
+	void SetPulseRate(bigtime_t rate);
+	bigtime_t PulseRate() const;
+
+	BMenuBar* KeyMenuBar() const;
+	void SetKeyMenuBar(BMenuBar* bar);
+
+	// Handles a pending update at once; only from the window's own thread.
+	void UpdateIfNeeded();
+
+	// The kit's side of the window: frame buffer, event routing, display link.
+	kit::WindowPort& Port() const;
+
+private:
+	kit::WindowPort* fPort;
+};
+
+#endif

@@ -1,0 +1,1 @@
+// Application: being written.

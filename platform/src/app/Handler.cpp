@@ -1,0 +1,1 @@
+// Handler: being written.

@@ -1,0 +1,1 @@
+// Looper: being written.

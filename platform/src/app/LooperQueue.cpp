@@ -1,0 +1,1 @@
+// LooperQueue: being written.

@@ -1,0 +1,1 @@
+// Display: being written.

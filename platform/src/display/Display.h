@@ -1,0 +1,134 @@
+// The contract between the kit and a display backend (SDL for people, headless for tests).
+//
+// The kit's windows never talk to SDL: each gets a DisplayWindow from the Display and hands it
+// finished frames; the display turns the user's input into InputEvents and gives them to the
+// window's WindowClient. The application's loop is the display's Run().
+#ifndef KIT_DISPLAY_DISPLAY_H
+#define KIT_DISPLAY_DISPLAY_H
+
+#include "render/Surface.h"
+
+#include <InterfaceDefs.h>
+#include <SupportDefs.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace kit {
+
+// One piece of user input, in the window's content coordinates (a scaled display has already
+// scaled the pointer back).
+struct InputEvent {
+	enum Kind {
+		kMouseMoved,
+		kMouseDown,
+		kMouseUp,
+		kKeyDown,
+		kKeyUp,
+		kCloseRequested,  // the window's close box
+		kActivated,       // the window came to the front (or lost it: active == false)
+	};
+
+	Kind kind = kMouseMoved;
+	float x = 0;
+	float y = 0;
+	uint32 buttons = 0;    // B_PRIMARY_MOUSE_BUTTON, ... held after the event
+	int32 clicks = 0;      // 1, 2, ... on kMouseDown
+	uint32 modifiers = 0;  // B_SHIFT_KEY, B_COMMAND_KEY, B_CONTROL_KEY, B_OPTION_KEY, ...
+	char bytes[8] = {};    // the key's UTF-8 bytes, not NUL-terminated
+	int32 numBytes = 0;
+	int32 key = 0;     // physical key code (tells function keys apart)
+	int32 repeat = 0;  // 0 for a fresh press, 1, 2, ... while the key is held
+	bool active = true;
+	bigtime_t when = 0;
+};
+
+// The kit's side of a window, as a display sees it. Called on the display's thread; must not
+// block on the window's thread.
+class WindowClient {
+public:
+	virtual ~WindowClient() = default;
+	virtual void HandleInput(const InputEvent& event) = 0;
+};
+
+struct WindowSpec {
+	std::string title;
+	int32 left = 0;  // screen position of the content area
+	int32 top = 0;
+	int32 width = 0;  // content size in pixels
+	int32 height = 0;
+	window_type type = B_TITLED_WINDOW;
+	uint32 flags = 0;
+	bool modal = false;  // an alert: in front of, and blocking input to, the other windows
+	WindowClient* client = nullptr;
+};
+
+class DisplayWindow {
+public:
+	virtual ~DisplayWindow() = default;
+
+	// Hands a finished frame to the screen and returns its serial. Any thread; copies.
+	virtual uint64_t Present(const Surface& frame) = 0;
+	// Returns once the frame of that serial is on the screen, or the display has closed.
+	virtual void WaitPresented(uint64_t serial) = 0;
+
+	virtual void Show() = 0;
+	virtual void Hide() = 0;
+	virtual void Raise() = 0;
+	// An RGBA icon (0xAARRGGBB), transparent where alpha is 0.
+	virtual void SetIcon(const Surface& icon) = 0;
+};
+
+// The clock that pulses and timeouts run on: monotonic microseconds. The headless display's
+// clock only moves when a test steps it.
+class Clock {
+public:
+	virtual ~Clock() = default;
+	virtual bigtime_t Now() const = 0;
+	// Waits on cv (lock held) until Now() >= deadline or cv is notified; spurious returns are
+	// allowed, callers loop. A deadline of B_INFINITE_TIMEOUT waits for a notification only.
+	virtual void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+		bigtime_t deadline) = 0;
+	// Waiters to notify when a stepped clock moves; a real clock ignores them.
+	virtual void AddWaiter(std::condition_variable* cv, std::mutex* mutex) { (void)cv; (void)mutex; }
+	virtual void RemoveWaiter(std::condition_variable* cv) { (void)cv; }
+};
+
+constexpr bigtime_t B_INFINITE_TIMEOUT = INT64_MAX;
+
+// The application's side, as the display's loop sees it.
+class AppClient {
+public:
+	virtual ~AppClient() = default;
+	// Handles every message posted to the application so far; false once it has quit.
+	virtual bool HandlePendingMessages() = 0;
+};
+
+class Display {
+public:
+	virtual ~Display() = default;
+
+	// Any thread. A display whose loop runs on another thread does the work there and waits.
+	virtual std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec,
+		std::string* error) = 0;
+	// The application's loop on the calling thread: display events and app messages, until
+	// app.HandlePendingMessages() returns false. Sleeps while nothing happens.
+	virtual void Run(AppClient& app) = 0;
+	// Any thread: makes Run() call HandlePendingMessages() soon.
+	virtual void Wake() = 0;
+	virtual Clock& GetClock() = 0;
+	virtual const char* Name() const = 0;
+};
+
+// The display the application opens: the one a test installed, else SDL. On failure returns
+// null and says why.
+std::shared_ptr<Display> OpenDisplay(std::string* error);
+// Tests install a display before they construct the application; null removes it.
+void InstallDisplay(std::shared_ptr<Display> display);
+
+}  // namespace kit
+
+#endif

@@ -1,0 +1,1 @@
+// HeadlessDisplay: being written.

@@ -1,0 +1,1 @@
+// Alert: being written.

@@ -1,0 +1,1 @@
+// GraphicsDefs: being written.

@@ -1,0 +1,1 @@
+// MenuBar: being written.

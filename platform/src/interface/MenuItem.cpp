@@ -1,0 +1,1 @@
+// MenuItem: being written.

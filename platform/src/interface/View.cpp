@@ -1,0 +1,1 @@
+// View: being written.

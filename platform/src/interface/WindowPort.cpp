@@ -1,0 +1,1 @@
+// WindowPort: being written.

@@ -1,0 +1,1 @@
+// FontEngine: being written.

@@ -1,0 +1,1 @@
+// PngWriter: being written.

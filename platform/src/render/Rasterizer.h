@@ -1,0 +1,32 @@
+// Exact integer rasterization of the kit's primitives into a Canvas.
+//
+// Coordinates are the view's; integer coordinates fall on pixel centres. Rectangles and lines
+// include their right and bottom edges and both end points. Every entry point clips to the
+// canvas's clip and returns early when nothing is left. Colours are 0xAARRGGBB, drawn opaque.
+#ifndef KIT_RENDER_RASTERIZER_H
+#define KIT_RENDER_RASTERIZER_H
+
+#include "render/Surface.h"
+
+namespace kit {
+
+// Every pixel inside (left, top)-(right, bottom) or on its edges.
+void FillRect(const Canvas& canvas, float left, float top, float right, float bottom,
+	uint32_t color);
+// The one-pixel ring of the same pixels.
+void StrokeRect(const Canvas& canvas, float left, float top, float right, float bottom,
+	uint32_t color);
+// A one-pixel line, both end points included.
+void StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1, uint32_t color);
+// The ellipse inscribed in (cx - rx, cy - ry)-(cx + rx, cy + ry), symmetric about its centre.
+void FillEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry, uint32_t color);
+// The one-pixel outline of the same ellipse.
+void StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
+	uint32_t color);
+// Blends an 8-bit coverage mask (width x height, rowBytes apart) in the colour at (x, y).
+void BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask, int32_t width,
+	int32_t height, int32_t rowBytes, uint32_t color);
+
+}  // namespace kit
+
+#endif

@@ -1,0 +1,72 @@
+// A 32-bit frame buffer (0xAARRGGBB per pixel) and the clip rectangle drawing respects.
+#ifndef KIT_RENDER_SURFACE_H
+#define KIT_RENDER_SURFACE_H
+
+#include <cstdint>
+#include <vector>
+
+namespace kit {
+
+// An integer rectangle whose right and bottom edges are included; empty when right < left.
+struct IntRect {
+	int32_t left = 0;
+	int32_t top = 0;
+	int32_t right = -1;
+	int32_t bottom = -1;
+
+	bool IsEmpty() const { return right < left || bottom < top; }
+	int32_t Width() const { return IsEmpty() ? 0 : right - left + 1; }
+	int32_t Height() const { return IsEmpty() ? 0 : bottom - top + 1; }
+	bool Contains(int32_t x, int32_t y) const
+	{
+		return x >= left && x <= right && y >= top && y <= bottom;
+	}
+	IntRect Intersect(const IntRect& o) const
+	{
+		return IntRect{left > o.left ? left : o.left, top > o.top ? top : o.top,
+			right < o.right ? right : o.right, bottom < o.bottom ? bottom : o.bottom};
+	}
+	bool operator==(const IntRect& o) const
+	{
+		return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+	}
+};
+
+inline uint32_t PackColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
+{
+	return (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+}
+
+class Surface {
+public:
+	Surface() = default;
+	Surface(int32_t width, int32_t height, uint32_t fill = 0xffffffff)
+		: fWidth(width), fHeight(height), fPixels(size_t(width) * size_t(height), fill) {}
+
+	int32_t Width() const { return fWidth; }
+	int32_t Height() const { return fHeight; }
+	IntRect Bounds() const { return IntRect{0, 0, fWidth - 1, fHeight - 1}; }
+	uint32_t* Row(int32_t y) { return fPixels.data() + size_t(y) * size_t(fWidth); }
+	const uint32_t* Row(int32_t y) const { return fPixels.data() + size_t(y) * size_t(fWidth); }
+	uint32_t* Data() { return fPixels.data(); }
+	const uint32_t* Data() const { return fPixels.data(); }
+	uint32_t Pixel(int32_t x, int32_t y) const { return Row(y)[x]; }
+	void SetPixel(int32_t x, int32_t y, uint32_t color) { Row(y)[x] = color; }
+
+private:
+	int32_t fWidth = 0;
+	int32_t fHeight = 0;
+	std::vector<uint32_t> fPixels;
+};
+
+// Where a view draws: the surface, the view's origin on it, and the clip in surface pixels.
+struct Canvas {
+	Surface* surface = nullptr;
+	int32_t originX = 0;
+	int32_t originY = 0;
+	IntRect clip;
+};
+
+}  // namespace kit
+
+#endif

@@ -1,0 +1,1 @@
+// SdlDisplay: being written.

@@ -1,0 +1,1 @@
+// SdlKeys: being written.

@@ -1,0 +1,1 @@
+// Entry: being written.

@@ -1,0 +1,1 @@
+// HeadlessDriver: being written.

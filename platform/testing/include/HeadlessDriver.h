@@ -1,0 +1,93 @@
+// Drives the kit's headless display from a test: starts the application, injects input,
+// steps the pulse clock, waits for the window threads to go idle and reads the pixels back.
+#ifndef KIT_TESTING_HEADLESS_DRIVER_H
+#define KIT_TESTING_HEADLESS_DRIVER_H
+
+#include <InterfaceDefs.h>
+#include <SupportDefs.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BApplication;
+class BWindow;
+
+namespace kit {
+
+class Surface;
+
+namespace testing {
+
+class HeadlessDriver {
+public:
+	// Installs the headless display; make the driver before the application object.
+	HeadlessDriver();
+	// Quits a running application, joins its threads and removes the display.
+	~HeadlessDriver();
+
+	// What app_info.ref names as the executable (default: the test binary itself).
+	void SetExecutablePath(const std::string& path);
+
+	// Runs app->Run() on a thread of the driver's; returns once the application's loop is
+	// running and every shown window is idle. The test keeps owning the object.
+	void Start(BApplication* app);
+	// Posts B_QUIT_REQUESTED to the application and waits for Run() to return. False if it did
+	// not return in time.
+	bool Quit(bigtime_t timeout = 5000000);
+	// Waits for Run() to return by itself (after a Quit command or a close box).
+	bool WaitForRunToReturn(bigtime_t timeout = 5000000);
+	bool IsRunning() const;
+
+	// The shown window with this title, or null.
+	BWindow* FindWindow(const char* title) const;
+	std::vector<BWindow*> Windows() const;
+
+	// Input, in the window's content coordinates. Each returns once the window is idle again.
+	void MoveMouse(BWindow* window, float x, float y);
+	void MouseDown(BWindow* window, float x, float y, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
+		int32 clicks = 1);
+	void MouseUp(BWindow* window, float x, float y);
+	void Click(BWindow* window, float x, float y, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
+		int32 clicks = 1);
+	// A key's bytes as the display would deliver them, e.g. "\n", "\x1c", "a", "\xc3\xa9".
+	void KeyDown(BWindow* window, const std::string& bytes, uint32 modifiers = 0,
+		int32 key = 0, int32 repeat = 0);
+	void KeyUp(BWindow* window, const std::string& bytes, uint32 modifiers = 0, int32 key = 0);
+	void PressKey(BWindow* window, const std::string& bytes, uint32 modifiers = 0,
+		int32 key = 0);
+	// The window's close box.
+	void CloseWindow(BWindow* window);
+
+	// The pulse clock, in microseconds. AdvanceClock moves through every pulse deadline on the
+	// way, letting the windows go idle after each, as a responsive window would see the time
+	// pass; JumpClock moves at once, as a window that was busy all that time would.
+	bigtime_t Now() const;
+	void AdvanceClock(bigtime_t microseconds);
+	void JumpClock(bigtime_t microseconds);
+
+	// Returns once every window's queue is empty, its thread waiting and no pulse is due.
+	void WaitIdle();
+
+	// Runs fn on the window's thread and waits for it: the race-free way to read or change
+	// what the window's hooks own.
+	void RunOnWindow(BWindow* window, const std::function<void()>& fn);
+
+	// What the screen shows of the window: its last presented frame, open menus included.
+	Surface Screenshot(BWindow* window) const;
+	uint32 Pixel(BWindow* window, int32 x, int32 y) const;  // 0xAARRGGBB
+	bool SavePng(BWindow* window, const std::string& path) const;
+	// Number of frames the window has presented so far.
+	uint64 FrameCount(BWindow* window) const;
+
+	struct Impl;
+
+private:
+	std::unique_ptr<Impl> fImpl;
+};
+
+}  // namespace testing
+}  // namespace kit
+
+#endif

@@ -1,0 +1,39 @@
+# Shared by the set-up commands: install what is missing, configure and build into build/.
+set -euo pipefail
+
+MORVAX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+MORVAX_BUILD="${MORVAX_BUILD:-$MORVAX_ROOT/build}"
+MORVAX_JOBS="${MORVAX_JOBS:-$(nproc)}"
+
+# What it takes to build and play.
+MORVAX_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libfreetype-dev
+  libfontconfig-dev fonts-dejavu-core zlib1g-dev)
+# What the tests and benchmarks need on top: GoogleTest, Google Benchmark, an X server with
+# input injection and screenshots, clang for the sanitizer and fuzz builds, cairo for one
+# reference benchmark.
+MORVAX_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils
+  imagemagick clang libclang-rt-14-dev libcairo2-dev)
+
+morvax_install() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" \
+      || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
+}
+
+# morvax_build [extra cmake arguments...]
+morvax_build() {
+  local werror=OFF
+  [ "${CI:-}" = "true" ] && werror=ON
+  cmake -S "$MORVAX_ROOT" -B "$MORVAX_BUILD" -G Ninja -DMORVAX_WERROR="$werror" "$@"
+  cmake --build "$MORVAX_BUILD" -j "$MORVAX_JOBS"
+}

@@ -1,0 +1,1 @@
+// MorvaxApp: being written.

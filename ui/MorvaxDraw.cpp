@@ -1,0 +1,1 @@
+// MorvaxDraw: being written.

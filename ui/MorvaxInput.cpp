@@ -1,0 +1,1 @@
+// MorvaxInput: being written.

@@ -1,0 +1,1 @@
+// MorvaxWindow: being written.
