@@ -1,0 +1,92 @@
+// The kit's inside of a BWindow: its frame buffer, its thread's event routing, its link to the
+// display. Menus, alerts and the test driver reach the window through this.
+//
+// Threads: the display calls HandleInput() on its own thread; everything else here is called
+// on the window's thread (or by a thread that holds the window's lock) unless it says "any
+// thread".
+#ifndef KIT_INTERFACE_WINDOW_PORT_H
+#define KIT_INTERFACE_WINDOW_PORT_H
+
+#include "display/Display.h"
+#include "render/Surface.h"
+
+#include <Rect.h>
+
+#include <memory>
+#include <vector>
+
+class BView;
+class BWindow;
+
+namespace kit {
+
+class FontEngine;
+
+// Sees the window's input before the views do (an open menu, the menu bar's shortcuts).
+// Runs on the window's thread. Returns true when it has consumed the event.
+class InputFilter {
+public:
+	virtual ~InputFilter() = default;
+	virtual bool FilterInput(const InputEvent& event) = 0;
+};
+
+// Something drawn over the frame buffer when a frame is presented (an open menu), without
+// touching the views' pixels beneath it.
+struct Overlay {
+	const Surface* surface = nullptr;
+	int32_t x = 0;  // window content coordinates of its top-left pixel
+	int32_t y = 0;
+};
+
+class WindowPort : public WindowClient {
+public:
+	WindowPort(BWindow* window, BRect frame);
+	~WindowPort() override;
+
+	BWindow* Window() const;
+	Display& GetDisplay() const;
+
+	// The window's frame buffer, and where a view draws on it (its origin and its clip: its
+	// frame within the window).
+	Surface& FrameBuffer();
+	Canvas CanvasFor(const BView* view);
+
+	// Filters are asked in the order added; the first that consumes an event ends its way.
+	void AddInputFilter(InputFilter* filter);
+	void RemoveInputFilter(InputFilter* filter);
+
+	// Overlays are composed, in the order added, into each presented frame.
+	void AddOverlay(const Overlay* overlay);
+	void RemoveOverlay(const Overlay* overlay);
+
+	// Marks the frame as changed; the window presents it once the current message is done.
+	void SetDirty();
+	// Presents the frame now and returns once it is on the screen.
+	void PresentAndWait();
+
+	// While a modal window (an alert) blocks this one, input to it is dropped. Any thread.
+	void BeginModal();
+	void EndModal();
+	bool IsBlockedByModal() const;
+
+	// Delivers an input event to the views as if it had passed the filters (used by the menu
+	// bar to hand on what it does not want). Window thread.
+	void RouteToViews(const InputEvent& event);
+
+	// WindowClient: queues the event for the window's thread.
+	void HandleInput(const InputEvent& event) override;
+
+	DisplayWindow* GetDisplayWindow() const;
+
+	struct Impl;
+
+private:
+	std::unique_ptr<Impl> fImpl;
+};
+
+// The application's font engine, opened when the application is built.
+FontEngine& AppFonts();
+
+}  // namespace kit
+
+#endif

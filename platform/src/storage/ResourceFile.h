@@ -1,0 +1,36 @@
+// Reads and writes the platform's x86 resource container, stand-alone or appended to an ELF file.
+#ifndef KIT_STORAGE_RESOURCE_FILE_H
+#define KIT_STORAGE_RESOURCE_FILE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct Resource {
+	uint32_t type = 0;  // four characters, e.g. 'MIMS'
+	int32_t id = 0;
+	std::string name;
+	std::vector<uint8_t> data;
+};
+
+// The container's bytes for these resources, in the order given.
+std::vector<uint8_t> WriteResourceContainer(const std::vector<Resource>& resources);
+// Parses a container; false with a reason when it is malformed.
+bool ReadResourceContainer(const uint8_t* bytes, size_t size, std::vector<Resource>* out,
+	std::string* error);
+// Where the container of an ELF file starts (the end of its ELF data, aligned), or -1.
+int64_t FindElfResourceOffset(const std::vector<uint8_t>& file);
+// The resources appended to the ELF file at path; false when there are none or they are broken.
+bool ReadExecutableResources(const std::string& path, std::vector<Resource>* out,
+	std::string* error);
+const Resource* FindResource(const std::vector<Resource>& resources, uint32_t type, int32_t id);
+
+// The platform's 8-bit colour map, and an icon converted through it (index 255 transparent).
+uint32_t SystemColor(uint8_t index);  // 0xAARRGGBB
+std::vector<uint32_t> IconToArgb(const std::vector<uint8_t>& indices);
+
+}  // namespace kit
+
+#endif
