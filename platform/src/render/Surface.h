@@ -2,6 +2,7 @@
 #ifndef KIT_RENDER_SURFACE_H
 #define KIT_RENDER_SURFACE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -2,6 +2,7 @@
 #ifndef KIT_STORAGE_RESOURCE_FILE_H
 #define KIT_STORAGE_RESOURCE_FILE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
