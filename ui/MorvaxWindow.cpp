@@ -1,1 +1,117 @@
-// MorvaxWindow: being written.
+// MorvaxWindow: builds the window with its menus and the game view, and carries out the commands.
+#include "MorvaxWindow.h"
+
+#include <Alert.h>
+#include <Application.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
+#include <Message.h>
+
+#include <cstdio>
+
+#include "MorvaxView.h"
+
+namespace {
+
+// "%1.2f" of 1.0 prints as "1.00", one character shorter than the directive itself, so the
+// formatted text (with its NUL) is one byte shorter than this literal.
+const char kAboutFormat[] = "Morvax v%1.2f: a tile-clearing game, rebuilt for Linux on a kit of "
+	"its own.";
+const int kAboutSize = 100;
+static_assert(sizeof(kAboutFormat) - 1 <= kAboutSize, "the About text must fit its buffer");
+
+}  // namespace
+
+
+MorvaxWindow::MorvaxWindow()
+	:
+	BWindow(BRect(100, 100, 420, 420), "Morvax", B_TITLED_WINDOW,
+		B_NOT_ZOOMABLE | B_NOT_RESIZABLE, B_CURRENT_WORKSPACE),
+	fView(NULL),
+	fMenuBar(NULL)
+{
+	SetPulseRate(1000000);
+
+	BRect bounds = Bounds();
+	fMenuBar = new BMenuBar(bounds, "menu_bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+		B_ITEMS_IN_ROW, true);
+	AddChild(fMenuBar);
+
+	BMenu* game = new BMenu("Game", B_ITEMS_IN_COLUMN);
+	game->AddItem(new BMenuItem("New puzzle game", new BMessage(MSG_NEW_PUZZLE), 'P', 0));
+	game->AddItem(new BMenuItem("New action game", new BMessage(MSG_NEW_ACTION), 'A', 0));
+	game->AddSeparatorItem();
+	game->AddItem(new BMenuItem("End current game", new BMessage(MSG_END_GAME), 'E', 0));
+	game->AddItem(new BMenuItem("Reset high scores", new BMessage(MSG_RESET_SCORES), 'S', 0));
+	game->AddSeparatorItem();
+	game->AddItem(new BMenuItem("Quit", new BMessage(MSG_QUIT), 'Q', 0));
+	fMenuBar->AddItem(game);
+
+	BMenu* help = new BMenu("Help", B_ITEMS_IN_COLUMN);
+	help->AddItem(new BMenuItem("About", new BMessage(MSG_ABOUT), 'H', 0));
+	fMenuBar->AddItem(help);
+
+	// The view starts at 20 whatever height the menu bar fits itself to.
+	bounds.top = 20;
+	fView = new MorvaxView(bounds);
+	AddChild(fView);
+
+	Show();
+}
+
+
+MorvaxWindow::~MorvaxWindow()
+{
+}
+
+
+void
+MorvaxWindow::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case MSG_NEW_PUZZLE:
+			fView->PuzzleStart();
+			break;
+		case MSG_NEW_ACTION:
+			fView->ActionStart();
+			break;
+		case MSG_END_GAME:
+			if (fView->fMode != MODE_NONE)
+				fView->CompleteRound();
+			break;
+		case MSG_RESET_SCORES:
+			fView->fPuzzleHigh = 0;
+			fView->fActionHigh = 0;
+			fView->WriteScores();
+			// During a round the board stays; only the title screen shows the best scores.
+			if (fView->fMode == MODE_NONE)
+				fView->Invalidate();
+			break;
+		case MSG_QUIT:
+			be_app->PostMessage(B_QUIT_REQUESTED);
+			break;
+		case MSG_ABOUT:
+		{
+			char text[kAboutSize];
+			snprintf(text, sizeof(text), kAboutFormat, 1.0);
+			// Go() blocks this window until the button is pressed; the alert deletes itself.
+			BAlert* alert = new BAlert("About", text, "Cool", NULL, NULL, B_WIDTH_AS_USUAL,
+				B_INFO_ALERT);
+			alert->Go();
+			break;
+		}
+		default:
+			BWindow::MessageReceived(message);
+			break;
+	}
+}
+
+
+bool
+MorvaxWindow::QuitRequested()
+{
+	be_app->PostMessage(B_QUIT_REQUESTED);
+	return true;
+}
+

@@ -1,1 +1,10 @@
-// main: being written.
+// main: runs the game's application object until the player quits.
+#include "MorvaxApp.h"
+
+int
+main()
+{
+	MorvaxApp app;
+	app.Run();
+	return 0;
+}
