@@ -1,1 +1,306 @@
-// Rasterizer: being written.
+// Exact integer rasterization of rectangles, lines, ellipses and coverage masks.
+//
+// Supported: solid opaque fills and one-pixel strokes, masks blended in one colour, clipping
+// to the canvas clip and the surface. Not yet: pen sizes above one, patterns, drawing modes,
+// antialiased shape edges.
+#include "render/Rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace kit {
+
+namespace {
+
+// Coordinates beyond this are clamped, so that float-to-integer conversion and the products
+// of the line and ellipse arithmetic stay defined whatever a caller passes.
+constexpr int64_t kCoordLimit = int64_t(1) << 28;
+// Above this radius the ellipse test leaves exact 64-bit arithmetic for double precision.
+constexpr int64_t kExactRadius = 16383;
+
+// The drawable area: the canvas clip within the surface; empty when there is no surface.
+IntRect DrawableArea(const Canvas& canvas)
+{
+	if (canvas.surface == nullptr)
+		return IntRect{};
+	return canvas.clip.Intersect(canvas.surface->Bounds());
+}
+
+// A view coordinate rounded to its pixel centre (floor(v + 0.5)) and moved to the surface.
+// Returns false for NaN, which draws nothing.
+bool ToPixel(float v, int32_t origin, int64_t* out)
+{
+	if (std::isnan(v))
+		return false;
+	double p = std::floor(double(v) + 0.5) + double(origin);
+	p = std::clamp(p, double(-kCoordLimit), double(kCoordLimit));
+	*out = int64_t(p);
+	return true;
+}
+
+uint32_t Opaque(uint32_t color)
+{
+	return color | 0xff000000u;
+}
+
+// Fills the pixels [x0, x1] of row y, already known to lie inside the drawable area.
+inline void Span(Surface* surface, int64_t y, int64_t x0, int64_t x1, uint32_t color)
+{
+	std::fill_n(surface->Row(int32_t(y)) + x0, size_t(x1 - x0 + 1), color);
+}
+
+// Fills [x0, x1] of row y, clipped to the area.
+inline void ClippedSpan(Surface* surface, const IntRect& area, int64_t y, int64_t x0,
+	int64_t x1, uint32_t color)
+{
+	if (y < area.top || y > area.bottom)
+		return;
+	x0 = std::max<int64_t>(x0, area.left);
+	x1 = std::min<int64_t>(x1, area.right);
+	if (x0 <= x1)
+		Span(surface, y, x0, x1, color);
+}
+
+void FillBox(Surface* surface, const IntRect& area, int64_t l, int64_t t, int64_t r, int64_t b,
+	uint32_t color)
+{
+	l = std::max<int64_t>(l, area.left);
+	t = std::max<int64_t>(t, area.top);
+	r = std::min<int64_t>(r, area.right);
+	b = std::min<int64_t>(b, area.bottom);
+	if (l > r || t > b)
+		return;
+	for (int64_t y = t; y <= b; y++)
+		Span(surface, y, l, r, color);
+}
+
+// Half-widths of an ellipse's rows: the pixel (cx + dx, cy + dy) lies inside when its centre
+// lies inside the ellipse whose bounding box runs half a pixel beyond the outermost centres,
+// i.e. semi-axes rx + 0.5 and ry + 0.5. In doubled units, with A = 2 rx + 1 and B = 2 ry + 1,
+// that is (2 dx)^2 B^2 + (2 dy)^2 A^2 <= A^2 B^2. A and B are odd, so no pixel centre lies
+// exactly on the curve and the test has no ties to break.
+class EllipseRows {
+public:
+	EllipseRows(int64_t rx, int64_t ry) : fRx(rx), fRy(ry) {}
+
+	// The largest dx inside on row dy (|dy| <= ry).
+	int64_t HalfWidth(int64_t dy) const
+	{
+		const double a = double(fRx) + 0.5;
+		const double b = double(fRy) + 0.5;
+		const double f = 1.0 - (double(dy) / b) * (double(dy) / b);
+		int64_t w = f <= 0 ? 0 : int64_t(std::floor(a * std::sqrt(f)));
+		w = std::clamp<int64_t>(w, 0, fRx);
+		if (fRx > kExactRadius || fRy > kExactRadius)
+			return w;
+		// The double estimate can be one off next to the curve; settle it exactly.
+		while (w < fRx && _Inside(w + 1, dy))
+			w++;
+		while (w > 0 && !_Inside(w, dy))
+			w--;
+		return w;
+	}
+
+private:
+	bool _Inside(int64_t dx, int64_t dy) const
+	{
+		const int64_t A = 2 * fRx + 1;
+		const int64_t B = 2 * fRy + 1;
+		return 4 * dx * dx * B * B + 4 * dy * dy * A * A <= A * A * B * B;
+	}
+
+	int64_t fRx;
+	int64_t fRy;
+};
+
+// Centre and radii of an ellipse call in surface pixels; false when it draws nothing.
+bool EllipseGeometry(const Canvas& canvas, float cx, float cy, float rx, float ry,
+	int64_t* x, int64_t* y, int64_t* irx, int64_t* iry)
+{
+	if (std::isnan(rx) || std::isnan(ry) || rx < 0 || ry < 0)
+		return false;
+	if (!ToPixel(cx, canvas.originX, x) || !ToPixel(cy, canvas.originY, y))
+		return false;
+	*irx = int64_t(std::min(std::floor(double(rx) + 0.5), double(kCoordLimit)));
+	*iry = int64_t(std::min(std::floor(double(ry) + 0.5), double(kCoordLimit)));
+	return true;
+}
+
+}  // namespace
+
+void FillRect(const Canvas& canvas, float left, float top, float right, float bottom,
+	uint32_t color)
+{
+	const IntRect area = DrawableArea(canvas);
+	if (area.IsEmpty())
+		return;
+	int64_t l, t, r, b;
+	if (!ToPixel(left, canvas.originX, &l) || !ToPixel(top, canvas.originY, &t)
+		|| !ToPixel(right, canvas.originX, &r) || !ToPixel(bottom, canvas.originY, &b))
+		return;
+	FillBox(canvas.surface, area, l, t, r, b, Opaque(color));
+}
+
+void StrokeRect(const Canvas& canvas, float left, float top, float right, float bottom,
+	uint32_t color)
+{
+	const IntRect area = DrawableArea(canvas);
+	if (area.IsEmpty())
+		return;
+	int64_t l, t, r, b;
+	if (!ToPixel(left, canvas.originX, &l) || !ToPixel(top, canvas.originY, &t)
+		|| !ToPixel(right, canvas.originX, &r) || !ToPixel(bottom, canvas.originY, &b))
+		return;
+	if (l > r || t > b)
+		return;
+	color = Opaque(color);
+	Surface* surface = canvas.surface;
+	FillBox(surface, area, l, t, r, t, color);
+	FillBox(surface, area, l, b, r, b, color);
+	// The sides, without the corners the top and bottom rows already hold.
+	if (b - t >= 2) {
+		FillBox(surface, area, l, t + 1, l, b - 1, color);
+		FillBox(surface, area, r, t + 1, r, b - 1, color);
+	}
+}
+
+void StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1, uint32_t color)
+{
+	const IntRect area = DrawableArea(canvas);
+	if (area.IsEmpty())
+		return;
+	int64_t ax, ay, bx, by;
+	if (!ToPixel(x0, canvas.originX, &ax) || !ToPixel(y0, canvas.originY, &ay)
+		|| !ToPixel(x1, canvas.originX, &bx) || !ToPixel(y1, canvas.originY, &by))
+		return;
+	color = Opaque(color);
+	Surface* surface = canvas.surface;
+	if (ay == by) {
+		ClippedSpan(surface, area, ay, std::min(ax, bx), std::max(ax, bx), color);
+		return;
+	}
+	if (ax == bx) {
+		FillBox(surface, area, ax, std::min(ay, by), ax, std::max(ay, by), color);
+		return;
+	}
+	const bool xMajor = std::llabs(bx - ax) >= std::llabs(by - ay);
+	// Always walk from the end with the smaller major coordinate, so that a line and its
+	// reverse settle every tie the same way and paint the same pixels.
+	if ((xMajor && ax > bx) || (!xMajor && ay > by)) {
+		std::swap(ax, bx);
+		std::swap(ay, by);
+	}
+	// The minor coordinate at step i is the nearest to the true line, a half rounded away
+	// from the start: start + sign * floor((2 i |d| + D) / 2D), Bresenham's choice.
+	const int64_t major0 = xMajor ? ax : ay;
+	const int64_t major1 = xMajor ? bx : by;
+	const int64_t minor0 = xMajor ? ay : ax;
+	const int64_t span = major1 - major0;
+	const int64_t delta = xMajor ? by - ay : bx - ax;
+	const int64_t sign = delta < 0 ? -1 : 1;
+	const int64_t absDelta = std::llabs(delta);
+	const int64_t lo = std::max(major0, int64_t(xMajor ? area.left : area.top));
+	const int64_t hi = std::min(major1, int64_t(xMajor ? area.right : area.bottom));
+	for (int64_t m = lo; m <= hi; m++) {
+		const int64_t i = m - major0;
+		const int64_t minor = minor0 + sign * ((2 * i * absDelta + span) / (2 * span));
+		const int64_t px = xMajor ? m : minor;
+		const int64_t py = xMajor ? minor : m;
+		if (px >= area.left && px <= area.right && py >= area.top && py <= area.bottom)
+			surface->SetPixel(int32_t(px), int32_t(py), color);
+	}
+}
+
+void FillEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry, uint32_t color)
+{
+	const IntRect area = DrawableArea(canvas);
+	if (area.IsEmpty())
+		return;
+	int64_t x, y, irx, iry;
+	if (!EllipseGeometry(canvas, cx, cy, rx, ry, &x, &y, &irx, &iry))
+		return;
+	color = Opaque(color);
+	const EllipseRows rows(irx, iry);
+	const int64_t top = std::max(y - iry, int64_t(area.top));
+	const int64_t bottom = std::min(y + iry, int64_t(area.bottom));
+	for (int64_t py = top; py <= bottom; py++) {
+		const int64_t w = rows.HalfWidth(py - y);
+		ClippedSpan(canvas.surface, area, py, x - w, x + w, color);
+	}
+}
+
+// The outline is the fill less the fill one pixel smaller all round. It therefore lies
+// inside the fill, is closed, and a fill of radius r - 1 drawn after it covers the rest of
+// the fill of radius r without a gap: the game shades its circle that way.
+void StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
+	uint32_t color)
+{
+	const IntRect area = DrawableArea(canvas);
+	if (area.IsEmpty())
+		return;
+	int64_t x, y, irx, iry;
+	if (!EllipseGeometry(canvas, cx, cy, rx, ry, &x, &y, &irx, &iry))
+		return;
+	color = Opaque(color);
+	const EllipseRows outer(irx, iry);
+	const bool hollow = irx >= 1 && iry >= 1;
+	const EllipseRows inner(hollow ? irx - 1 : 0, hollow ? iry - 1 : 0);
+	const int64_t top = std::max(y - iry, int64_t(area.top));
+	const int64_t bottom = std::min(y + iry, int64_t(area.bottom));
+	for (int64_t py = top; py <= bottom; py++) {
+		const int64_t dy = py - y;
+		const int64_t wo = outer.HalfWidth(dy);
+		if (!hollow || std::llabs(dy) > iry - 1) {
+			ClippedSpan(canvas.surface, area, py, x - wo, x + wo, color);
+			continue;
+		}
+		const int64_t wi = inner.HalfWidth(dy);
+		ClippedSpan(canvas.surface, area, py, x - wo, x - wi - 1, color);
+		ClippedSpan(canvas.surface, area, py, x + wi + 1, x + wo, color);
+	}
+}
+
+void BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask, int32_t width,
+	int32_t height, int32_t rowBytes, uint32_t color)
+{
+	const IntRect area = DrawableArea(canvas);
+	if (area.IsEmpty() || mask == nullptr || width <= 0 || height <= 0)
+		return;
+	const int64_t left = int64_t(x) + canvas.originX;
+	const int64_t top = int64_t(y) + canvas.originY;
+	const int64_t x0 = std::max<int64_t>(left, area.left);
+	const int64_t y0 = std::max<int64_t>(top, area.top);
+	const int64_t x1 = std::min<int64_t>(left + width - 1, area.right);
+	const int64_t y1 = std::min<int64_t>(top + height - 1, area.bottom);
+	if (x0 > x1 || y0 > y1)
+		return;
+	const int32_t src[4] = {0xff, int32_t((color >> 16) & 0xff), int32_t((color >> 8) & 0xff),
+		int32_t(color & 0xff)};
+	for (int64_t py = y0; py <= y1; py++) {
+		const uint8_t* coverage = mask + (py - top) * int64_t(rowBytes) + (x0 - left);
+		uint32_t* row = canvas.surface->Row(int32_t(py));
+		for (int64_t px = x0; px <= x1; px++) {
+			const int32_t a = *coverage++;
+			if (a == 0)
+				continue;
+			uint32_t& pixel = row[px];
+			if (a == 255) {
+				pixel = Opaque(color);
+				continue;
+			}
+			uint32_t out = 0;
+			for (int c = 0; c < 4; c++) {
+				const int shift = 24 - 8 * c;
+				const int32_t d = int32_t((pixel >> shift) & 0xff);
+				// dst + (src - dst) * a / 255, rounded to nearest with halves away from zero.
+				const int32_t t = (src[c] - d) * a;
+				const int32_t step = t >= 0 ? (t + 127) / 255 : -((-t + 127) / 255);
+				out |= uint32_t(d + step) << shift;
+			}
+			pixel = out;
+		}
+	}
+}
+
+}  // namespace kit

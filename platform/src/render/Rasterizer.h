@@ -23,7 +23,8 @@ void FillEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry, u
 // The one-pixel outline of the same ellipse.
 void StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
 	uint32_t color);
-// Blends an 8-bit coverage mask (width x height, rowBytes apart) in the colour at (x, y).
+// Blends an 8-bit coverage mask (width x height, rowBytes apart) in the colour with its top
+// left at (x, y) in view coordinates: dst + (colour - dst) * coverage / 255, rounded.
 void BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask, int32_t width,
 	int32_t height, int32_t rowBytes, uint32_t color);
 
