@@ -1,0 +1,1 @@
+// SingleLaunch: being written.

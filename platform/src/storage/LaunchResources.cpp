@@ -1,0 +1,1 @@
+// LaunchResources: being written.
