@@ -23,7 +23,8 @@ public:
 	const std::string& FilePath() const;
 	const std::string& FamilyName() const;
 
-	// How far the UTF-8 string advances at the size, in pixels.
+	// How far the UTF-8 string advances at the size, in pixels: the sum of its glyphs'
+	// advances, which DrawString moves by too. A negative length reads up to the NUL.
 	float StringWidth(const char* utf8, int32_t length, float size);
 	// Draws the string with its baseline starting at (x, y) in view coordinates; returns the
 	// advance, so the pen can move past the text.
