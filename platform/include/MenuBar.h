@@ -12,6 +12,7 @@ public:
 	virtual ~BMenuBar();
 
 	virtual void AttachedToWindow();
+	virtual void DetachedFromWindow();
 	virtual void Draw(BRect updateRect);
 	virtual void MouseDown(BPoint where);
 };
