@@ -344,6 +344,37 @@ TEST(RenderRasterizer, NothingIsDrawnOutsideTheClip)
 		entry.second(none);
 }
 
+// Clipping cuts a drawing and changes nothing else: inside the clip every pixel is the one
+// the unclipped drawing gives, whichever part of the shape the clip leaves.
+TEST(RenderRasterizer, ClippedDrawingIsTheUnclippedDrawingCut)
+{
+	const std::vector<std::pair<const char*, std::function<void(const Canvas&)>>> draws = {
+		{"FillEllipse", [](const Canvas& c) { FillEllipse(c, 20, 15, 13, 9, kInk); }},
+		{"StrokeEllipse", [](const Canvas& c) { StrokeEllipse(c, 20, 15, 13, 9, kInk); }},
+		{"StrokeEllipse off the top", [](const Canvas& c) { StrokeEllipse(c, 15, -4, 9, 12, kInk); }},
+		{"StrokeLine", [](const Canvas& c) { StrokeLine(c, 3, 28, 37, 2, kInk); }},
+		{"steep StrokeLine", [](const Canvas& c) { StrokeLine(c, 30, -5, 22, 35, kInk); }},
+		{"StrokeRect", [](const Canvas& c) { StrokeRect(c, 4, 3, 33, 24, kInk); }},
+	};
+	const std::vector<IntRect> clips = {{0, 0, 39, 9}, {0, 20, 39, 29}, {0, 0, 19, 29},
+		{21, 0, 39, 29}, {18, 13, 22, 17}, {5, 2, 35, 8}};
+	for (const auto& [name, draw] : draws) {
+		Board whole(40, 30);
+		draw(whole.canvas);
+		for (const IntRect& clip : clips) {
+			Board cut(40, 30);
+			cut.canvas.clip = clip;
+			draw(cut.canvas);
+			for (int32_t y = 0; y < 30; y++)
+				for (int32_t x = 0; x < 40; x++)
+					ASSERT_EQ(cut.surface.Pixel(x, y),
+						clip.Contains(x, y) ? whole.surface.Pixel(x, y) : kWhite)
+						<< name << " clip " << clip.left << "," << clip.top << " at " << x << ","
+						<< y << cut.Picture();
+		}
+	}
+}
+
 // Values no caller should pass, but which must neither crash nor write out of bounds.
 TEST(RenderRasterizer, NonFiniteAndHugeCoordinatesAreSafe)
 {

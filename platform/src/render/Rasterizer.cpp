@@ -71,8 +71,11 @@ void FillBox(Surface* surface, const IntRect& area, int64_t l, int64_t t, int64_
 	b = std::min<int64_t>(b, area.bottom);
 	if (l > r || t > b)
 		return;
-	for (int64_t y = t; y <= b; y++)
-		Span(surface, y, l, r, color);
+	Span(surface, t, l, r, color);
+	// Later rows copy the first: a block copy is quicker than filling short runs anew.
+	const uint32_t* first = surface->Row(int32_t(t)) + l;
+	for (int64_t y = t + 1; y <= b; y++)
+		std::copy_n(first, size_t(r - l + 1), surface->Row(int32_t(y)) + l);
 }
 
 // Half-widths of an ellipse's rows: the pixel (cx + dx, cy + dy) lies inside when its centre
@@ -100,6 +103,44 @@ public:
 		while (w > 0 && !_Inside(w, dy))
 			w--;
 		return w;
+	}
+
+	// The half-width on row dy (0 <= dy <= ry), given w, that of a row nearer the centre:
+	// each row's inside is one run about the centre, and it narrows away from the centre.
+	int64_t NextHalfWidth(int64_t w, int64_t dy) const
+	{
+		if (fRx > kExactRadius || fRy > kExactRadius)
+			return HalfWidth(dy);
+		while (w > 0 && !_Inside(w, dy))
+			w--;
+		return w;
+	}
+
+	// Calls row(py, |dy|, halfWidth) for every row of the ellipse centred on row y that lies
+	// within the area: first the centre row and those below it, then those above it, each run
+	// moving away from the centre so that the half-width only has to shrink.
+	template<typename Row>
+	void ForEachRow(int64_t y, const IntRect& area, Row row) const
+	{
+		const int64_t top = std::max(y - fRy, int64_t(area.top));
+		const int64_t bottom = std::min(y + fRy, int64_t(area.bottom));
+		if (top > bottom)
+			return;
+		// Below and on the centre: |dy| = py - y grows with py.
+		const int64_t firstBelow = std::max(top, y);
+		int64_t w = 0;
+		for (int64_t py = firstBelow; py <= bottom; py++) {
+			const int64_t dy = py - y;
+			w = py == firstBelow ? HalfWidth(dy) : NextHalfWidth(w, dy);
+			row(py, dy, w);
+		}
+		// Above the centre: |dy| = y - py grows as py falls.
+		const int64_t firstAbove = std::min(bottom, y - 1);
+		for (int64_t py = firstAbove; py >= top; py--) {
+			const int64_t dy = y - py;
+			w = py == firstAbove ? HalfWidth(dy) : NextHalfWidth(w, dy);
+			row(py, dy, w);
+		}
 	}
 
 private:
@@ -221,13 +262,9 @@ void FillEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry, u
 	if (!EllipseGeometry(canvas, cx, cy, rx, ry, &x, &y, &irx, &iry))
 		return;
 	color = Opaque(color);
-	const EllipseRows rows(irx, iry);
-	const int64_t top = std::max(y - iry, int64_t(area.top));
-	const int64_t bottom = std::min(y + iry, int64_t(area.bottom));
-	for (int64_t py = top; py <= bottom; py++) {
-		const int64_t w = rows.HalfWidth(py - y);
+	EllipseRows(irx, iry).ForEachRow(y, area, [&](int64_t py, int64_t, int64_t w) {
 		ClippedSpan(canvas.surface, area, py, x - w, x + w, color);
-	}
+	});
 }
 
 // The outline is the fill less the fill one pixel smaller all round. It therefore lies
@@ -243,22 +280,22 @@ void StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
 	if (!EllipseGeometry(canvas, cx, cy, rx, ry, &x, &y, &irx, &iry))
 		return;
 	color = Opaque(color);
-	const EllipseRows outer(irx, iry);
 	const bool hollow = irx >= 1 && iry >= 1;
 	const EllipseRows inner(hollow ? irx - 1 : 0, hollow ? iry - 1 : 0);
-	const int64_t top = std::max(y - iry, int64_t(area.top));
-	const int64_t bottom = std::min(y + iry, int64_t(area.bottom));
-	for (int64_t py = top; py <= bottom; py++) {
-		const int64_t dy = py - y;
-		const int64_t wo = outer.HalfWidth(dy);
-		if (!hollow || std::llabs(dy) > iry - 1) {
+	int64_t innerDy = -1;
+	int64_t innerW = 0;
+	EllipseRows(irx, iry).ForEachRow(y, area, [&](int64_t py, int64_t dy, int64_t wo) {
+		if (!hollow || dy > iry - 1) {
 			ClippedSpan(canvas.surface, area, py, x - wo, x + wo, color);
-			continue;
+			return;
 		}
-		const int64_t wi = inner.HalfWidth(dy);
-		ClippedSpan(canvas.surface, area, py, x - wo, x - wi - 1, color);
-		ClippedSpan(canvas.surface, area, py, x + wi + 1, x + wo, color);
-	}
+		// Rows come in runs of growing |dy|; the inner half-width follows them the same way.
+		innerW = dy == innerDy + 1 && innerDy >= 0 ? inner.NextHalfWidth(innerW, dy)
+			: inner.HalfWidth(dy);
+		innerDy = dy;
+		ClippedSpan(canvas.surface, area, py, x - wo, x - innerW - 1, color);
+		ClippedSpan(canvas.surface, area, py, x + innerW + 1, x + wo, color);
+	});
 }
 
 void BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask, int32_t width,
@@ -275,13 +312,16 @@ void BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask, 
 	const int64_t y1 = std::min<int64_t>(top + height - 1, area.bottom);
 	if (x0 > x1 || y0 > y1)
 		return;
-	const int32_t src[4] = {0xff, int32_t((color >> 16) & 0xff), int32_t((color >> 8) & 0xff),
-		int32_t(color & 0xff)};
+	// dst + (src - dst) * a / 255 rounded equals (dst * (255 - a) + src * a + 127) / 255, as
+	// 255 is odd and no quotient ends in a half. Two channels are mixed at once, one in each
+	// 16-bit lane; no lane exceeds 65152 + 255, below the 65535 where the division trick fails.
+	const uint32_t srcRB = color & 0x00ff00ffu;
+	const uint32_t srcAG = ((color >> 8) & 0x000000ffu) | 0x00ff0000u;
 	for (int64_t py = y0; py <= y1; py++) {
 		const uint8_t* coverage = mask + (py - top) * int64_t(rowBytes) + (x0 - left);
 		uint32_t* row = canvas.surface->Row(int32_t(py));
 		for (int64_t px = x0; px <= x1; px++) {
-			const int32_t a = *coverage++;
+			const uint32_t a = *coverage++;
 			if (a == 0)
 				continue;
 			uint32_t& pixel = row[px];
@@ -289,16 +329,13 @@ void BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask, 
 				pixel = Opaque(color);
 				continue;
 			}
-			uint32_t out = 0;
-			for (int c = 0; c < 4; c++) {
-				const int shift = 24 - 8 * c;
-				const int32_t d = int32_t((pixel >> shift) & 0xff);
-				// dst + (src - dst) * a / 255, rounded to nearest with halves away from zero.
-				const int32_t t = (src[c] - d) * a;
-				const int32_t step = t >= 0 ? (t + 127) / 255 : -((-t + 127) / 255);
-				out |= uint32_t(d + step) << shift;
-			}
-			pixel = out;
+			const uint32_t dstRB = pixel & 0x00ff00ffu;
+			const uint32_t dstAG = (pixel >> 8) & 0x00ff00ffu;
+			uint32_t rb = dstRB * (255 - a) + srcRB * a + 0x007f007fu;
+			uint32_t ag = dstAG * (255 - a) + srcAG * a + 0x007f007fu;
+			rb = ((rb + ((rb >> 8) & 0x00ff00ffu) + 0x00010001u) >> 8) & 0x00ff00ffu;
+			ag = ((ag + ((ag >> 8) & 0x00ff00ffu) + 0x00010001u) >> 8) & 0x00ff00ffu;
+			pixel = rb | (ag << 8);
 		}
 	}
 }

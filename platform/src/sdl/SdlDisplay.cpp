@@ -1,1 +1,835 @@
-// SdlDisplay: being written.
+// The SDL2 display: real windows for people, their input, and the frames put on the screen.
+//
+// Supports: X11 and Wayland (any other video driver counts as no display); several windows
+// with input routed to each; integer scaling on large screens, nearest-neighbour, pointer
+// positions scaled back; accelerated rendering with the software renderer as fallback; window
+// icons; modal windows kept in front of the last plain window; an idle loop that sleeps in
+// SDL_WaitEvent.
+// Not yet: resizable windows and zoom, B_NOT_CLOSABLE (the close box always shows), the mouse
+// wheel and the fourth and fifth buttons, input methods that compose text without a key press
+// of their own (their text arrives with the modifiers of the moment and no key code).
+//
+// Threads: every SDL call runs on the thread that constructed the display and runs its loop.
+// Other threads post tasks to it and, where an answer is needed, wait for it.
+#include "sdl/SdlDisplay.h"
+
+#include "sdl/SdlGeometry.h"
+#include "sdl/SdlKeys.h"
+#include "sdl/SdlPresenter.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+class SdlDisplay;
+
+bigtime_t SteadyNow()
+{
+	return std::chrono::duration_cast<std::chrono::microseconds>(
+		std::chrono::steady_clock::now().time_since_epoch())
+		.count();
+}
+
+class SteadyClock : public Clock {
+public:
+	bigtime_t Now() const override { return SteadyNow(); }
+
+	void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+		bigtime_t deadline) override
+	{
+		if (deadline == B_INFINITE_TIMEOUT) {
+			cv.wait(lock);
+			return;
+		}
+		bigtime_t wait = deadline - SteadyNow();
+		if (wait <= 0)
+			return;
+		// Waited in steps of at most a day: steady_clock's time points overflow far sooner
+		// than bigtime_t does.
+		constexpr bigtime_t kDay = 86400LL * 1000000;
+		cv.wait_for(lock, std::chrono::microseconds(wait < kDay ? wait : kDay));
+	}
+};
+
+// What a window's handle shares with the loop; the handle may outlive both window and loop.
+struct WindowShared {
+	std::mutex lock;
+	std::condition_variable presentedCondition;
+	Surface pending;
+	bool hasPending = false;
+	uint64_t lastSerial = 0;
+	uint64_t presentedSerial = 0;
+	bool closed = false;  // the window or the display's loop has gone: nothing more is shown
+
+	// Held while input is handed to the client, so that once the handle has cleared it no
+	// event reaches a client that is being destroyed. Recursive: a client may drop its window
+	// from inside HandleInput.
+	std::recursive_mutex inputLock;
+	WindowClient* client = nullptr;
+
+	void Close()
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		closed = true;
+		presentedCondition.notify_all();
+	}
+};
+
+using Task = std::function<void(SdlDisplay&)>;
+
+// What the display shares with its windows' handles and with the threads that wake it.
+struct DisplayLink {
+	std::mutex lock;
+	std::condition_variable condition;  // a task has run, the loop has been nudged or closed
+	std::deque<Task> tasks;
+	bool accepting = true;  // false once the loop has ended or the display is gone
+	bool nudged = false;    // a wake-up event is on its way to the loop
+	bool sdlOpen = true;
+	bool wake = false;      // the application has messages to handle
+	Uint32 eventType = 0;
+	std::thread::id loopThread;
+	SdlDisplay* display = nullptr;  // touched on the loop thread only
+
+	bool OnLoopThread() const { return std::this_thread::get_id() == loopThread; }
+
+	// With the lock held.
+	void NudgeLocked()
+	{
+		if (!nudged && sdlOpen) {
+			nudged = true;
+			SDL_Event event;
+			std::memset(&event, 0, sizeof(event));
+			event.type = eventType;
+			SDL_PushEvent(&event);
+		}
+		condition.notify_all();
+	}
+
+	// Runs the task at once on the loop thread, else queues it; false if it never will run.
+	bool Execute(Task task);
+};
+
+class SdlWindow : public DisplayWindow {
+public:
+	SdlWindow(std::shared_ptr<DisplayLink> link, std::shared_ptr<WindowShared> shared,
+		Uint32 id)
+		: fLink(std::move(link)), fShared(std::move(shared)), fID(id) {}
+	~SdlWindow() override;
+
+	uint64_t Present(const Surface& frame) override;
+	void WaitPresented(uint64_t serial) override;
+	void Show() override;
+	void Hide() override;
+	void Raise() override;
+	void SetIcon(const Surface& icon) override;
+
+private:
+	std::shared_ptr<DisplayLink> fLink;
+	std::shared_ptr<WindowShared> fShared;
+	Uint32 fID;
+};
+
+// A window as the loop keeps it.
+struct NativeWindow {
+	SDL_Window* window = nullptr;
+	std::unique_ptr<SdlPresenter> presenter;
+	std::shared_ptr<WindowShared> shared;
+	Surface frame;  // swapped with the pending one, so neither side reallocates
+	int32 scale = 1;
+	bool modal = false;
+};
+
+class SdlDisplay : public Display {
+public:
+	SdlDisplay(std::shared_ptr<DisplayLink> link) : fLink(std::move(link)) {}
+	~SdlDisplay() override;
+
+	bool Open(std::string* error);
+
+	std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec,
+		std::string* error) override;
+	void Run(AppClient& app) override;
+	void Wake() override;
+	Clock& GetClock() override { return fClock; }
+	const char* Name() const override { return "sdl"; }
+
+	// Loop thread only; called by the window handles' tasks.
+	Uint32 CreateNative(const WindowSpec& spec, std::shared_ptr<WindowShared> shared,
+		std::string* error);
+	void DestroyNative(Uint32 id);
+	void PresentNative(Uint32 id);
+	void ShowNative(Uint32 id, bool show);
+	void RaiseNative(Uint32 id);
+	void SetIconNative(Uint32 id, const Surface& icon);
+
+private:
+	void _RunTasks();
+	void _WaitWithoutWindows();
+	void _Dispatch(const SDL_Event& event);
+	void _DispatchWindowEvent(const SDL_WindowEvent& event);
+	void _DispatchKey(const SDL_KeyboardEvent& event);
+	void _DispatchText(const SDL_TextInputEvent& event);
+	void _Deliver(Uint32 id, InputEvent& event);
+	void _EndLoop();
+
+	std::shared_ptr<DisplayLink> fLink;
+	SteadyClock fClock;
+	std::map<Uint32, NativeWindow> fWindows;
+	Uint32 fOwnerID = 0;  // the last plain window: modal windows stay in front of it
+	uint32 fButtons = 0;
+	std::array<int32, SDL_NUM_SCANCODES> fRepeats{};
+
+	// A printable key's press waits for its text, which then becomes the one kKeyDown; after a
+	// key that was delivered from the table, the text SDL still sends for it (a space) is
+	// dropped.
+	enum class TextState { kNone, kAwaiting, kDropNext };
+	TextState fTextState = TextState::kNone;
+	Uint32 fTextWindow = 0;
+	InputEvent fTextKey;
+};
+
+bool DisplayLink::Execute(Task task)
+{
+	if (OnLoopThread()) {
+		if (display == nullptr)
+			return false;
+		task(*display);
+		return true;
+	}
+	std::lock_guard<std::mutex> guard(lock);
+	if (!accepting)
+		return false;
+	tasks.push_back(std::move(task));
+	NudgeLocked();
+	return true;
+}
+
+// #pragma mark - SdlWindow
+
+SdlWindow::~SdlWindow()
+{
+	{
+		std::lock_guard<std::recursive_mutex> guard(fShared->inputLock);
+		fShared->client = nullptr;
+	}
+	fShared->Close();
+	Uint32 id = fID;
+	fLink->Execute([id](SdlDisplay& display) { display.DestroyNative(id); });
+}
+
+uint64_t SdlWindow::Present(const Surface& frame)
+{
+	uint64_t serial;
+	bool first;
+	{
+		std::lock_guard<std::mutex> guard(fShared->lock);
+		serial = ++fShared->lastSerial;
+		if (fShared->closed)
+			return serial;
+		fShared->pending = frame;
+		first = !fShared->hasPending;
+		fShared->hasPending = true;
+	}
+	// One task carries every frame handed over before it runs; the newest one wins.
+	if (first || fLink->OnLoopThread()) {
+		Uint32 id = fID;
+		if (!fLink->Execute([id](SdlDisplay& display) { display.PresentNative(id); }))
+			fShared->Close();
+	}
+	return serial;
+}
+
+void SdlWindow::WaitPresented(uint64_t serial)
+{
+	std::unique_lock<std::mutex> lock(fShared->lock);
+	if (fLink->OnLoopThread()) {
+		// Nothing else would present it while this thread waits.
+		bool pending = fShared->hasPending && fShared->presentedSerial < serial;
+		lock.unlock();
+		if (pending) {
+			Uint32 id = fID;
+			fLink->Execute([id](SdlDisplay& display) { display.PresentNative(id); });
+		}
+		return;
+	}
+	fShared->presentedCondition.wait(lock,
+		[&] { return fShared->closed || fShared->presentedSerial >= serial; });
+}
+
+void SdlWindow::Show()
+{
+	Uint32 id = fID;
+	fLink->Execute([id](SdlDisplay& display) { display.ShowNative(id, true); });
+}
+
+void SdlWindow::Hide()
+{
+	Uint32 id = fID;
+	fLink->Execute([id](SdlDisplay& display) { display.ShowNative(id, false); });
+}
+
+void SdlWindow::Raise()
+{
+	Uint32 id = fID;
+	fLink->Execute([id](SdlDisplay& display) { display.RaiseNative(id); });
+}
+
+void SdlWindow::SetIcon(const Surface& icon)
+{
+	Uint32 id = fID;
+	auto copy = std::make_shared<Surface>(icon);
+	fLink->Execute([id, copy](SdlDisplay& display) { display.SetIconNative(id, *copy); });
+}
+
+// #pragma mark - SdlDisplay
+
+bool IsWindowingDriver(const char* name)
+{
+	return name != nullptr && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
+}
+
+bool SdlDisplay::Open(std::string* error)
+{
+	// The loop ignores SDL_QUIT: Ctrl+C in a terminal should end the program as usual, and the
+	// last window closing is the kit's business.
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+	SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+	// A tile game has no business keeping the screen awake or turning the compositor off.
+	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+	SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+
+	// SDL would quietly fall back to a console or an off-screen driver and then wait for input
+	// that never comes, so only X11 and Wayland are tried.
+	std::vector<const char*> drivers;
+	const char* forced = std::getenv("SDL_VIDEODRIVER");
+	if (forced != nullptr && forced[0] != '\0') {
+		if (!IsWindowingDriver(forced)) {
+			*error = std::string("no X11 or Wayland display (SDL_VIDEODRIVER is '") + forced
+				+ "')";
+			return false;
+		}
+		drivers.push_back(forced);
+	} else {
+		const char* x11 = std::getenv("DISPLAY");
+		const char* wayland = std::getenv("WAYLAND_DISPLAY");
+		if (x11 != nullptr && x11[0] != '\0')
+			drivers.push_back("x11");
+		if (wayland != nullptr && wayland[0] != '\0')
+			drivers.push_back("wayland");
+		if (drivers.empty()) {
+			*error = "no X11 or Wayland display (DISPLAY is not set)";
+			return false;
+		}
+	}
+
+	std::string failures;
+	bool opened = false;
+	for (const char* driver : drivers) {
+		SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+		if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+			if (IsWindowingDriver(SDL_GetCurrentVideoDriver())) {
+				opened = true;
+				break;
+			}
+			failures += std::string(failures.empty() ? "" : "; ") + "SDL chose the '"
+				+ SDL_GetCurrentVideoDriver() + "' video driver";
+			SDL_QuitSubSystem(SDL_INIT_VIDEO);
+			continue;
+		}
+		std::string what = std::strcmp(driver, "x11") == 0
+			? std::string("cannot reach the X11 display '") + std::getenv("DISPLAY") + "'"
+			: std::string("cannot reach the Wayland display");
+		failures += (failures.empty() ? "" : "; ") + what + " (" + SDL_GetError() + ")";
+	}
+	if (!opened) {
+		*error = failures;
+		SDL_Quit();
+		return false;
+	}
+
+	fLink->eventType = SDL_RegisterEvents(1);
+	if (fLink->eventType == Uint32(-1)) {
+		*error = "SDL has no user event left";
+		SDL_Quit();
+		return false;
+	}
+	// Off by default on some desktops; the kit takes its text from SDL_TEXTINPUT.
+	SDL_StartTextInput();
+	return true;
+}
+
+SdlDisplay::~SdlDisplay()
+{
+	{
+		std::lock_guard<std::mutex> guard(fLink->lock);
+		fLink->accepting = false;
+		fLink->sdlOpen = false;
+		fLink->display = nullptr;
+		fLink->tasks.clear();
+		fLink->condition.notify_all();
+	}
+	for (auto& [id, native] : fWindows) {
+		native.shared->Close();
+		native.presenter.reset();
+		SDL_DestroyWindow(native.window);
+	}
+	fWindows.clear();
+	SDL_Quit();
+}
+
+std::unique_ptr<DisplayWindow> SdlDisplay::CreateWindow(const WindowSpec& spec,
+	std::string* error)
+{
+	auto shared = std::make_shared<WindowShared>();
+	shared->client = spec.client;
+
+	if (fLink->OnLoopThread()) {
+		std::string reason;
+		Uint32 id = CreateNative(spec, shared, &reason);
+		if (id == 0) {
+			if (error != nullptr)
+				*error = reason;
+			return nullptr;
+		}
+		return std::make_unique<SdlWindow>(fLink, shared, id);
+	}
+
+	// Another thread: the loop makes the window, this one waits for the answer.
+	struct Answer {
+		bool done = false;
+		Uint32 id = 0;
+		std::string reason;
+	};
+	auto answer = std::make_shared<Answer>();
+	std::shared_ptr<DisplayLink> link = fLink;
+	bool posted = link->Execute([spec, shared, answer, link](SdlDisplay& display) {
+		std::string reason;
+		Uint32 id = display.CreateNative(spec, shared, &reason);
+		std::lock_guard<std::mutex> guard(link->lock);
+		answer->id = id;
+		answer->reason = reason;
+		answer->done = true;
+		link->condition.notify_all();
+	});
+	{
+		std::unique_lock<std::mutex> lock(link->lock);
+		link->condition.wait(lock, [&] { return answer->done || !link->accepting; });
+		if (posted && answer->done && answer->id != 0)
+			return std::make_unique<SdlWindow>(link, shared, answer->id);
+		if (error != nullptr)
+			*error = answer->done ? answer->reason : std::string("the display has closed");
+	}
+	return nullptr;
+}
+
+Uint32 SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<WindowShared> shared,
+	std::string* error)
+{
+	if (spec.width <= 0 || spec.height <= 0) {
+		*error = "a window needs a width and a height";
+		return 0;
+	}
+
+	// The screen that holds the asked-for position, else the first one.
+	int screen = 0;
+	int screens = SDL_GetNumVideoDisplays();
+	for (int i = 0; i < screens; i++) {
+		SDL_Rect bounds;
+		if (SDL_GetDisplayBounds(i, &bounds) == 0 && spec.left >= bounds.x
+			&& spec.left < bounds.x + bounds.w && spec.top >= bounds.y
+			&& spec.top < bounds.y + bounds.h) {
+			screen = i;
+			break;
+		}
+	}
+	SDL_Rect usable{0, 0, 0, 0};
+	if (SDL_GetDisplayUsableBounds(screen, &usable) != 0)
+		SDL_GetDisplayBounds(screen, &usable);
+	ScreenRect area{usable.x, usable.y, usable.w, usable.h};
+	int32 scale = ScaleFor(spec.width, spec.height, area);
+	int32 width = spec.width * scale;
+	int32 height = spec.height * scale;
+	int x = SDL_WINDOWPOS_CENTERED_DISPLAY(screen);
+	int y = SDL_WINDOWPOS_CENTERED_DISPLAY(screen);
+	if (FitsAt(spec.left, spec.top, width, height, area)) {
+		x = spec.left;
+		y = spec.top;
+	}
+
+	SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), x, y, width, height,
+		SDL_WINDOW_HIDDEN);
+	if (window == nullptr) {
+		*error = std::string("cannot create a window: ") + SDL_GetError();
+		return 0;
+	}
+	auto presenter = std::make_unique<SdlPresenter>();
+	if (!presenter->Open(window, error)) {
+		SDL_DestroyWindow(window);
+		return 0;
+	}
+
+	Uint32 id = SDL_GetWindowID(window);
+	if (spec.modal) {
+		auto owner = fWindows.find(fOwnerID);
+		if (owner != fWindows.end())
+			SDL_SetWindowModalFor(window, owner->second.window);
+	} else {
+		fOwnerID = id;
+	}
+	NativeWindow& native = fWindows[id];
+	native.window = window;
+	native.presenter = std::move(presenter);
+	native.shared = std::move(shared);
+	native.scale = scale;
+	native.modal = spec.modal;
+	return id;
+}
+
+void SdlDisplay::DestroyNative(Uint32 id)
+{
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	found->second.presenter.reset();
+	SDL_DestroyWindow(found->second.window);
+	fWindows.erase(found);
+	if (fOwnerID == id)
+		fOwnerID = 0;
+	if (fTextWindow == id)
+		fTextState = TextState::kNone;
+}
+
+void SdlDisplay::PresentNative(Uint32 id)
+{
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	NativeWindow& native = found->second;
+	uint64_t serial;
+	{
+		std::lock_guard<std::mutex> guard(native.shared->lock);
+		if (!native.shared->hasPending)
+			return;
+		std::swap(native.frame, native.shared->pending);
+		native.shared->hasPending = false;
+		serial = native.shared->lastSerial;
+	}
+	native.presenter->Upload(native.frame);
+	native.presenter->Render();
+	std::lock_guard<std::mutex> guard(native.shared->lock);
+	if (serial > native.shared->presentedSerial)
+		native.shared->presentedSerial = serial;
+	native.shared->presentedCondition.notify_all();
+}
+
+void SdlDisplay::ShowNative(Uint32 id, bool show)
+{
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	if (show) {
+		SDL_ShowWindow(found->second.window);
+		found->second.presenter->Render();
+	} else {
+		SDL_HideWindow(found->second.window);
+	}
+}
+
+void SdlDisplay::RaiseNative(Uint32 id)
+{
+	auto found = fWindows.find(id);
+	if (found != fWindows.end())
+		SDL_RaiseWindow(found->second.window);
+}
+
+void SdlDisplay::SetIconNative(Uint32 id, const Surface& icon)
+{
+	auto found = fWindows.find(id);
+	if (found == fWindows.end() || icon.Width() <= 0 || icon.Height() <= 0)
+		return;
+	// SDL only reads the pixels while it converts them, so they can stay const underneath.
+	SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+		const_cast<uint32_t*>(icon.Data()), icon.Width(), icon.Height(), 32,
+		int(icon.Width() * sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+	if (surface == nullptr)
+		return;
+	SDL_SetWindowIcon(found->second.window, surface);
+	SDL_FreeSurface(surface);
+}
+
+void SdlDisplay::Wake()
+{
+	std::lock_guard<std::mutex> guard(fLink->lock);
+	fLink->wake = true;
+	fLink->NudgeLocked();
+}
+
+void SdlDisplay::_RunTasks()
+{
+	for (;;) {
+		Task task;
+		{
+			std::lock_guard<std::mutex> guard(fLink->lock);
+			if (fLink->tasks.empty())
+				return;
+			task = std::move(fLink->tasks.front());
+			fLink->tasks.pop_front();
+		}
+		task(*this);
+	}
+}
+
+void SdlDisplay::_WaitWithoutWindows()
+{
+	// With no window SDL_WaitEvent has nothing to wake it through and polls every
+	// millisecond instead; wait for a nudge here.
+	std::unique_lock<std::mutex> lock(fLink->lock);
+	fLink->condition.wait(lock, [&] { return fLink->nudged; });
+}
+
+void SdlDisplay::Run(AppClient& app)
+{
+	_RunTasks();
+	bool running = app.HandlePendingMessages();
+	while (running) {
+		SDL_Event event;
+		if (fWindows.empty())
+			_WaitWithoutWindows();
+		else if (SDL_WaitEvent(&event))
+			_Dispatch(event);
+		while (SDL_PollEvent(&event))
+			_Dispatch(event);
+		_RunTasks();
+
+		bool wake;
+		{
+			std::lock_guard<std::mutex> guard(fLink->lock);
+			wake = fLink->wake;
+			fLink->wake = false;
+		}
+		if (wake) {
+			running = app.HandlePendingMessages();
+			_RunTasks();
+		}
+	}
+	_EndLoop();
+}
+
+void SdlDisplay::_EndLoop()
+{
+	{
+		std::lock_guard<std::mutex> guard(fLink->lock);
+		fLink->accepting = false;
+		fLink->tasks.clear();
+		fLink->condition.notify_all();
+	}
+	// Whoever still waits for a frame to be shown would wait forever.
+	for (auto& [id, native] : fWindows)
+		native.shared->Close();
+}
+
+void SdlDisplay::_Deliver(Uint32 id, InputEvent& event)
+{
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	std::shared_ptr<WindowShared> shared = found->second.shared;
+	event.when = SteadyNow();
+	std::lock_guard<std::recursive_mutex> guard(shared->inputLock);
+	if (shared->client != nullptr)
+		shared->client->HandleInput(event);
+}
+
+void SdlDisplay::_Dispatch(const SDL_Event& event)
+{
+	if (event.type == fLink->eventType) {
+		std::lock_guard<std::mutex> guard(fLink->lock);
+		fLink->nudged = false;
+		return;
+	}
+
+	switch (event.type) {
+		case SDL_WINDOWEVENT:
+			_DispatchWindowEvent(event.window);
+			break;
+
+		case SDL_MOUSEMOTION: {
+			auto found = fWindows.find(event.motion.windowID);
+			if (found == fWindows.end())
+				break;
+			InputEvent input;
+			input.kind = InputEvent::kMouseMoved;
+			input.x = float(event.motion.x) / float(found->second.scale);
+			input.y = float(event.motion.y) / float(found->second.scale);
+			input.buttons = fButtons;
+			input.modifiers = TranslateModifiers(Uint16(SDL_GetModState()));
+			_Deliver(event.motion.windowID, input);
+			break;
+		}
+
+		case SDL_MOUSEBUTTONDOWN:
+		case SDL_MOUSEBUTTONUP: {
+			uint32 button = TranslateButton(event.button.button);
+			auto found = fWindows.find(event.button.windowID);
+			if (button == 0 || found == fWindows.end())
+				break;
+			bool down = event.type == SDL_MOUSEBUTTONDOWN;
+			if (down)
+				fButtons |= button;
+			else
+				fButtons &= ~button;
+			InputEvent input;
+			input.kind = down ? InputEvent::kMouseDown : InputEvent::kMouseUp;
+			input.x = float(event.button.x) / float(found->second.scale);
+			input.y = float(event.button.y) / float(found->second.scale);
+			input.buttons = fButtons;
+			input.clicks = down ? event.button.clicks : 0;
+			input.modifiers = TranslateModifiers(Uint16(SDL_GetModState()));
+			_Deliver(event.button.windowID, input);
+			break;
+		}
+
+		case SDL_KEYDOWN:
+		case SDL_KEYUP:
+			_DispatchKey(event.key);
+			break;
+
+		case SDL_TEXTINPUT:
+			_DispatchText(event.text);
+			break;
+
+		default:
+			break;
+	}
+}
+
+void SdlDisplay::_DispatchWindowEvent(const SDL_WindowEvent& event)
+{
+	auto found = fWindows.find(event.windowID);
+	if (found == fWindows.end())
+		return;
+	InputEvent input;
+	switch (event.event) {
+		case SDL_WINDOWEVENT_SHOWN:
+		case SDL_WINDOWEVENT_EXPOSED:
+			found->second.presenter->Render();
+			break;
+		case SDL_WINDOWEVENT_CLOSE:
+			input.kind = InputEvent::kCloseRequested;
+			_Deliver(event.windowID, input);
+			break;
+		case SDL_WINDOWEVENT_FOCUS_GAINED:
+		case SDL_WINDOWEVENT_FOCUS_LOST:
+			// A button held while the focus moves away is released where we cannot see it.
+			if (event.event == SDL_WINDOWEVENT_FOCUS_LOST)
+				fButtons = 0;
+			input.kind = InputEvent::kActivated;
+			input.active = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+			_Deliver(event.windowID, input);
+			break;
+		default:
+			break;
+	}
+}
+
+void SdlDisplay::_DispatchKey(const SDL_KeyboardEvent& event)
+{
+	SDL_Scancode scancode = event.keysym.scancode;
+	InputEvent input;
+	if (event.type == SDL_KEYUP) {
+		if (scancode >= 0 && scancode < SDL_NUM_SCANCODES)
+			fRepeats[scancode] = 0;
+		TranslateKeyRelease(event.keysym.sym, event.keysym.mod, &input);
+		input.kind = InputEvent::kKeyUp;
+		_Deliver(event.windowID, input);
+		return;
+	}
+
+	if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) {
+		fRepeats[scancode] = event.repeat ? fRepeats[scancode] + 1 : 0;
+		input.repeat = fRepeats[scancode];
+	}
+	input.kind = InputEvent::kKeyDown;
+	switch (TranslateKey(event.keysym.sym, event.keysym.mod, &input)) {
+		case KeyTranslation::kBytes:
+			fTextState = TextState::kDropNext;
+			_Deliver(event.windowID, input);
+			break;
+		case KeyTranslation::kAwaitText:
+			fTextState = TextState::kAwaiting;
+			fTextWindow = event.windowID;
+			fTextKey = input;
+			break;
+		case KeyTranslation::kNothing:
+			fTextState = TextState::kNone;
+			break;
+	}
+}
+
+void SdlDisplay::_DispatchText(const SDL_TextInputEvent& event)
+{
+	TextState state = fTextState;
+	fTextState = TextState::kNone;
+	if (state == TextState::kDropNext)
+		return;
+
+	InputEvent input;
+	Uint32 window = event.windowID;
+	if (state == TextState::kAwaiting) {
+		input = fTextKey;
+		window = fTextWindow;
+	} else {
+		input.kind = InputEvent::kKeyDown;
+		input.modifiers = TranslateModifiers(Uint16(SDL_GetModState()));
+	}
+	// Usually one character; an input method may commit several at once, one event each.
+	const char* text = event.text;
+	const char* end = text + SDL_strlen(text);
+	while (text < end) {
+		int32 used = TakeTextCharacter(text, &input);
+		if (used <= 0)
+			break;
+		text += used;
+		if (input.numBytes > 0)
+			_Deliver(window, input);
+	}
+}
+
+}  // namespace
+
+std::shared_ptr<Display> CreateSdlDisplay(std::string* error)
+{
+	std::string reason;
+	if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+		reason = "an SDL display is already open";
+	} else {
+		auto link = std::make_shared<DisplayLink>();
+		link->loopThread = std::this_thread::get_id();
+		auto display = std::make_shared<SdlDisplay>(link);
+		if (display->Open(&reason)) {
+			link->display = display.get();
+			return display;
+		}
+		// Nothing of SDL's is left open to close.
+		link->sdlOpen = false;
+	}
+	if (error != nullptr)
+		*error = reason;
+	return nullptr;
+}
+
+}  // namespace kit

@@ -1,0 +1,441 @@
+// The SDL display against a real X server (Xvfb): windows, frames on the screen, injected input;
+// and its refusal, with a reason, when no display can be reached.
+#include "sdl/SdlDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kit {
+namespace {
+
+// Sets environment variables for one test and puts the old values back.
+class EnvironmentGuard {
+public:
+	void Set(const char* name, const char* value)
+	{
+		const char* old = std::getenv(name);
+		fSaved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+		if (value != nullptr)
+			setenv(name, value, 1);
+		else
+			unsetenv(name);
+	}
+	~EnvironmentGuard()
+	{
+		for (auto it = fSaved.rbegin(); it != fSaved.rend(); ++it) {
+			if (it->second)
+				setenv(it->first.c_str(), it->second->c_str(), 1);
+			else
+				unsetenv(it->first.c_str());
+		}
+	}
+
+private:
+	std::vector<std::pair<std::string, std::optional<std::string>>> fSaved;
+};
+
+struct NoDisplayCase {
+	const char* name;
+	const char* display;
+	const char* wayland;
+	const char* driver;
+	const char* reason;
+};
+
+class SdlNoDisplay : public testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(SdlNoDisplay, FailsWithReason)
+{
+	const NoDisplayCase& c = GetParam();
+	EnvironmentGuard env;
+	env.Set("DISPLAY", c.display);
+	env.Set("WAYLAND_DISPLAY", c.wayland);
+	env.Set("SDL_VIDEODRIVER", c.driver);
+	std::string error;
+	EXPECT_EQ(CreateSdlDisplay(&error), nullptr);
+	EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+	// Nothing is left open: a later attempt meets the same refusal, not "already open".
+	std::string again;
+	EXPECT_EQ(CreateSdlDisplay(&again), nullptr);
+	EXPECT_EQ(again, error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SdlNoDisplay,
+	testing::Values(
+		NoDisplayCase{"NothingSet", nullptr, nullptr, nullptr, "DISPLAY is not set"},
+		NoDisplayCase{"EmptyDisplay", "", "", nullptr, "DISPLAY is not set"},
+		NoDisplayCase{"DummyDriver", nullptr, nullptr, "dummy", "'dummy'"},
+		NoDisplayCase{"OffscreenDriver", ":0", nullptr, "offscreen", "'offscreen'"},
+		NoDisplayCase{"ConsoleDriver", nullptr, nullptr, "KMSDRM", "'KMSDRM'"}),
+	[](const testing::TestParamInfo<NoDisplayCase>& param) {
+		return std::string(param.param.name);
+	});
+
+bool HaveProgram(const char* name)
+{
+	std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+	return std::system(command.c_str()) == 0;
+}
+
+// Runs a shell command and returns what it printed.
+std::string Capture(const std::string& command)
+{
+	std::string output;
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr)
+		return output;
+	char buffer[256];
+	while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
+		output.append(buffer, n);
+	pclose(pipe);
+	return output;
+}
+
+// An Xvfb of its own per test, on a display number the server picks itself.
+class SdlXvfb : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		if (!HaveProgram("Xvfb"))
+			GTEST_SKIP() << "Xvfb is not installed";
+		int fds[2];
+		ASSERT_EQ(pipe(fds), 0);
+		fServer = fork();
+		ASSERT_GE(fServer, 0);
+		if (fServer == 0) {
+			close(fds[0]);
+			std::string fd = std::to_string(fds[1]);
+			int null = open("/dev/null", O_WRONLY);
+			dup2(null, STDERR_FILENO);
+			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+				"-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+			_exit(127);
+		}
+		close(fds[1]);
+		std::string number;
+		char c;
+		while (read(fds[0], &c, 1) == 1 && c != '\n')
+			number += c;
+		close(fds[0]);
+		ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+		fDisplayName = ":" + number;
+		fEnv.Set("DISPLAY", fDisplayName.c_str());
+		fEnv.Set("WAYLAND_DISPLAY", nullptr);
+		fEnv.Set("SDL_VIDEODRIVER", nullptr);
+	}
+
+	void TearDown() override
+	{
+		if (fServer > 0) {
+			kill(fServer, SIGTERM);
+			waitpid(fServer, nullptr, 0);
+		}
+	}
+
+	std::string XDoTool(const std::string& arguments)
+	{
+		return Capture("DISPLAY=" + fDisplayName + " xdotool " + arguments + " 2>/dev/null");
+	}
+
+	// The screen's pixels as 0xRRGGBB, read back through ImageMagick's import.
+	std::vector<uint32_t> GrabScreen(int* width, int* height)
+	{
+		std::string ppm = Capture("import -display " + fDisplayName + " -window root -depth 8 ppm:-");
+		std::vector<uint32_t> pixels;
+		int maxValue = 0;
+		int consumed = 0;
+		if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", width, height, &maxValue, &consumed) != 3
+			|| maxValue != 255)
+			return pixels;
+		size_t offset = size_t(consumed) + 1;
+		size_t count = size_t(*width) * size_t(*height);
+		if (ppm.size() < offset + count * 3)
+			return pixels;
+		pixels.resize(count);
+		for (size_t i = 0; i < count; i++) {
+			auto byte = [&](size_t k) { return uint32_t(uint8_t(ppm[offset + i * 3 + k])); };
+			pixels[i] = (byte(0) << 16) | (byte(1) << 8) | byte(2);
+		}
+		return pixels;
+	}
+
+	pid_t fServer = -1;
+	std::string fDisplayName;
+	EnvironmentGuard fEnv;
+};
+
+// Records what the display hands the window and stops the loop when told.
+class Recorder : public WindowClient, public AppClient {
+public:
+	void HandleInput(const InputEvent& event) override
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fEvents.push_back(event);
+		fChanged.notify_all();
+	}
+	bool HandlePendingMessages() override
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fHandled++;
+		return !fQuit;
+	}
+	void Quit(Display& display)
+	{
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			fQuit = true;
+		}
+		display.Wake();
+	}
+	// Waits (with a generous guard against a hang) until an event matches.
+	bool WaitFor(const std::function<bool(const InputEvent&)>& match)
+	{
+		std::unique_lock<std::mutex> lock(fLock);
+		return fChanged.wait_for(lock, std::chrono::seconds(30), [&] {
+			for (const InputEvent& event : fEvents) {
+				if (match(event))
+					return true;
+			}
+			return false;
+		});
+	}
+	std::vector<InputEvent> Events()
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		return fEvents;
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::vector<InputEvent> fEvents;
+	int fHandled = 0;
+	bool fQuit = false;
+};
+
+// Cells of 20 pixels in three colours with one-pixel white seams.
+Surface Pattern()
+{
+	Surface frame(321, 321);
+	const uint32_t colours[3] = {0xff2050c0, 0xffc02828, 0xff30a040};
+	for (int32_t y = 0; y < frame.Height(); y++) {
+		for (int32_t x = 0; x < frame.Width(); x++) {
+			bool seam = x % 20 == 19 || y % 20 == 19;
+			frame.SetPixel(x, y, seam ? 0xffffffff : colours[(x / 20 + y / 20) % 3]);
+		}
+	}
+	return frame;
+}
+
+WindowSpec GameWindowSpec(const std::string& title, WindowClient* client)
+{
+	WindowSpec spec;
+	spec.title = title;
+	spec.left = 100;
+	spec.top = 100;
+	spec.width = 321;
+	spec.height = 321;
+	spec.flags = B_NOT_RESIZABLE | B_NOT_ZOOMABLE;
+	spec.client = client;
+	return spec;
+}
+
+TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
+{
+	std::string error;
+	std::shared_ptr<Display> display = CreateSdlDisplay(&error);
+	ASSERT_NE(display, nullptr) << error;
+	EXPECT_STREQ(display->Name(), "sdl");
+
+	Recorder recorder;
+	std::string title = "sdl-input-" + std::to_string(getpid());
+	std::unique_ptr<DisplayWindow> window
+		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
+	ASSERT_NE(window, nullptr) << error;
+	Surface frame = Pattern();
+	uint64_t serial = window->Present(frame);
+	window->Show();
+
+	std::vector<uint32_t> screen;
+	int screenWidth = 0;
+	int screenHeight = 0;
+	std::thread driver([&] {
+		window->WaitPresented(serial);
+		std::string id = XDoTool("search --sync --onlyvisible --name " + title);
+		while (!id.empty() && id.back() == '\n')
+			id.pop_back();
+		XDoTool("windowfocus --sync " + id);
+		recorder.WaitFor([](const InputEvent& e) {
+			return e.kind == InputEvent::kActivated && e.active;
+		});
+		screen = GrabScreen(&screenWidth, &screenHeight);
+		// 1024 x 768 leaves room for twice the size: window pixel 101 is content 50.5.
+		XDoTool("mousemove --sync 201 221");
+		XDoTool("click 1");
+		XDoTool("click 3");
+		XDoTool("key a space Return ctrl+q shift+b alt+e F5");
+		recorder.WaitFor([](const InputEvent& e) {
+			return e.kind == InputEvent::kKeyDown && e.key == B_F5_KEY;
+		});
+		recorder.Quit(*display);
+	});
+	display->Run(recorder);
+	driver.join();
+
+	// The frame fills 642 x 642 screen pixels at (100, 100), each one a 2 x 2 block.
+	ASSERT_EQ(screen.size(), size_t(1024 * 768));
+	for (int32_t y : {0, 18, 19, 20, 160, 320}) {
+		for (int32_t x : {0, 19, 20, 39, 200, 320}) {
+			uint32_t expected = frame.Pixel(x, y) & 0xffffff;
+			for (int dy = 0; dy < 2; dy++) {
+				for (int dx = 0; dx < 2; dx++) {
+					size_t at = size_t(100 + 2 * y + dy) * 1024 + size_t(100 + 2 * x + dx);
+					EXPECT_EQ(screen[at], expected) << "content (" << x << ", " << y << ")";
+				}
+			}
+		}
+	}
+
+	std::vector<InputEvent> events = recorder.Events();
+	auto find = [&](InputEvent::Kind kind, uint32 buttons) -> const InputEvent* {
+		for (const InputEvent& e : events) {
+			if (e.kind == kind && e.buttons == buttons)
+				return &e;
+		}
+		return nullptr;
+	};
+	const InputEvent* moved = find(InputEvent::kMouseMoved, 0);
+	ASSERT_NE(moved, nullptr);
+	const InputEvent* left = find(InputEvent::kMouseDown, B_PRIMARY_MOUSE_BUTTON);
+	ASSERT_NE(left, nullptr);
+	EXPECT_FLOAT_EQ(left->x, 50.5f);
+	EXPECT_FLOAT_EQ(left->y, 60.5f);
+	EXPECT_EQ(left->clicks, 1);
+	const InputEvent* right = find(InputEvent::kMouseDown, B_SECONDARY_MOUSE_BUTTON);
+	ASSERT_NE(right, nullptr);
+	EXPECT_FLOAT_EQ(right->x, 50.5f);
+	EXPECT_NE(find(InputEvent::kMouseUp, 0), nullptr);
+
+	// Every key arrives once, text keys with their text, command keys with their letter.
+	struct Expected {
+		std::string bytes;
+		uint32 modifiers;
+		int32 key;
+	};
+	const std::vector<Expected> expected = {
+		{"a", 0, 0},
+		{" ", 0, 0x5e},
+		{"\n", 0, 0x47},
+		{"q", B_COMMAND_KEY, 0},
+		{"B", B_SHIFT_KEY, 0},
+		{"e", B_COMMAND_KEY, 0},
+		{"\x10", 0, B_F5_KEY},
+	};
+	std::vector<const InputEvent*> keys;
+	for (const InputEvent& e : events) {
+		if (e.kind == InputEvent::kKeyDown)
+			keys.push_back(&e);
+	}
+	ASSERT_EQ(keys.size(), expected.size());
+	const uint32 locks = B_CAPS_LOCK | B_NUM_LOCK | B_SCROLL_LOCK;
+	for (size_t i = 0; i < keys.size(); i++) {
+		SCOPED_TRACE(i);
+		EXPECT_EQ(std::string(keys[i]->bytes, size_t(keys[i]->numBytes)), expected[i].bytes);
+		EXPECT_EQ(keys[i]->modifiers & ~locks, expected[i].modifiers);
+		if (expected[i].key != 0) {
+			EXPECT_EQ(keys[i]->key, expected[i].key);
+		}
+		EXPECT_EQ(keys[i]->repeat, 0);
+	}
+
+	// Once the loop has ended, waiting for a frame returns instead of hanging.
+	uint64_t late = window->Present(frame);
+	std::thread waiter([&] { window->WaitPresented(late); });
+	waiter.join();
+}
+
+TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
+{
+	std::string error;
+	std::shared_ptr<Display> display = CreateSdlDisplay(&error);
+	ASSERT_NE(display, nullptr) << error;
+
+	Recorder game;
+	Recorder alert;
+	std::unique_ptr<DisplayWindow> window = display->CreateWindow(
+		GameWindowSpec("sdl-owner-" + std::to_string(getpid()), &game), &error);
+	ASSERT_NE(window, nullptr) << error;
+	window->Present(Pattern());
+	window->Show();
+
+	std::string alertTitle = "sdl-alert-" + std::to_string(getpid());
+	bool madeAlert = false;
+	std::string found;
+	std::string foundAfter;
+	std::thread worker([&] {
+		WindowSpec spec;
+		spec.title = alertTitle;
+		spec.left = 200;
+		spec.top = 200;
+		spec.width = 200;
+		spec.height = 90;
+		spec.type = B_MODAL_WINDOW;
+		spec.modal = true;
+		spec.client = &alert;
+		std::string reason;
+		std::unique_ptr<DisplayWindow> modal = display->CreateWindow(spec, &reason);
+		madeAlert = modal != nullptr;
+		if (modal != nullptr) {
+			uint64_t serial = modal->Present(Surface(200, 90, 0xffd8d8d8));
+			modal->Show();
+			modal->Raise();
+			modal->WaitPresented(serial);
+			found = XDoTool("search --sync --onlyvisible --name " + alertTitle);
+			// Dropping a handle does not wait for the loop, which may be waiting for this
+			// very thread; the window goes soon after.
+			modal.reset();
+			for (int tries = 0; tries < 300; tries++) {
+				foundAfter = XDoTool("search --onlyvisible --name " + alertTitle);
+				if (foundAfter.empty())
+					break;
+				std::this_thread::sleep_for(std::chrono::milliseconds(100));
+			}
+		}
+		game.Quit(*display);
+	});
+	display->Run(game);
+	worker.join();
+
+	EXPECT_TRUE(madeAlert);
+	EXPECT_FALSE(found.empty());
+	EXPECT_TRUE(foundAfter.empty()) << "the dropped window is still on the screen";
+
+	// After the loop, a window asked for from another thread is refused, not waited for.
+	std::unique_ptr<DisplayWindow> late;
+	std::string reason;
+	std::thread asker([&] {
+		late = display->CreateWindow(GameWindowSpec("late", &game), &reason);
+	});
+	asker.join();
+	EXPECT_EQ(late, nullptr);
+	EXPECT_FALSE(reason.empty());
+}
+
+}  // namespace
+}  // namespace kit
