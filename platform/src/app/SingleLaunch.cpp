@@ -1,1 +1,238 @@
-// SingleLaunch: being written.
+// Single launch: the first start of an executable file holds an abstract Unix socket named
+// after the file's device and inode; later starts connect to it and ask it to come forward.
+//
+// Supported: one instance per executable file and user, relaunch requests checked by the
+// caller's user id, a crashed holder (the kernel frees abstract names with the process).
+// Not yet: passing arguments or documents to the running instance.
+#include "app/SingleLaunch.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace kit {
+
+namespace {
+
+const char kRequest[4] = {'A', 'R', 'E', 'L'};
+const char kAnswer[4] = {'D', 'O', 'N', 'E'};
+constexpr int kRequestTimeoutMs = 1000;
+constexpr int kAnswerTimeoutMs = 3000;
+constexpr int kAttempts = 100;
+
+socklen_t
+MakeAddress(const std::string& name, sockaddr_un* address)
+{
+	memset(address, 0, sizeof(*address));
+	address->sun_family = AF_UNIX;
+	// Abstract namespace: a leading NUL, and no file that a crash could leave behind.
+	size_t length = std::min(name.size(), sizeof(address->sun_path) - 1);
+	memcpy(address->sun_path + 1, name.data(), length);
+	return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
+}
+
+bool
+PeerIsUs(int fd)
+{
+	ucred credentials;
+	socklen_t length = sizeof(credentials);
+	return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0
+		&& credentials.uid == getuid();
+}
+
+// Reads exactly size bytes, giving up after timeoutMs without data.
+bool
+ReadFully(int fd, char* buffer, size_t size, int timeoutMs)
+{
+	size_t got = 0;
+	while (got < size) {
+		pollfd waiter = {fd, POLLIN, 0};
+		int ready = poll(&waiter, 1, timeoutMs);
+		if (ready < 0 && errno == EINTR)
+			continue;
+		if (ready <= 0)
+			return false;
+		ssize_t n = recv(fd, buffer + got, size - got, 0);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			return false;
+		got += size_t(n);
+	}
+	return true;
+}
+
+bool
+SendFully(int fd, const char* buffer, size_t size)
+{
+	size_t sent = 0;
+	while (sent < size) {
+		ssize_t n = send(fd, buffer + sent, size - sent, MSG_NOSIGNAL);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			return false;
+		sent += size_t(n);
+	}
+	return true;
+}
+
+enum class Contact { kAsked, kNobody, kStranger };
+
+// Asks the holder of the name to come forward; kNobody when no one listens.
+Contact
+AskHolder(const sockaddr_un& address, socklen_t length)
+{
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return Contact::kNobody;
+	if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+		close(fd);
+		return Contact::kNobody;
+	}
+	// Someone else's process squatting on our name is not our running instance.
+	if (!PeerIsUs(fd)) {
+		close(fd);
+		return Contact::kStranger;
+	}
+	char answer[sizeof(kAnswer)];
+	if (SendFully(fd, kRequest, sizeof(kRequest)))
+		ReadFully(fd, answer, sizeof(answer), kAnswerTimeoutMs);
+	close(fd);
+	// Asked or not answered, the name is held: this start gives way.
+	return Contact::kAsked;
+}
+
+}  // namespace
+
+struct SingleLaunch::Impl {
+	int listenFd = -1;
+	int wakeFds[2] = {-1, -1};
+	std::function<void()> onRelaunch;
+	std::thread thread;
+
+	~Impl()
+	{
+		if (thread.joinable()) {
+			char stop = 0;
+			while (write(wakeFds[1], &stop, 1) < 0 && errno == EINTR) {
+			}
+			thread.join();
+		}
+		for (int fd : {listenFd, wakeFds[0], wakeFds[1]})
+			if (fd >= 0)
+				close(fd);
+	}
+
+	void Serve()
+	{
+		for (;;) {
+			pollfd waiters[2] = {{listenFd, POLLIN, 0}, {wakeFds[0], POLLIN, 0}};
+			if (poll(waiters, 2, -1) < 0) {
+				if (errno == EINTR)
+					continue;
+				return;
+			}
+			if (waiters[1].revents != 0)
+				return;
+			if ((waiters[0].revents & POLLIN) == 0)
+				continue;
+			int client = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+			if (client < 0)
+				continue;
+			_Answer(client);
+			close(client);
+		}
+	}
+
+	void _Answer(int client)
+	{
+		// Any local process can connect to an abstract name; only our own user may ask.
+		if (!PeerIsUs(client))
+			return;
+		char request[sizeof(kRequest)];
+		if (!ReadFully(client, request, sizeof(request), kRequestTimeoutMs)
+			|| memcmp(request, kRequest, sizeof(kRequest)) != 0)
+			return;
+		if (onRelaunch)
+			onRelaunch();
+		SendFully(client, kAnswer, sizeof(kAnswer));
+	}
+};
+
+SingleLaunch::SingleLaunch(std::unique_ptr<Impl> impl)
+	:
+	fImpl(std::move(impl))
+{
+}
+
+SingleLaunch::~SingleLaunch() = default;
+
+std::string
+SingleLaunch::SocketName(const std::string& executablePath, unsigned int uid)
+{
+	struct stat info;
+	if (stat(executablePath.c_str(), &info) != 0)
+		return std::string();
+	char name[96];
+	snprintf(name, sizeof(name), "kit-single-launch/%u/%llx/%llx", uid,
+		static_cast<unsigned long long>(info.st_dev),
+		static_cast<unsigned long long>(info.st_ino));
+	return name;
+}
+
+std::unique_ptr<SingleLaunch>
+SingleLaunch::Claim(const std::string& executablePath, std::function<void()> onRelaunch)
+{
+	auto impl = std::make_unique<Impl>();
+	impl->onRelaunch = std::move(onRelaunch);
+	std::string name = SocketName(executablePath, getuid());
+	// An executable we cannot identify is not kept to one instance; better than not starting.
+	if (name.empty())
+		return std::unique_ptr<SingleLaunch>(new SingleLaunch(std::move(impl)));
+
+	sockaddr_un address;
+	socklen_t length = MakeAddress(name, &address);
+	for (int attempt = 0; attempt < kAttempts; attempt++) {
+		int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		if (fd < 0)
+			break;
+		if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+			if (listen(fd, 8) != 0 || pipe2(impl->wakeFds, O_CLOEXEC) != 0) {
+				close(fd);
+				break;
+			}
+			impl->listenFd = fd;
+			Impl* raw = impl.get();
+			impl->thread = std::thread([raw] { raw->Serve(); });
+			return std::unique_ptr<SingleLaunch>(new SingleLaunch(std::move(impl)));
+		}
+		int bindError = errno;
+		close(fd);
+		if (bindError != EADDRINUSE)
+			break;
+		switch (AskHolder(address, length)) {
+			case Contact::kAsked:
+				return nullptr;
+			case Contact::kStranger:
+				return std::unique_ptr<SingleLaunch>(new SingleLaunch(std::move(impl)));
+			case Contact::kNobody:
+				// Bound but not listening yet, or just gone: look again shortly.
+				usleep(10000);
+				break;
+		}
+	}
+	return std::unique_ptr<SingleLaunch>(new SingleLaunch(std::move(impl)));
+}
+
+}  // namespace kit

@@ -18,6 +18,9 @@ public:
 		std::function<void()> onRelaunch);
 	~SingleLaunch();
 
+	// The abstract socket name that stands for one executable file of one user.
+	static std::string SocketName(const std::string& executablePath, unsigned int uid);
+
 	struct Impl;
 
 private:

@@ -1,1 +1,117 @@
-// LaunchResources: being written.
+// The running executable's own resources: signature, launch flags and icon at start-up.
+#include "storage/LaunchResources.h"
+
+#include <Roster.h>
+
+#include "app/SingleLaunch.h"
+#include "storage/ExecutablePath.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace kit {
+
+namespace {
+
+constexpr uint32_t kSignatureType = 0x4D494D53;  // 'MIMS'
+constexpr uint32_t kFlagsType = 0x41505046;      // 'APPF'
+constexpr uint32_t kLargeIconType = 0x49434F4E;  // 'ICON'
+constexpr int32_t kLargeIconId = 101;
+constexpr int32_t kIconSize = 32;
+
+std::mutex gClaimLock;
+std::unique_ptr<SingleLaunch> gClaim;
+
+}  // namespace
+
+bool
+ReadOwnResources(std::vector<Resource>* out)
+{
+	std::string error;
+	if (ReadExecutableResources(ExecutablePath(), out, &error))
+		return true;
+	return ReadExecutableResources("/proc/self/exe", out, &error);
+}
+
+std::string
+ResourceSignature(const std::vector<Resource>& resources)
+{
+	const Resource* resource = FindResource(resources, kSignatureType, 1);
+	if (resource == nullptr || resource->data.empty())
+		return std::string();
+	const char* text = reinterpret_cast<const char*>(resource->data.data());
+	size_t length = strnlen(text, resource->data.size());
+	if (length == 0 || length >= B_MIME_TYPE_LENGTH)
+		return std::string();
+	return std::string(text, length);
+}
+
+uint32_t
+ResourceLaunchFlags(const std::vector<Resource>& resources)
+{
+	const Resource* resource = FindResource(resources, kFlagsType, 1);
+	if (resource == nullptr || resource->data.size() != 4)
+		return B_MULTIPLE_LAUNCH;
+	const std::vector<uint8_t>& d = resource->data;
+	return uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24;
+}
+
+bool
+ApplyLaunchResources(const char* signature, std::function<void()> onRelaunch, LaunchInfo* info)
+{
+	std::vector<Resource> resources;
+	ReadOwnResources(&resources);
+	std::string stored = ResourceSignature(resources);
+	std::string given = signature != nullptr ? signature : "";
+	if (!stored.empty() && strcasecmp(stored.c_str(), given.c_str()) != 0)
+		fprintf(stderr, "the executable's signature \"%s\" differs from \"%s\"\n",
+			stored.c_str(), given.c_str());
+	uint32_t flags = ResourceLaunchFlags(resources);
+	if (info != nullptr) {
+		info->flags = flags;
+		info->signature = stored.empty() ? given : stored;
+	}
+
+	// Exclusive launch is kept to one instance per file as well; per signature not yet.
+	uint32_t mode = flags & B_LAUNCH_MASK;
+	if (mode != B_SINGLE_LAUNCH && mode != B_EXCLUSIVE_LAUNCH)
+		return true;
+	std::lock_guard<std::mutex> guard(gClaimLock);
+	if (gClaim != nullptr)
+		return true;
+	gClaim = SingleLaunch::Claim(ExecutablePath(), std::move(onRelaunch));
+	return gClaim != nullptr;
+}
+
+void
+ReleaseLaunchClaim()
+{
+	std::unique_ptr<SingleLaunch> claim;
+	{
+		std::lock_guard<std::mutex> guard(gClaimLock);
+		claim = std::move(gClaim);
+	}
+	// Destroyed outside the lock: its thread may be inside onRelaunch.
+	claim.reset();
+}
+
+bool
+LoadAppIcon(Surface* icon)
+{
+	if (icon == nullptr)
+		return false;
+	std::vector<Resource> resources;
+	if (!ReadOwnResources(&resources))
+		return false;
+	const Resource* resource = FindResource(resources, kLargeIconType, kLargeIconId);
+	if (resource == nullptr || resource->data.size() != size_t(kIconSize * kIconSize))
+		return false;
+	std::vector<uint32_t> pixels = IconToArgb(resource->data);
+	*icon = Surface(kIconSize, kIconSize);
+	std::copy(pixels.begin(), pixels.end(), icon->Data());
+	return true;
+}
+
+}  // namespace kit
