@@ -49,6 +49,12 @@ const KeyCase kKeyCases[] = {
 	{"ShiftLetter", SDLK_a, KMOD_RSHIFT, KeyTranslation::kAwaitText, "", 0, B_SHIFT_KEY},
 	{"CapsLetter", SDLK_q, KMOD_CAPS, KeyTranslation::kAwaitText, "", 0, B_CAPS_LOCK},
 	{"KeypadDigit", SDLK_KP_7, KMOD_NUM, KeyTranslation::kAwaitText, "", 0, B_NUM_LOCK},
+	// Without Num Lock the keypad steers like the arrow block.
+	{"KeypadUpNoNumLock", SDLK_KP_8, KMOD_NONE, KeyTranslation::kBytes, "\x1e", 0, 0},
+	{"KeypadLeftNoNumLock", SDLK_KP_4, KMOD_NONE, KeyTranslation::kBytes, "\x1c", 0, 0},
+	{"KeypadDeleteNoNumLock", SDLK_KP_PERIOD, KMOD_NONE, KeyTranslation::kBytes, "\x7f", 0, 0},
+	{"KeypadFiveNoNumLock", SDLK_KP_5, KMOD_NONE, KeyTranslation::kAwaitText, "", 0, 0},
+	{"KeypadPlusNoNumLock", SDLK_KP_PLUS, KMOD_NONE, KeyTranslation::kAwaitText, "", 0, 0},
 	// With Ctrl or Alt no text comes: the letter, lower case, from the keycode, and Command
 	// alone so that exact shortcut matching finds the menu item.
 	{"CtrlLetter", SDLK_q, KMOD_LCTRL, KeyTranslation::kBytes, "q", 0, B_COMMAND_KEY},

@@ -51,6 +51,21 @@ constexpr SpecialKey kSpecialKeys[] = {
 	{SDLK_PAUSE, B_FUNCTION_KEY, B_PAUSE_KEY},
 };
 
+// The keypad's second meanings, which it has while Num Lock is off; SDL names the key by its
+// digit either way, and X then types no text for it.
+constexpr SpecialKey kKeypadKeys[] = {
+	{SDLK_KP_0, B_INSERT, 0},
+	{SDLK_KP_PERIOD, B_DELETE, 0},
+	{SDLK_KP_1, B_END, 0},
+	{SDLK_KP_2, B_DOWN_ARROW, 0},
+	{SDLK_KP_3, B_PAGE_DOWN, 0},
+	{SDLK_KP_4, B_LEFT_ARROW, 0},
+	{SDLK_KP_6, B_RIGHT_ARROW, 0},
+	{SDLK_KP_7, B_HOME, 0},
+	{SDLK_KP_8, B_UP_ARROW, 0},
+	{SDLK_KP_9, B_PAGE_UP, 0},
+};
+
 // Encodes a code point as UTF-8; returns the length, 0 if it is not one.
 int32 EncodeUtf8(uint32 c, char* out)
 {
@@ -113,6 +128,15 @@ KeyTranslation TranslateKey(SDL_Keycode sym, Uint16 sdlModifiers, InputEvent* ev
 			event->numBytes = 1;
 			event->key = special.key;
 			return KeyTranslation::kBytes;
+		}
+	}
+	if ((sdlModifiers & KMOD_NUM) == 0) {
+		for (const SpecialKey& special : kKeypadKeys) {
+			if (special.sym == sym) {
+				event->bytes[0] = special.byte;
+				event->numBytes = 1;
+				return KeyTranslation::kBytes;
+			}
 		}
 	}
 
