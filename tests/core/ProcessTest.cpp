@@ -1,0 +1,297 @@
+// Tests of the score file across processes: the program's folder found from elsewhere and
+// through a link, a writer killed at random moments, and folders it may not write.
+#include <gtest/gtest.h>
+
+#include "GameTable.h"
+#include "ProbePair.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kProbe = CORE_SCORE_PROBE;
+
+struct Launch {
+	std::string program;             // as the child's argv[0]
+	std::vector<std::string> args;
+	std::string folder;              // the child's working folder
+	std::string searchPath;          // PATH for the child, when not empty
+	bool asNobody = false;           // run through setpriv as the user nobody
+};
+
+struct Outcome {
+	int status = -1;
+	std::string out;
+	std::string err;
+};
+
+std::string
+Drain(int fd)
+{
+	std::string text;
+	char buffer[4096];
+	ssize_t n;
+	while ((n = read(fd, buffer, sizeof(buffer))) > 0 || (n < 0 && errno == EINTR)) {
+		if (n > 0)
+			text.append(buffer, (size_t)n);
+	}
+	return text;
+}
+
+
+// Starts the child; its stdout and stderr come back through the two pipes.
+pid_t
+Spawn(const Launch& launch, int& outFd, int& errFd)
+{
+	int out[2];
+	int err[2];
+	if (pipe(out) != 0 || pipe(err) != 0)
+		return -1;
+	std::vector<std::string> words;
+	if (launch.asNobody) {
+		words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+	}
+	words.push_back(launch.program);
+	words.insert(words.end(), launch.args.begin(), launch.args.end());
+	std::vector<char*> argv;
+	for (std::string& word : words)
+		argv.push_back(word.data());
+	argv.push_back(nullptr);
+
+	pid_t pid = fork();
+	if (pid == 0) {
+		dup2(out[1], 1);
+		dup2(err[1], 2);
+		close(out[0]);
+		close(out[1]);
+		close(err[0]);
+		close(err[1]);
+		if (chdir(launch.folder.c_str()) != 0)
+			_exit(126);
+		if (!launch.searchPath.empty())
+			setenv("PATH", launch.searchPath.c_str(), 1);
+		execvp(argv[0], argv.data());
+		_exit(127);
+	}
+	close(out[1]);
+	close(err[1]);
+	outFd = out[0];
+	errFd = err[0];
+	return pid;
+}
+
+
+Outcome
+RunToEnd(const Launch& launch)
+{
+	Outcome outcome;
+	int outFd;
+	int errFd;
+	pid_t pid = Spawn(launch, outFd, errFd);
+	if (pid < 0)
+		return outcome;
+	// The child writes little; reading one pipe after the other cannot block it.
+	outcome.out = Drain(outFd);
+	outcome.err = Drain(errFd);
+	close(outFd);
+	close(errFd);
+	waitpid(pid, &outcome.status, 0);
+	return outcome;
+}
+
+
+std::string
+Canonical(const std::string& path)
+{
+	std::error_code error;
+	return fs::canonical(path, error).string();
+}
+
+
+void
+CopyProbe(const std::string& to)
+{
+	fs::copy_file(kProbe, to, fs::copy_options::overwrite_existing);
+	fs::permissions(to, fs::perms(0755));
+}
+
+
+// How the program is started, and whether the started name is a link to a copy elsewhere.
+enum class Start { Absolute, Relative, SearchPath };
+
+struct FolderCase {
+	const char* name;
+	Start start;
+	bool throughLink;
+};
+
+class AppFolderTest : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(AppFolderTest, ReadsAndWritesInTheStartedNamesFolder)
+{
+	const FolderCase& c = GetParam();
+	TempFolder root;
+	std::string app = root / "app";
+	std::string real = root / "real";
+	std::string shell = root / "shell";
+	fs::create_directories(app);
+	fs::create_directories(real);
+	fs::create_directories(shell);
+	if (c.throughLink) {
+		CopyProbe(real + "/morvax-real");
+		fs::create_symlink(real + "/morvax-real", app + "/morvax");
+		WriteWholeFile(real + "/Scores.txt", "9 9");
+	} else {
+		CopyProbe(app + "/morvax");
+	}
+	WriteWholeFile(app + "/Scores.txt", "12 34\n");
+
+	Launch launch;
+	launch.folder = shell;
+	switch (c.start) {
+		case Start::Absolute: launch.program = app + "/morvax"; break;
+		case Start::Relative: launch.program = "../app/morvax"; break;
+		case Start::SearchPath:
+			launch.program = "morvax";
+			launch.searchPath = app;
+			break;
+	}
+
+	launch.args = {"read"};
+	Outcome read = RunToEnd(launch);
+	ASSERT_TRUE(WIFEXITED(read.status) && WEXITSTATUS(read.status) == 0) << read.err;
+	EXPECT_EQ("12 34 " + Canonical(app) + "\n", read.out);
+
+	launch.args = {"write", "56", "78"};
+	Outcome write = RunToEnd(launch);
+	ASSERT_TRUE(WIFEXITED(write.status) && WEXITSTATUS(write.status) == 0) << write.err;
+	EXPECT_EQ("56 78 " + Canonical(app) + "\n", write.out);
+	EXPECT_EQ("56 78", ReadWholeFile(app + "/Scores.txt"));
+	EXPECT_FALSE(fs::exists(shell + "/Scores.txt"));
+	if (c.throughLink) {
+		EXPECT_EQ("9 9", ReadWholeFile(real + "/Scores.txt"));
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, AppFolderTest, ::testing::Values(
+	FolderCase{"Absolute", Start::Absolute, false},
+	FolderCase{"Relative", Start::Relative, false},
+	FolderCase{"SearchPath", Start::SearchPath, false},
+	FolderCase{"AbsoluteLink", Start::Absolute, true},
+	FolderCase{"RelativeLink", Start::Relative, true},
+	FolderCase{"SearchPathLink", Start::SearchPath, true}),
+	[](const ::testing::TestParamInfo<FolderCase>& item) { return item.param.name; });
+
+
+// Killed at any moment, a writer leaves the old pair or the new one, whole.
+TEST(KilledWriterTest, FileAlwaysHoldsOneWholePair)
+{
+	TempFolder folder;
+	CopyProbe(folder / "morvax");
+	const std::regex form("(0|[1-9][0-9]{0,9}) (0|[1-9][0-9]{0,9})");
+	std::mt19937 random(std::random_device{}());
+	unsigned seed = random();
+	random.seed(seed);
+	SCOPED_TRACE("seed " + std::to_string(seed));
+
+	for (int round = 0; round < 30; round++) {
+		Launch launch;
+		launch.program = folder / "morvax";
+		launch.args = {"hammer"};
+		launch.folder = "/";
+		int outFd;
+		int errFd;
+		pid_t pid = Spawn(launch, outFd, errFd);
+		ASSERT_GT(pid, 0);
+		char ready[6] = {};
+		ssize_t n = read(outFd, ready, sizeof(ready));
+		ASSERT_EQ(6, n) << "the writer did not start";
+		std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+		kill(pid, SIGKILL);
+		int status;
+		waitpid(pid, &status, 0);
+		close(outFd);
+		close(errFd);
+		ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+
+		std::optional<std::string> content = ReadWholeFile(folder / "Scores.txt");
+		ASSERT_TRUE(content.has_value()) << "round " << round;
+		ASSERT_TRUE(std::regex_match(*content, form)) << "round " << round << ": \"" << *content
+			<< "\"";
+		unsigned long long puzzle = std::stoull(content->substr(0, content->find(' ')));
+		unsigned long long action = std::stoull(content->substr(content->find(' ') + 1));
+		ASSERT_LE(puzzle, 4294967295ull);
+		ASSERT_EQ((unsigned long long)ProbePair((uint32)puzzle), action)
+			<< "round " << round << ": \"" << *content << "\" mixes two writes";
+	}
+}
+
+
+// A user that may not write the folder: nothing is written beyond what the file itself
+// allows, nothing is reported, and the new scores live on in memory.
+struct PermissionCase {
+	const char* name;
+	int folderMode;
+	int fileMode;  // -1: no file
+	std::optional<std::string> after;
+};
+
+class NoWritePermissionTest : public ::testing::TestWithParam<PermissionCase> {};
+
+TEST_P(NoWritePermissionTest, WritesOnlyWhatIsAllowed)
+{
+	const PermissionCase& c = GetParam();
+	bool asNobody = geteuid() == 0;
+	if (asNobody && access("/usr/bin/setpriv", X_OK) != 0)
+		GTEST_SKIP() << "running as root without setpriv: permissions cannot be checked";
+
+	TempFolder folder;
+	CopyProbe(folder / "morvax");
+	if (c.fileMode >= 0) {
+		WriteWholeFile(folder / "Scores.txt", "500 40");
+		ASSERT_EQ(0, chmod((folder / "Scores.txt").c_str(), (mode_t)c.fileMode));
+	}
+	ASSERT_EQ(0, chmod(folder.Path().c_str(), (mode_t)c.folderMode));
+
+	Launch launch;
+	launch.program = folder / "morvax";
+	launch.args = {"write", "900", "800"};
+	launch.folder = "/";
+	launch.asNobody = asNobody;
+	Outcome outcome = RunToEnd(launch);
+	chmod(folder.Path().c_str(), 0755);
+
+	ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
+		<< outcome.status << " " << outcome.err;
+	EXPECT_EQ("900 800 " + Canonical(folder.Path()) + "\n", outcome.out);
+	EXPECT_EQ("", outcome.err);
+	EXPECT_EQ(c.after, ReadWholeFile(folder / "Scores.txt"));
+	std::vector<std::string> names;
+	for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path()))
+		names.push_back(entry.path().filename().string());
+	EXPECT_EQ(c.fileMode >= 0 ? 2u : 1u, names.size()) << "nothing else is created";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, NoWritePermissionTest, ::testing::Values(
+	PermissionCase{"ReadOnlyFolderAndFile", 0555, 0644, "500 40"},
+	PermissionCase{"ReadOnlyFolderNoFile", 0555, -1, std::nullopt},
+	PermissionCase{"ReadOnlyFolderWritableFile", 0555, 0666, "900 800"},
+	PermissionCase{"WritableFolderReadOnlyFile", 0777, 0444, "500 40"}),
+	[](const ::testing::TestParamInfo<PermissionCase>& item) { return item.param.name; });
+
+}  // namespace

@@ -1,0 +1,209 @@
+// Tests of the score file within one process: what is read from which content, what is
+// written, with which permissions, and what odd entries named "Scores.txt" do.
+#include <gtest/gtest.h>
+
+#include "GameTable.h"
+#include "MorvaxView.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a content reads as; an empty optional is a best score left unassigned.
+struct ReadCase {
+	const char* name;
+	std::string content;
+	std::optional<uint32> puzzle;
+	std::optional<uint32> action;
+};
+
+class ReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadTest, ReadsByTheRules)
+{
+	const ReadCase& c = GetParam();
+	GameTable table(c.content);
+	GameState state = table.State();
+	EXPECT_EQ(c.puzzle.value_or(0), state.puzzleHigh) << "on start-up";
+	EXPECT_EQ(c.action.value_or(0), state.actionHigh) << "on start-up";
+
+	// Read again over other values: what is not assigned keeps them.
+	table.OnWindow([&] {
+		table.View()->fPuzzleHigh = 111;
+		table.View()->fActionHigh = 222;
+		table.View()->ReadScores();
+	});
+	state = table.State();
+	EXPECT_EQ(c.puzzle.value_or(111), state.puzzleHigh);
+	EXPECT_EQ(c.action.value_or(222), state.actionHigh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, ReadTest, ::testing::Values(
+	ReadCase{"AsWritten", "512 97", 512, 97},
+	ReadCase{"SeparateLines", "512\n97", 512, 97},
+	ReadCase{"LeadingBlanks", "  \t 512 \n\t 97", 512, 97},
+	ReadCase{"TrailingLineEnd", "512 97\n", 512, 97},
+	ReadCase{"CarriageReturns", "512\r\n97\r\n", 512, 97},
+	ReadCase{"OneNumber", "512", 512, std::nullopt},
+	ReadCase{"OneNumberAndBlanks", "512 \n", 512, std::nullopt},
+	ReadCase{"Empty", "", std::nullopt, std::nullopt},
+	ReadCase{"OnlyBlanks", " \n ", std::nullopt, std::nullopt},
+	ReadCase{"LetterFirst", "a512 97", std::nullopt, std::nullopt},
+	ReadCase{"LetterSecond", "512 x97", 512, std::nullopt},
+	ReadCase{"TextAfter", "512 97 and more 3", 512, 97},
+	ReadCase{"DigitsRunIntoText", "512x 97", 512, std::nullopt},
+	ReadCase{"Largest", "4294967295 4294967295", 4294967295u, 4294967295u},
+	ReadCase{"LeadingZeros", "007 0000000000000000042", 7, 42},
+	ReadCase{"BeyondTheRange", "4294967296 5", std::nullopt, std::nullopt},
+	ReadCase{"FarBeyondTheRange", "7 99999999999999999999999", 7, std::nullopt},
+	ReadCase{"Minus", "-5 7", std::nullopt, std::nullopt},
+	ReadCase{"Plus", "+5 7", std::nullopt, std::nullopt},
+	ReadCase{"MinusSecond", "5 -7", 5, std::nullopt},
+	ReadCase{"Zeros", "0 0", 0, 0}),
+	[](const ::testing::TestParamInfo<ReadCase>& item) { return item.param.name; });
+
+
+std::string
+Write(const GameTable& table, uint32 puzzle, uint32 action)
+{
+	table.OnWindow([&] {
+		table.View()->fPuzzleHigh = puzzle;
+		table.View()->fActionHigh = action;
+		table.View()->WriteScores();
+	});
+	return table.Scores().value_or("(no file)");
+}
+
+
+std::vector<std::string>
+Entries(const std::string& folder)
+{
+	std::vector<std::string> names;
+	for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+		names.push_back(entry.path().filename().string());
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+
+TEST(WriteTest, BothValuesExactlyAndNothingElse)
+{
+	GameTable table("123456789 987654321 and a tail\n");
+	EXPECT_EQ("512 97", Write(table, 512, 97));
+	EXPECT_EQ("4294967295 4294967295", Write(table, 4294967295u, 4294967295u));
+	// A shorter content leaves no trace of the longer one; a reset is three bytes.
+	EXPECT_EQ("0 0", Write(table, 0, 0));
+	EXPECT_EQ(3u, fs::file_size(table.Folder() / "Scores.txt"));
+	EXPECT_EQ((std::vector<std::string>{"Scores.txt"}), Entries(table.Folder().Path()))
+		<< "no temporary file is left behind";
+}
+
+
+TEST(WriteTest, LargestValueReadsBackUnchanged)
+{
+	TempFolder keep;
+	{
+		GameTable table;
+		Write(table, 4294967295u, 7);
+		fs::copy_file(table.Folder() / "Scores.txt", keep / "Scores.txt");
+	}
+	GameTable again(ReadWholeFile(keep / "Scores.txt"));
+	GameState state = again.State();
+	EXPECT_EQ(4294967295u, state.puzzleHigh);
+	EXPECT_EQ(7u, state.actionHigh);
+}
+
+
+TEST(WriteTest, NewFileGets0664NarrowedByTheUmask)
+{
+	// The umask is the process's; read it back unchanged.
+	mode_t mask = umask(0);
+	umask(mask);
+	GameTable table;
+	Write(table, 1, 2);
+	struct stat status;
+	ASSERT_EQ(0, stat((table.Folder() / "Scores.txt").c_str(), &status));
+	EXPECT_EQ(0664 & ~mask, status.st_mode & 07777);
+}
+
+
+TEST(WriteTest, ExistingFileKeepsItsPermissionBits)
+{
+	GameTable table("1 1");
+	std::string path = table.Folder() / "Scores.txt";
+	ASSERT_EQ(0, chmod(path.c_str(), 0640));
+	Write(table, 5, 6);
+	struct stat status;
+	ASSERT_EQ(0, stat(path.c_str(), &status));
+	EXPECT_EQ(0640u, status.st_mode & 07777);
+	EXPECT_EQ("5 6", ReadWholeFile(path));
+}
+
+
+TEST(OddEntryTest, FolderNamedLikeTheFile)
+{
+	GameTable table;
+	fs::create_directory(table.Folder() / "Scores.txt");
+	table.OnWindow([&] { table.View()->ReadScores(); });
+	GameState state = table.State();
+	EXPECT_EQ(0u, state.puzzleHigh);
+	EXPECT_EQ(0u, state.actionHigh);
+	EXPECT_EQ("(no file)", Write(table, 9, 9));
+	EXPECT_TRUE(fs::is_directory(table.Folder() / "Scores.txt"));
+	EXPECT_EQ((std::vector<std::string>{"Scores.txt"}), Entries(table.Folder().Path()));
+}
+
+
+TEST(OddEntryTest, DanglingLinkReadsNothingAndBecomesAFile)
+{
+	GameTable table;
+	std::string path = table.Folder() / "Scores.txt";
+	fs::create_symlink(table.Folder() / "nowhere/Scores.txt", path);
+	table.OnWindow([&] {
+		table.View()->fPuzzleHigh = 3;
+		table.View()->ReadScores();
+	});
+	EXPECT_EQ(3u, table.State().puzzleHigh);
+	EXPECT_EQ("8 9", Write(table, 8, 9));
+	EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+}
+
+
+TEST(OddEntryTest, LinkToAFileElsewhereIsFollowedAndKept)
+{
+	TempFolder elsewhere;
+	WriteWholeFile(elsewhere / "kept.txt", "40 50\n");
+	GameTable table;
+	std::string path = table.Folder() / "Scores.txt";
+	fs::create_symlink(elsewhere / "kept.txt", path);
+	table.OnWindow([&] { table.View()->ReadScores(); });
+	GameState state = table.State();
+	EXPECT_EQ(40u, state.puzzleHigh);
+	EXPECT_EQ(50u, state.actionHigh);
+
+	Write(table, 41, 50);
+	EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
+	EXPECT_EQ("41 50", ReadWholeFile(elsewhere / "kept.txt"));
+	EXPECT_EQ((std::vector<std::string>{"kept.txt"}), Entries(elsewhere.Path()));
+}
+
+
+TEST(OddEntryTest, UnreadableFileReadsNothing)
+{
+	if (geteuid() == 0)
+		GTEST_SKIP() << "root reads any file; the process tests cover this as another user";
+	GameTable table;
+	std::string path = table.Folder() / "Scores.txt";
+	WriteWholeFile(path, "10 20");
+	ASSERT_EQ(0, chmod(path.c_str(), 0));
+	table.OnWindow([&] { table.View()->ReadScores(); });
+	EXPECT_EQ(0u, table.State().puzzleHigh);
+}
+
+}  // namespace
