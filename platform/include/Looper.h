@@ -32,6 +32,8 @@ protected:
 	kit::LooperQueue& Queue() const;
 	void SetCurrentMessage(BMessage* message);
 	void SetThread(thread_id thread);
+	// Makes this looper the one a handler (a window's view) reports as its own.
+	void AdoptHandler(BHandler* handler, bool adopt);
 
 private:
 	kit::LooperQueue* fQueue;

@@ -54,6 +54,7 @@ public:
 	kit::WindowPort& Port() const;
 
 private:
+	friend class kit::WindowPort;
 	kit::WindowPort* fPort;
 };
 

@@ -1,1 +1,412 @@
-// HeadlessDriver: being written.
+// Drives the headless display from a test: the application on a thread of its own, input
+// through the windows' ports as a display would give it, the stepped clock, idle waits.
+#include "HeadlessDriver.h"
+
+#include "app/AppState.h"
+#include "headless/HeadlessDisplay.h"
+#include "interface/WindowPortImpl.h"
+#include "render/PngWriter.h"
+#include "storage/ExecutablePath.h"
+
+#include <Application.h>
+#include <Message.h>
+#include <Window.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace kit {
+namespace testing {
+
+namespace {
+
+// How long a wait for idleness may take before the driver gives up and says so; a test
+// that gets there has a window stuck in a hook.
+const bigtime_t kIdleLimit = 20000000;
+
+HeadlessWindow*
+HeadlessWindowOf(BWindow* window)
+{
+	if (window == nullptr)
+		return nullptr;
+	return dynamic_cast<HeadlessWindow*>(window->Port().GetDisplayWindow());
+}
+
+}  // namespace
+
+
+struct HeadlessDriver::Impl {
+	std::shared_ptr<HeadlessDisplay> display;
+	BApplication* app = nullptr;
+	std::thread runThread;
+	std::mutex lock;
+	std::condition_variable changed;
+	bool running = false;
+	bool returned = false;
+
+	void Inject(BWindow* window, const InputEvent& event, HeadlessDriver& driver)
+	{
+		if (window == nullptr || !IsWindowAlive(window))
+			return;
+		InputEvent stamped = event;
+		stamped.when = display->GetClock().Now();
+		window->Port().HandleInput(stamped);
+		driver.WaitIdle();
+	}
+};
+
+
+HeadlessDriver::HeadlessDriver()
+	: fImpl(std::make_unique<Impl>())
+{
+	fImpl->display = std::make_shared<HeadlessDisplay>(HeadlessDisplay::kSteppedClock);
+	InstallDisplay(fImpl->display);
+}
+
+
+HeadlessDriver::~HeadlessDriver()
+{
+	if (IsRunning() && !Quit()) {
+		fprintf(stderr, "HeadlessDriver: the application did not quit\n");
+		abort();
+	}
+	if (fImpl->runThread.joinable())
+		fImpl->runThread.join();
+	InstallDisplay(nullptr);
+	SetExecutablePathOverride("");
+}
+
+
+void
+HeadlessDriver::SetExecutablePath(const std::string& path)
+{
+	SetExecutablePathOverride(path);
+}
+
+
+void
+HeadlessDriver::Start(BApplication* app)
+{
+	fImpl->app = app;
+	{
+		std::lock_guard<std::mutex> lock(fImpl->lock);
+		fImpl->running = true;
+		fImpl->returned = false;
+	}
+	Impl* impl = fImpl.get();
+	fImpl->runThread = std::thread([impl, app] {
+		app->Run();
+		{
+			std::lock_guard<std::mutex> lock(impl->lock);
+			impl->running = false;
+			impl->returned = true;
+		}
+		impl->changed.notify_all();
+		NoteActivity();
+	});
+	for (;;) {
+		uint64_t generation = ActivityGeneration();
+		if (IsAppLoopRunning())
+			break;
+		{
+			std::lock_guard<std::mutex> lock(fImpl->lock);
+			if (fImpl->returned)
+				return;
+		}
+		WaitActivity(generation, 100000);
+	}
+	WaitIdle();
+}
+
+
+bool
+HeadlessDriver::Quit(bigtime_t timeout)
+{
+	if (!IsRunning())
+		return true;
+	if (be_app != nullptr)
+		be_app->PostMessage(B_QUIT_REQUESTED);
+	return WaitForRunToReturn(timeout);
+}
+
+
+bool
+HeadlessDriver::WaitForRunToReturn(bigtime_t timeout)
+{
+	{
+		std::unique_lock<std::mutex> lock(fImpl->lock);
+		if (!fImpl->changed.wait_for(lock, std::chrono::microseconds(timeout),
+				[this] { return fImpl->returned || !fImpl->runThread.joinable(); }))
+			return false;
+	}
+	if (fImpl->runThread.joinable())
+		fImpl->runThread.join();
+	return true;
+}
+
+
+bool
+HeadlessDriver::IsRunning() const
+{
+	std::lock_guard<std::mutex> lock(fImpl->lock);
+	return fImpl->running;
+}
+
+
+BWindow*
+HeadlessDriver::FindWindow(const char* title) const
+{
+	for (BWindow* window : Windows()) {
+		if (title != nullptr && strcmp(window->Title(), title) == 0)
+			return window;
+	}
+	return nullptr;
+}
+
+
+// Every shown window, alerts included, oldest first.
+std::vector<BWindow*>
+HeadlessDriver::Windows() const
+{
+	std::vector<BWindow*> shown;
+	WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
+		for (BWindow* window : windows) {
+			if (window->Port().IsShown())
+				shown.push_back(window);
+		}
+	});
+	return shown;
+}
+
+
+void
+HeadlessDriver::MoveMouse(BWindow* window, float x, float y)
+{
+	InputEvent event;
+	event.kind = InputEvent::kMouseMoved;
+	event.x = x;
+	event.y = y;
+	fImpl->Inject(window, event, *this);
+}
+
+
+void
+HeadlessDriver::MouseDown(BWindow* window, float x, float y, uint32 buttons, int32 clicks)
+{
+	InputEvent event;
+	event.kind = InputEvent::kMouseDown;
+	event.x = x;
+	event.y = y;
+	event.buttons = buttons;
+	event.clicks = clicks;
+	fImpl->Inject(window, event, *this);
+}
+
+
+void
+HeadlessDriver::MouseUp(BWindow* window, float x, float y)
+{
+	InputEvent event;
+	event.kind = InputEvent::kMouseUp;
+	event.x = x;
+	event.y = y;
+	fImpl->Inject(window, event, *this);
+}
+
+
+void
+HeadlessDriver::Click(BWindow* window, float x, float y, uint32 buttons, int32 clicks)
+{
+	MouseDown(window, x, y, buttons, clicks);
+	MouseUp(window, x, y);
+}
+
+
+void
+HeadlessDriver::KeyDown(BWindow* window, const std::string& bytes, uint32 modifiers,
+	int32 key, int32 repeat)
+{
+	InputEvent event;
+	event.kind = InputEvent::kKeyDown;
+	event.numBytes = int32(std::min(bytes.size(), sizeof(event.bytes)));
+	memcpy(event.bytes, bytes.data(), size_t(event.numBytes));
+	event.modifiers = modifiers;
+	event.key = key;
+	event.repeat = repeat;
+	fImpl->Inject(window, event, *this);
+}
+
+
+void
+HeadlessDriver::KeyUp(BWindow* window, const std::string& bytes, uint32 modifiers, int32 key)
+{
+	InputEvent event;
+	event.kind = InputEvent::kKeyUp;
+	event.numBytes = int32(std::min(bytes.size(), sizeof(event.bytes)));
+	memcpy(event.bytes, bytes.data(), size_t(event.numBytes));
+	event.modifiers = modifiers;
+	event.key = key;
+	fImpl->Inject(window, event, *this);
+}
+
+
+void
+HeadlessDriver::PressKey(BWindow* window, const std::string& bytes, uint32 modifiers,
+	int32 key)
+{
+	KeyDown(window, bytes, modifiers, key);
+	KeyUp(window, bytes, modifiers, key);
+}
+
+
+void
+HeadlessDriver::CloseWindow(BWindow* window)
+{
+	InputEvent event;
+	event.kind = InputEvent::kCloseRequested;
+	fImpl->Inject(window, event, *this);
+}
+
+
+bigtime_t
+HeadlessDriver::Now() const
+{
+	return fImpl->display->GetClock().Now();
+}
+
+
+void
+HeadlessDriver::AdvanceClock(bigtime_t microseconds)
+{
+	SteppedClock* clock = fImpl->display->Stepped();
+	bigtime_t target = clock->Now() + microseconds;
+	for (;;) {
+		bigtime_t now = clock->Now();
+		bigtime_t next = B_INFINITE_TIMEOUT;
+		WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
+			for (BWindow* window : windows) {
+				bigtime_t deadline = window->Port().NextPulse();
+				if (deadline > now && deadline < next)
+					next = deadline;
+			}
+		});
+		if (next > target)
+			break;
+		clock->Set(next);
+		WaitIdle();
+	}
+	clock->Set(target);
+	WaitIdle();
+}
+
+
+void
+HeadlessDriver::JumpClock(bigtime_t microseconds)
+{
+	SteppedClock* clock = fImpl->display->Stepped();
+	clock->Set(clock->Now() + microseconds);
+	WaitIdle();
+}
+
+
+void
+HeadlessDriver::WaitIdle()
+{
+	bigtime_t giveUp = system_time() + kIdleLimit;
+	for (;;) {
+		uint64_t generation = ActivityGeneration();
+		bool idle = IsAppIdle();
+		if (idle) {
+			WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
+				for (BWindow* window : windows) {
+					if (!window->Port().IsIdle()) {
+						idle = false;
+						break;
+					}
+				}
+			});
+		}
+		// Idle only counts when nothing moved while it was looked at.
+		if (idle && generation == ActivityGeneration())
+			return;
+		if (system_time() > giveUp) {
+			fprintf(stderr, "HeadlessDriver: the windows did not go idle\n");
+			return;
+		}
+		WaitActivity(generation, 100000);
+	}
+}
+
+
+void
+HeadlessDriver::RunOnWindow(BWindow* window, const std::function<void()>& fn)
+{
+	if (window == nullptr || !IsWindowAlive(window))
+		return;
+	WindowPort::Impl& impl = window->Port().Inner();
+	bool started = false;
+	{
+		std::lock_guard<std::mutex> lock(impl.queue->Mutex());
+		started = impl.started;
+	}
+	if (!started) {
+		fn();
+		return;
+	}
+	auto task = std::make_unique<RunTask>();
+	task->function = &fn;
+	std::future<void> done = task->done.get_future();
+	BMessage message(kMsgRunTask);
+	message.AddPointer("task", task.get());
+	if (window->PostMessage(&message) != B_OK)
+		return;
+	// A window that quits first drops the task unrun; the wait must not outlive it.
+	while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+		if (!IsWindowAlive(window))
+			return;
+	}
+	done.get();
+	WaitIdle();
+}
+
+
+Surface
+HeadlessDriver::Screenshot(BWindow* window) const
+{
+	HeadlessWindow* headless = HeadlessWindowOf(window);
+	return headless != nullptr ? headless->Snapshot() : Surface();
+}
+
+
+uint32
+HeadlessDriver::Pixel(BWindow* window, int32 x, int32 y) const
+{
+	Surface shot = Screenshot(window);
+	if (x < 0 || y < 0 || x >= shot.Width() || y >= shot.Height())
+		return 0;
+	return shot.Pixel(x, y);
+}
+
+
+bool
+HeadlessDriver::SavePng(BWindow* window, const std::string& path) const
+{
+	Surface shot = Screenshot(window);
+	if (shot.Width() == 0)
+		return false;
+	return WritePng(shot, path);
+}
+
+
+uint64
+HeadlessDriver::FrameCount(BWindow* window) const
+{
+	HeadlessWindow* headless = HeadlessWindowOf(window);
+	return headless != nullptr ? headless->FrameCount() : 0;
+}
+
+}  // namespace testing
+}  // namespace kit

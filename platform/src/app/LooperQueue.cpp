@@ -1,1 +1,115 @@
-// LooperQueue: being written.
+// A looper's message queue.
+#include "app/LooperQueue.h"
+
+#include "app/AppState.h"
+
+#include <Message.h>
+
+namespace kit {
+
+status_t
+LooperQueue::Post(std::unique_ptr<BMessage> message, BHandler* target)
+{
+	std::function<void()> hook;
+	{
+		std::lock_guard<std::mutex> lock(fMutex);
+		if (fClosed)
+			return B_ERROR;
+		fItems.push_back(Item{std::move(message), target});
+		hook = fWakeHook;
+	}
+	fCondition.notify_all();
+	NoteActivity();
+	if (hook)
+		hook();
+	return B_OK;
+}
+
+
+bool
+LooperQueue::PopLocked(Item* item)
+{
+	if (fItems.empty())
+		return false;
+	*item = std::move(fItems.front());
+	fItems.pop_front();
+	return true;
+}
+
+
+void
+LooperQueue::CloseLocked()
+{
+	fClosed = true;
+	fItems.clear();
+}
+
+
+void
+LooperQueue::SetWakeHook(std::function<void()> hook)
+{
+	std::lock_guard<std::mutex> lock(fMutex);
+	fWakeHook = std::move(hook);
+}
+
+}  // namespace kit
+
+namespace kit {
+
+void
+LooperQueue::Lock(int32 thread)
+{
+	std::unique_lock<std::mutex> lock(fLockMutex);
+	if (fLockOwner == thread) {
+		fLockCount++;
+		return;
+	}
+	fLockCondition.wait(lock, [this] { return fLockCount == 0; });
+	fLockOwner = thread;
+	fLockCount = 1;
+}
+
+
+void
+LooperQueue::Unlock()
+{
+	std::lock_guard<std::mutex> lock(fLockMutex);
+	if (fLockCount == 0)
+		return;
+	if (--fLockCount == 0) {
+		fLockOwner = -1;
+		fLockCondition.notify_all();
+	}
+}
+
+
+bool
+LooperQueue::IsLockedBy(int32 thread) const
+{
+	std::lock_guard<std::mutex> lock(fLockMutex);
+	return fLockCount > 0 && fLockOwner == thread;
+}
+
+
+bool
+LooperQueue::IsLocked() const
+{
+	std::lock_guard<std::mutex> lock(fLockMutex);
+	return fLockCount > 0;
+}
+
+
+int32
+LooperQueue::ReleaseAll(int32 thread)
+{
+	std::lock_guard<std::mutex> lock(fLockMutex);
+	if (fLockCount == 0 || fLockOwner != thread)
+		return 0;
+	int32 depth = fLockCount;
+	fLockCount = 0;
+	fLockOwner = -1;
+	fLockCondition.notify_all();
+	return depth;
+}
+
+}  // namespace kit

@@ -1,1 +1,213 @@
-// HeadlessDisplay: being written.
+// The headless display: a first-class backend for tests and benchmarks.
+//
+// Supports: windows whose frames land in snapshots at once (WaitPresented never blocks),
+// a stepped or a real clock, a Run() loop that sleeps on a condition variable.
+// Not yet: placement, stacking and icons are not shown anywhere.
+#include "headless/HeadlessDisplay.h"
+
+#include <OS.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace kit {
+
+bigtime_t
+SteppedClock::Now() const
+{
+	return fNow.load();
+}
+
+
+void
+SteppedClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+	bigtime_t deadline)
+{
+	if (Now() >= deadline)
+		return;
+	cv.wait(lock);
+}
+
+
+void
+SteppedClock::AddWaiter(std::condition_variable* cv, std::mutex* mutex)
+{
+	std::lock_guard<std::mutex> lock(fWaitersLock);
+	fWaiters.emplace_back(cv, mutex);
+}
+
+
+void
+SteppedClock::RemoveWaiter(std::condition_variable* cv)
+{
+	std::lock_guard<std::mutex> lock(fWaitersLock);
+	std::erase_if(fWaiters, [cv](const auto& waiter) { return waiter.first == cv; });
+}
+
+
+void
+SteppedClock::Set(bigtime_t now)
+{
+	fNow.store(now);
+	std::lock_guard<std::mutex> lock(fWaitersLock);
+	for (auto& [cv, mutex] : fWaiters) {
+		// Taking the waiter's mutex orders the new time before its next check, so a waiter
+		// about to sleep cannot miss it.
+		{ std::lock_guard<std::mutex> waiterLock(*mutex); }
+		cv->notify_all();
+	}
+}
+
+
+bigtime_t
+RealClock::Now() const
+{
+	return system_time();
+}
+
+
+void
+RealClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+	bigtime_t deadline)
+{
+	if (deadline == B_INFINITE_TIMEOUT) {
+		cv.wait(lock);
+		return;
+	}
+	cv.wait_until(lock, std::chrono::steady_clock::time_point(
+		std::chrono::microseconds(deadline)));
+}
+
+
+HeadlessWindow::HeadlessWindow(const WindowSpec& spec)
+	: fSpec(spec), fSnapshot(std::max(spec.width, 0), std::max(spec.height, 0))
+{
+}
+
+
+uint64_t
+HeadlessWindow::Present(const Surface& frame)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fSnapshot = frame;
+	return ++fSerial;
+}
+
+
+void
+HeadlessWindow::WaitPresented(uint64_t serial)
+{
+	// Present() put the frame on the "screen" already.
+	(void)serial;
+}
+
+
+void
+HeadlessWindow::Show()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fShown = true;
+}
+
+
+void
+HeadlessWindow::Hide()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fShown = false;
+}
+
+
+void
+HeadlessWindow::Raise()
+{
+}
+
+
+void
+HeadlessWindow::SetIcon(const Surface& icon)
+{
+	(void)icon;
+}
+
+
+Surface
+HeadlessWindow::Snapshot() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fSnapshot;
+}
+
+
+uint64_t
+HeadlessWindow::FrameCount() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fSerial;
+}
+
+
+bool
+HeadlessWindow::IsShown() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fShown;
+}
+
+
+HeadlessDisplay::HeadlessDisplay(ClockMode mode)
+	: fMode(mode)
+{
+}
+
+
+HeadlessDisplay::~HeadlessDisplay()
+{
+}
+
+
+std::unique_ptr<DisplayWindow>
+HeadlessDisplay::CreateWindow(const WindowSpec& spec, std::string* error)
+{
+	if (spec.width <= 0 || spec.height <= 0) {
+		if (error != nullptr)
+			*error = "empty window frame";
+		return nullptr;
+	}
+	return std::make_unique<HeadlessWindow>(spec);
+}
+
+
+void
+HeadlessDisplay::Run(AppClient& app)
+{
+	for (;;) {
+		if (!app.HandlePendingMessages())
+			return;
+		std::unique_lock<std::mutex> lock(fLock);
+		fWakeCondition.wait(lock, [this] { return fWoken; });
+		fWoken = false;
+	}
+}
+
+
+void
+HeadlessDisplay::Wake()
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fWoken = true;
+	}
+	fWakeCondition.notify_all();
+}
+
+
+Clock&
+HeadlessDisplay::GetClock()
+{
+	if (fMode == kSteppedClock)
+		return fStepped;
+	return fReal;
+}
+
+}  // namespace kit

@@ -1,1 +1,396 @@
-// View: being written.
+// A view: its place in the window, its graphics state, and drawing into the window's frame.
+//
+// Drawing goes straight into the window's frame buffer, in the view's coordinates and clipped
+// to its frame; outside an update the window presents it once the current message is done.
+// An unattached view draws nothing.
+#include <View.h>
+
+#include "interface/ViewState.h"
+#include "interface/WindowPortImpl.h"
+#include "render/FontEngine.h"
+#include "render/Rasterizer.h"
+
+#include <Window.h>
+
+#include <cstring>
+
+namespace {
+
+uint32_t
+Pack(rgb_color color)
+{
+	return kit::PackColor(color.red, color.green, color.blue, 255);
+}
+
+
+bool
+IsUniform(const pattern& fill, uint8 byte)
+{
+	for (uint8 row : fill.data) {
+		if (row != byte)
+			return false;
+	}
+	return true;
+}
+
+
+// Draws a shape with a pattern: solid patterns straight, others through a mask of the
+// shape's pixels, each then taking the high or the low colour by its bit.
+template<typename Shape>
+void
+DrawPatterned(const kit::Canvas& canvas, const pattern& fill, rgb_color high, rgb_color low,
+	Shape shape)
+{
+	if (IsUniform(fill, 0xff)) {
+		shape(canvas, Pack(high));
+		return;
+	}
+	if (IsUniform(fill, 0x00)) {
+		shape(canvas, Pack(low));
+		return;
+	}
+	if (canvas.clip.IsEmpty())
+		return;
+	kit::Surface mask(canvas.clip.Width(), canvas.clip.Height(), 0);
+	kit::Canvas maskCanvas;
+	maskCanvas.surface = &mask;
+	maskCanvas.originX = canvas.originX - canvas.clip.left;
+	maskCanvas.originY = canvas.originY - canvas.clip.top;
+	maskCanvas.clip = mask.Bounds();
+	shape(maskCanvas, 0xffffffff);
+	for (int32_t y = 0; y < mask.Height(); y++) {
+		int32_t surfaceY = canvas.clip.top + y;
+		uint8 row = fill.data[((surfaceY - canvas.originY) % 8 + 8) % 8];
+		for (int32_t x = 0; x < mask.Width(); x++) {
+			if (mask.Pixel(x, y) == 0)
+				continue;
+			int32_t surfaceX = canvas.clip.left + x;
+			int32_t bit = ((surfaceX - canvas.originX) % 8 + 8) % 8;
+			bool isHigh = (row & (0x80 >> bit)) != 0;
+			canvas.surface->SetPixel(surfaceX, surfaceY, Pack(isHigh ? high : low));
+		}
+	}
+}
+
+}  // namespace
+
+
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
+	: BHandler(name), fState(new kit::ViewState)
+{
+	fState->frame = frame;
+	fState->resizingMode = resizingMode;
+	fState->flags = flags;
+}
+
+
+BView::~BView()
+{
+	if (fState->window != NULL)
+		fState->window->RemoveChild(this);
+	delete fState;
+}
+
+
+void BView::AttachedToWindow() {}
+void BView::DetachedFromWindow() {}
+void BView::Draw(BRect updateRect) { (void)updateRect; }
+void BView::MouseDown(BPoint where) { (void)where; }
+void BView::MouseUp(BPoint where) { (void)where; }
+void BView::KeyUp(const char* bytes, int32 numBytes) { (void)bytes; (void)numBytes; }
+void BView::Pulse() {}
+
+
+void
+BView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+{
+	(void)where;
+	(void)transit;
+	(void)dragMessage;
+}
+
+
+void
+BView::KeyDown(const char* bytes, int32 numBytes)
+{
+	(void)bytes;
+	(void)numBytes;
+}
+
+
+// The window's one focus view; the old one hears MakeFocus(false). No effect unattached.
+void
+BView::MakeFocus(bool focus)
+{
+	BWindow* window = fState->window;
+	if (window == NULL)
+		return;
+	kit::WindowPort::Impl& impl = window->Port().Inner();
+	if (focus) {
+		if (impl.focus == this)
+			return;
+		BView* previous = impl.focus;
+		impl.focus = this;
+		if (previous != NULL)
+			previous->MakeFocus(false);
+	} else if (impl.focus == this)
+		impl.focus = NULL;
+}
+
+
+BWindow*
+BView::Window() const
+{
+	return fState->window;
+}
+
+
+bool
+BView::IsFocus() const
+{
+	return fState->window != NULL && fState->window->CurrentFocus() == this;
+}
+
+
+BRect
+BView::Frame() const
+{
+	return fState->frame;
+}
+
+
+BRect
+BView::Bounds() const
+{
+	return BRect(0, 0, fState->frame.Width(), fState->frame.Height());
+}
+
+
+uint32
+BView::Flags() const
+{
+	return fState->flags;
+}
+
+
+uint32
+BView::ResizingMode() const
+{
+	return fState->resizingMode;
+}
+
+
+void
+BView::Invalidate()
+{
+	if (fState->window != NULL)
+		fState->window->Port().Inner().RequestUpdate(this);
+}
+
+
+// The whole view is repainted whatever the rectangle: the updates are not clipped yet.
+void
+BView::Invalidate(BRect rect)
+{
+	if (rect.IsValid() && rect.Intersects(Bounds()))
+		Invalidate();
+}
+
+
+void BView::SetHighColor(rgb_color color) { fState->graphics.high = color; }
+rgb_color BView::HighColor() const { return fState->graphics.high; }
+void BView::SetLowColor(rgb_color color) { fState->graphics.low = color; }
+rgb_color BView::LowColor() const { return fState->graphics.low; }
+void BView::SetViewColor(rgb_color color) { fState->viewColor = color; }
+rgb_color BView::ViewColor() const { return fState->viewColor; }
+
+
+void
+BView::SetHighColor(uchar red, uchar green, uchar blue, uchar alpha)
+{
+	SetHighColor(make_color(red, green, blue, alpha));
+}
+
+
+void
+BView::SetLowColor(uchar red, uchar green, uchar blue, uchar alpha)
+{
+	SetLowColor(make_color(red, green, blue, alpha));
+}
+
+
+void
+BView::SetViewColor(uchar red, uchar green, uchar blue, uchar alpha)
+{
+	SetViewColor(make_color(red, green, blue, alpha));
+}
+
+
+#define DRAW_SHAPE(fill, body) \
+	do { \
+		if (fState->window == NULL) \
+			return; \
+		kit::WindowPort& port = fState->window->Port(); \
+		DrawPatterned(port.CanvasFor(this), fill, fState->graphics.high, \
+			fState->graphics.low, [&](const kit::Canvas& canvas, uint32_t color) { body; }); \
+		port.SetDirty(); \
+	} while (false)
+
+
+void
+BView::FillRect(BRect rect, pattern fill)
+{
+	DRAW_SHAPE(fill, kit::FillRect(canvas, rect.left, rect.top, rect.right, rect.bottom, color));
+}
+
+
+void
+BView::StrokeRect(BRect rect, pattern stroke)
+{
+	DRAW_SHAPE(stroke,
+		kit::StrokeRect(canvas, rect.left, rect.top, rect.right, rect.bottom, color));
+}
+
+
+void
+BView::FillEllipse(BPoint center, float xRadius, float yRadius, pattern fill)
+{
+	DRAW_SHAPE(fill, kit::FillEllipse(canvas, center.x, center.y, xRadius, yRadius, color));
+}
+
+
+void
+BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern stroke)
+{
+	DRAW_SHAPE(stroke,
+		kit::StrokeEllipse(canvas, center.x, center.y, xRadius, yRadius, color));
+}
+
+
+void
+BView::FillEllipse(BRect rect, pattern fill)
+{
+	FillEllipse(BPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2),
+		rect.Width() / 2, rect.Height() / 2, fill);
+}
+
+
+void
+BView::StrokeEllipse(BRect rect, pattern stroke)
+{
+	StrokeEllipse(BPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2),
+		rect.Width() / 2, rect.Height() / 2, stroke);
+}
+
+
+void
+BView::StrokeLine(BPoint start, BPoint end, pattern stroke)
+{
+	fState->graphics.pen = end;
+	DRAW_SHAPE(stroke, kit::StrokeLine(canvas, start.x, start.y, end.x, end.y, color));
+}
+
+
+void
+BView::StrokeLine(BPoint end, pattern stroke)
+{
+	StrokeLine(fState->graphics.pen, end, stroke);
+}
+
+
+void BView::MovePenTo(BPoint point) { fState->graphics.pen = point; }
+void BView::MovePenTo(float x, float y) { fState->graphics.pen = BPoint(x, y); }
+BPoint BView::PenLocation() const { return fState->graphics.pen; }
+
+
+void
+BView::MovePenBy(float x, float y)
+{
+	fState->graphics.pen.x += x;
+	fState->graphics.pen.y += y;
+}
+
+
+void
+BView::SetFontSize(float size)
+{
+	if (size > 0)
+		fState->graphics.fontSize = size;
+}
+
+
+float
+BView::FontSize() const
+{
+	return fState->graphics.fontSize;
+}
+
+
+void
+BView::DrawString(const char* string)
+{
+	if (string == NULL)
+		return;
+	int32 length = int32(strlen(string));
+	kit::GraphicsState& graphics = fState->graphics;
+	float advance = 0;
+	if (fState->window != NULL) {
+		kit::WindowPort& port = fState->window->Port();
+		advance = kit::AppFonts().DrawString(port.CanvasFor(this), graphics.pen.x,
+			graphics.pen.y, string, length, graphics.fontSize, Pack(graphics.high));
+		port.SetDirty();
+	} else {
+		advance = kit::AppFonts().StringWidth(string, length, graphics.fontSize);
+	}
+	graphics.pen.x += advance;
+}
+
+
+void
+BView::DrawString(const char* string, BPoint where)
+{
+	fState->graphics.pen = where;
+	DrawString(string);
+}
+
+
+float
+BView::StringWidth(const char* string) const
+{
+	if (string == NULL)
+		return 0;
+	return StringWidth(string, int32(strlen(string)));
+}
+
+
+float
+BView::StringWidth(const char* string, int32 length) const
+{
+	if (string == NULL || length <= 0)
+		return 0;
+	length = int32(strnlen(string, size_t(length)));
+	return kit::AppFonts().StringWidth(string, length, fState->graphics.fontSize);
+}
+
+
+void
+BView::Flush() const
+{
+	if (fState->window != NULL)
+		fState->window->Port().PresentNow();
+}
+
+
+void
+BView::Sync() const
+{
+	if (fState->window != NULL)
+		fState->window->Port().PresentAndWait();
+}
+
+
+kit::ViewState&
+BView::State() const
+{
+	return *fState;
+}

@@ -12,15 +12,20 @@
 
 #include <Rect.h>
 
+#include <OS.h>
+
 #include <memory>
 #include <vector>
 
+class BHandler;
+class BMessage;
 class BView;
 class BWindow;
 
 namespace kit {
 
 class FontEngine;
+class LooperQueue;
 
 // Sees the window's input before the views do (an open menu, the menu bar's shortcuts).
 // Runs on the window's thread. Returns true when it has consumed the event.
@@ -40,7 +45,8 @@ struct Overlay {
 
 class WindowPort : public WindowClient {
 public:
-	WindowPort(BWindow* window, BRect frame);
+	WindowPort(BWindow* window, BRect frame, window_type type = B_TITLED_WINDOW,
+		uint32 flags = 0);
 	~WindowPort() override;
 
 	BWindow* Window() const;
@@ -63,6 +69,8 @@ public:
 	void SetDirty();
 	// Presents the frame now and returns once it is on the screen.
 	void PresentAndWait();
+	// Presents the frame now without waiting.
+	void PresentNow();
 
 	// While a modal window (an alert) blocks this one, input to it is dropped. Any thread.
 	void BeginModal();
@@ -78,9 +86,22 @@ public:
 
 	DisplayWindow* GetDisplayWindow() const;
 
+	// Any thread: when the next pulse is due on the display's clock (B_INFINITE_TIMEOUT for
+	// none), and whether the window's thread has nothing left to do.
+	bigtime_t NextPulse() const;
+	bool IsIdle() const;
+	bool IsShown() const;
+
+
 	struct Impl;
+	Impl& Inner() const { return *fImpl; }
 
 private:
+	// Dispatches with the window's current message set (BLooper keeps that protected).
+	static void _Dispatch(BWindow* window, BMessage* message, BHandler* handler);
+	static void _SetThread(BWindow* window, thread_id thread);
+	static LooperQueue& _QueueOf(BWindow* window);
+
 	std::unique_ptr<Impl> fImpl;
 };
 

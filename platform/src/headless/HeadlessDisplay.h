@@ -1,0 +1,95 @@
+// The headless display: windows present into snapshots that tests read back.
+//
+// Supports: any number of windows, frames kept as the screen would show them, show/hide
+// state, a stepped clock (moves only when the test says) or the real monotonic clock, a
+// Run() loop that sleeps on a condition variable until woken.
+// Not yet: window placement, raising and icons are only recorded, nothing composes windows
+// into one screen.
+#ifndef KIT_HEADLESS_HEADLESS_DISPLAY_H
+#define KIT_HEADLESS_HEADLESS_DISPLAY_H
+
+#include "display/Display.h"
+
+#include <atomic>
+#include <vector>
+
+namespace kit {
+
+// Moves only when told; wakes every registered waiter when it does.
+class SteppedClock : public Clock {
+public:
+	bigtime_t Now() const override;
+	void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+		bigtime_t deadline) override;
+	void AddWaiter(std::condition_variable* cv, std::mutex* mutex) override;
+	void RemoveWaiter(std::condition_variable* cv) override;
+
+	void Set(bigtime_t now);
+
+private:
+	std::atomic<bigtime_t> fNow{1000000};
+	std::mutex fWaitersLock;
+	std::vector<std::pair<std::condition_variable*, std::mutex*>> fWaiters;
+};
+
+// system_time(), waited on through the steady clock (both are CLOCK_MONOTONIC).
+class RealClock : public Clock {
+public:
+	bigtime_t Now() const override;
+	void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+		bigtime_t deadline) override;
+};
+
+class HeadlessWindow : public DisplayWindow {
+public:
+	explicit HeadlessWindow(const WindowSpec& spec);
+
+	uint64_t Present(const Surface& frame) override;
+	void WaitPresented(uint64_t serial) override;
+	void Show() override;
+	void Hide() override;
+	void Raise() override;
+	void SetIcon(const Surface& icon) override;
+
+	// Any thread.
+	Surface Snapshot() const;
+	uint64_t FrameCount() const;
+	bool IsShown() const;
+	const WindowSpec& Spec() const { return fSpec; }
+
+private:
+	WindowSpec fSpec;
+	mutable std::mutex fLock;
+	Surface fSnapshot;
+	uint64_t fSerial = 0;
+	bool fShown = false;
+};
+
+class HeadlessDisplay : public Display {
+public:
+	enum ClockMode { kSteppedClock, kRealClock };
+	explicit HeadlessDisplay(ClockMode mode = kSteppedClock);
+	~HeadlessDisplay() override;
+
+	std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec,
+		std::string* error) override;
+	void Run(AppClient& app) override;
+	void Wake() override;
+	Clock& GetClock() override;
+	const char* Name() const override { return "headless"; }
+
+	// The stepped clock, or null in real-clock mode.
+	SteppedClock* Stepped() { return fMode == kSteppedClock ? &fStepped : nullptr; }
+
+private:
+	ClockMode fMode;
+	SteppedClock fStepped;
+	RealClock fReal;
+	std::mutex fLock;
+	std::condition_variable fWakeCondition;
+	bool fWoken = false;
+};
+
+}  // namespace kit
+
+#endif
