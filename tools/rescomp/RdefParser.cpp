@@ -112,8 +112,12 @@ RdefParser::_Tokenize(const std::string& text)
 				|| text[i] == '_'))
 				token.text += text[i++];
 			fTokens.push_back(token);
-		} else if (isdigit(static_cast<unsigned char>(c))) {
+		} else if (isdigit(static_cast<unsigned char>(c)) || (c == '-' && i + 1 < text.size()
+			&& isdigit(static_cast<unsigned char>(text[i + 1])))) {
 			Token token{kNumber, "", 0, line};
+			bool negative = c == '-';
+			if (negative)
+				i++;
 			bool hex = text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0;
 			if (hex)
 				i += 2;
@@ -131,6 +135,12 @@ RdefParser::_Tokenize(const std::string& text)
 			}
 			if (digits == 0)
 				return fail("number without digits");
+			// A negative number is kept as its 32-bit two's complement, as IDs are stored.
+			if (negative) {
+				if (token.number > 0x80000000u)
+					return fail("number out of range");
+				token.number = uint32_t(-int64_t(token.number));
+			}
 			fTokens.push_back(token);
 		} else if (c == '\'') {
 			if (i + 5 >= text.size() || text[i + 5] != '\'')

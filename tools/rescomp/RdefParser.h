@@ -16,7 +16,7 @@
 //       internal 0 short "text" long "text" };        two 340-byte records, the second zero
 //   palette { "c" index ... }                         characters for icon pixels
 //   resource 'TYPE' id "name" icon width height { "row" ... };   one byte per pixel
-// Values are numbers (decimal or 0x hex), known constants, or several joined by '|'.
+// Values are numbers (decimal, -decimal or 0x hex), known constants, or several joined by '|'.
 class RdefParser {
 public:
 	bool Parse(const std::string& text, std::vector<kit::Resource>* out);

@@ -1,0 +1,183 @@
+// Single launch: one instance per executable file, asked to come forward by later starts.
+#include "app/SingleLaunch.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class StorageSingleLaunch : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		std::string pattern = (std::filesystem::temp_directory_path() / "launch-XXXXXX").string();
+		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+		fDir = pattern;
+		// Two distinct files, and two more names for the first one.
+		std::ofstream(fDir + "/app") << "first";
+		std::ofstream(fDir + "/copy") << "first";
+		std::filesystem::create_symlink(fDir + "/app", fDir + "/link");
+		std::filesystem::create_hard_link(fDir + "/app", fDir + "/hard");
+	}
+	void TearDown() override { std::filesystem::remove_all(fDir); }
+
+	// Claims path in a child process; true when the child got the claim.
+	static bool ClaimInChild(const std::string& path)
+	{
+		pid_t child = fork();
+		if (child == 0) {
+			std::unique_ptr<kit::SingleLaunch> claim = kit::SingleLaunch::Claim(path, nullptr);
+			_exit(claim != nullptr ? 1 : 0);
+		}
+		int status = 0;
+		waitpid(child, &status, 0);
+		EXPECT_TRUE(WIFEXITED(status));
+		return WEXITSTATUS(status) == 1;
+	}
+
+	std::string fDir;
+};
+
+TEST_F(StorageSingleLaunch, LaterStartsOfTheSameFileGiveWay)
+{
+	std::atomic<int> relaunches{0};
+	std::unique_ptr<kit::SingleLaunch> first = kit::SingleLaunch::Claim(fDir + "/app",
+		[&relaunches] { relaunches++; });
+	ASSERT_NE(first, nullptr);
+
+	const struct {
+		const char* name;
+		bool claims;
+	} cases[] = {
+		{"app", false},
+		{"link", false},  // the same file through a symbolic link
+		{"hard", false},  // and through a second name
+		{"copy", true},   // a copy elsewhere runs on its own
+	};
+	int expected = 0;
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(ClaimInChild(fDir + "/" + c.name), c.claims);
+		// The holder has answered before the later start returns.
+		if (!c.claims)
+			expected++;
+		EXPECT_EQ(relaunches.load(), expected);
+	}
+
+	// Once given up, the file can be claimed again.
+	first.reset();
+	EXPECT_TRUE(ClaimInChild(fDir + "/app"));
+}
+
+TEST_F(StorageSingleLaunch, ACrashedHolderDoesNotBlock)
+{
+	int ready[2];
+	ASSERT_EQ(pipe(ready), 0);
+	pid_t holder = fork();
+	if (holder == 0) {
+		std::unique_ptr<kit::SingleLaunch> claim = kit::SingleLaunch::Claim(fDir + "/app",
+			nullptr);
+		char byte = claim != nullptr ? 'y' : 'n';
+		if (write(ready[1], &byte, 1) != 1)
+			_exit(2);
+		pause();
+		_exit(0);
+	}
+	close(ready[1]);
+	char byte = 0;
+	ASSERT_EQ(read(ready[0], &byte, 1), 1);
+	close(ready[0]);
+	EXPECT_EQ(byte, 'y');
+
+	EXPECT_EQ(kit::SingleLaunch::Claim(fDir + "/app", nullptr), nullptr);
+	kill(holder, SIGKILL);
+	waitpid(holder, nullptr, 0);
+	EXPECT_NE(kit::SingleLaunch::Claim(fDir + "/app", nullptr), nullptr);
+}
+
+TEST_F(StorageSingleLaunch, RequestsFromAnotherUserAreIgnored)
+{
+	if (getuid() != 0)
+		GTEST_SKIP() << "needs root to act as another user";
+	std::atomic<int> relaunches{0};
+	std::unique_ptr<kit::SingleLaunch> first = kit::SingleLaunch::Claim(fDir + "/app",
+		[&relaunches] { relaunches++; });
+	ASSERT_NE(first, nullptr);
+	const std::string name = kit::SingleLaunch::SocketName(fDir + "/app", getuid());
+	ASSERT_FALSE(name.empty());
+
+	pid_t child = fork();
+	if (child == 0) {
+		if (setgid(65534) != 0 || setuid(65534) != 0)
+			_exit(3);
+		sockaddr_un address = {};
+		address.sun_family = AF_UNIX;
+		memcpy(address.sun_path + 1, name.data(), name.size());
+		socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+		int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+		if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0)
+			_exit(4);
+		if (send(fd, "AREL", 4, MSG_NOSIGNAL) != 4)
+			_exit(0);  // closed on us already: refused
+		char answer[4];
+		// The holder closes without answering.
+		_exit(recv(fd, answer, sizeof(answer), 0) <= 0 ? 0 : 5);
+	}
+	int status = 0;
+	waitpid(child, &status, 0);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+	EXPECT_EQ(relaunches.load(), 0);
+
+	// Our own user is still heard.
+	EXPECT_FALSE(ClaimInChild(fDir + "/app"));
+	EXPECT_EQ(relaunches.load(), 1);
+}
+
+TEST_F(StorageSingleLaunch, AStrangerOnTheNameDoesNotStopUs)
+{
+	if (getuid() != 0)
+		GTEST_SKIP() << "needs root to act as another user";
+	const std::string name = kit::SingleLaunch::SocketName(fDir + "/app", getuid());
+	int ready[2];
+	ASSERT_EQ(pipe(ready), 0);
+	pid_t squatter = fork();
+	if (squatter == 0) {
+		if (setgid(65534) != 0 || setuid(65534) != 0)
+			_exit(3);
+		sockaddr_un address = {};
+		address.sun_family = AF_UNIX;
+		memcpy(address.sun_path + 1, name.data(), name.size());
+		socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+		int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+		char byte = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0
+			&& listen(fd, 4) == 0 ? 'y' : 'n';
+		if (write(ready[1], &byte, 1) != 1)
+			_exit(2);
+		pause();
+		_exit(0);
+	}
+	close(ready[1]);
+	char byte = 0;
+	ASSERT_EQ(read(ready[0], &byte, 1), 1);
+	close(ready[0]);
+	EXPECT_EQ(byte, 'y');
+
+	EXPECT_NE(kit::SingleLaunch::Claim(fDir + "/app", nullptr), nullptr);
+	kill(squatter, SIGKILL);
+	waitpid(squatter, nullptr, 0);
+}
+
+}  // namespace
