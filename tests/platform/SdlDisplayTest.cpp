@@ -82,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SdlNoDisplay,
 		NoDisplayCase{"EmptyDisplay", "", "", nullptr, "DISPLAY is not set"},
 		NoDisplayCase{"DummyDriver", nullptr, nullptr, "dummy", "'dummy'"},
 		NoDisplayCase{"OffscreenDriver", ":0", nullptr, "offscreen", "'offscreen'"},
-		NoDisplayCase{"ConsoleDriver", nullptr, nullptr, "KMSDRM", "'KMSDRM'"}),
+		NoDisplayCase{"ConsoleDriver", nullptr, nullptr, "KMSDRM", "'KMSDRM'"},
+		NoDisplayCase{"ListWithConsole", nullptr, nullptr, "x11,KMSDRM", "'x11,KMSDRM'"},
+		NoDisplayCase{"ForcedX11Unset", nullptr, nullptr, "x11", "DISPLAY is not set"},
+		NoDisplayCase{"ForcedWaylandUnset", nullptr, nullptr, "wayland",
+			"cannot reach the Wayland display"}),
 	[](const testing::TestParamInfo<NoDisplayCase>& param) {
 		return std::string(param.param.name);
 	});

@@ -19,6 +19,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -314,15 +315,21 @@ bool SdlDisplay::Open(std::string* error)
 
 	// SDL would quietly fall back to a console or an off-screen driver and then wait for input
 	// that never comes, so only X11 and Wayland are tried.
-	std::vector<const char*> drivers;
+	std::vector<std::string> drivers;
 	const char* forced = std::getenv("SDL_VIDEODRIVER");
 	if (forced != nullptr && forced[0] != '\0') {
-		if (!IsWindowingDriver(forced)) {
-			*error = std::string("no X11 or Wayland display (SDL_VIDEODRIVER is '") + forced
-				+ "')";
-			return false;
+		// A list such as "wayland,x11" is tried in its order.
+		std::string list = forced;
+		for (size_t start = 0; start <= list.size();) {
+			size_t end = std::min(list.find(',', start), list.size());
+			std::string name = list.substr(start, end - start);
+			if (!IsWindowingDriver(name.c_str())) {
+				*error = "no X11 or Wayland display (SDL_VIDEODRIVER is '" + list + "')";
+				return false;
+			}
+			drivers.push_back(name);
+			start = end + 1;
 		}
-		drivers.push_back(forced);
 	} else {
 		const char* x11 = std::getenv("DISPLAY");
 		const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -338,8 +345,8 @@ bool SdlDisplay::Open(std::string* error)
 
 	std::string failures;
 	bool opened = false;
-	for (const char* driver : drivers) {
-		SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+	for (const std::string& driver : drivers) {
+		SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
 		if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
 			if (IsWindowingDriver(SDL_GetCurrentVideoDriver())) {
 				opened = true;
@@ -350,9 +357,12 @@ bool SdlDisplay::Open(std::string* error)
 			SDL_QuitSubSystem(SDL_INIT_VIDEO);
 			continue;
 		}
-		std::string what = std::strcmp(driver, "x11") == 0
-			? std::string("cannot reach the X11 display '") + std::getenv("DISPLAY") + "'"
-			: std::string("cannot reach the Wayland display");
+		const char* name = std::getenv(driver == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY");
+		std::string what = std::string("cannot reach the ")
+			+ (driver == "x11" ? "X11" : "Wayland") + " display "
+			+ (name != nullptr && name[0] != '\0' ? "'" + std::string(name) + "'"
+				: std::string(driver == "x11" ? "(DISPLAY is not set)"
+					: "(WAYLAND_DISPLAY is not set)"));
 		failures += (failures.empty() ? "" : "; ") + what + " (" + SDL_GetError() + ")";
 	}
 	if (!opened) {
