@@ -38,12 +38,13 @@ ReadNumber(std::istream& in, uint32& value)
 	if (c < '0' || c > '9')
 		return false;
 
-	uint64 number = 0;
-	while (c >= '0' && c <= '9') {
+	// The character that ends the number is left for the next read.
+	uint64 number = (uint64)(c - '0');
+	for (c = in.peek(); c >= '0' && c <= '9'; c = in.peek()) {
+		in.get();
 		number = number * 10 + (uint64)(c - '0');
 		if (number > UINT32_MAX)
 			return false;
-		c = in.get();
 	}
 	value = (uint32)number;
 	return true;

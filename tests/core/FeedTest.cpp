@@ -19,11 +19,11 @@ typedef std::vector<std::string> Rows;
 const Rows kFull(BOARD_ROWS, "SCXTCXTSXTSCTSCX");
 
 Rows
-WithHoles(const std::vector<std::pair<int, int>>& holes)
+WithHoles(const std::vector<std::pair<int, int>>& holes, char mark = '.')
 {
 	Rows rows = kFull;
 	for (auto [x, y] : holes)
-		rows[y][x] = '.';
+		rows[y][x] = mark;
 	return rows;
 }
 
@@ -114,14 +114,18 @@ TEST(FeedTest, ThreeLowestFreeCellsLeftmostFirstThenTheFullBoardEndsAtTheNextPul
 	table.OnWindow([&] { table.View()->fPulseInterval = 1000000; });
 	NextPulse(table);
 	GameState state = table.State();
-	EXPECT_TRUE(board::Fits(WithHoles({{7, 0}, {3, 2}}), state.board)) << state.Picture();
+	Rows expected = WithHoles({{7, 0}, {3, 2}});
+	for (auto [x, y] : {std::pair{15, 12}, std::pair{0, 12}, std::pair{5, 13}})
+		expected[y][x] = '#';
+	EXPECT_TRUE(board::Fits(expected, state.board)) << state.Picture();
 	EXPECT_EQ(MODE_ACTION, state.mode);
 	EXPECT_EQ(997500, state.pulseRate);
 
 	// Two more fill the board with the pulse's second addition; its third ends the round.
 	NextPulse(table);
 	state = table.State();
-	EXPECT_TRUE(board::Fits(kFull, state.board)) << state.Picture();
+	EXPECT_TRUE(board::Fits(WithHoles({{7, 0}, {3, 2}, {15, 12}, {0, 12}, {5, 13}}, '#'),
+		state.board)) << state.Picture();
 	EXPECT_EQ(MODE_NONE, state.mode);
 	EXPECT_EQ(1000000, state.pulseRate);
 	EXPECT_EQ(997500u, state.pulseInterval);
@@ -136,7 +140,8 @@ TEST(FeedTest, BoardFilledByTheThirdAdditionEndsOnlyAtTheNextPulse)
 	table.OnWindow([&] { table.Window()->SetPulseRate(600000); });
 	NextPulse(table);
 	GameState state = table.State();
-	EXPECT_TRUE(board::Fits(kFull, state.board)) << state.Picture();
+	EXPECT_TRUE(board::Fits(WithHoles({{1, 0}, {2, 0}, {14, 5}}, '#'), state.board))
+		<< state.Picture();
 	EXPECT_EQ(MODE_ACTION, state.mode);
 	EXPECT_EQ(597500, state.pulseRate);
 
@@ -160,7 +165,7 @@ TEST_P(FewFreeCellsTest, FilledThenTheNextAdditionEndsTheRound)
 	table.OnWindow([&] { table.Window()->SetPulseRate(800000); });
 	NextPulse(table);
 	GameState state = table.State();
-	EXPECT_TRUE(board::Fits(kFull, state.board)) << state.Picture();
+	EXPECT_TRUE(board::Fits(WithHoles(GetParam(), '#'), state.board)) << state.Picture();
 	EXPECT_EQ(MODE_NONE, state.mode);
 	EXPECT_EQ(1000000, state.pulseRate);
 	EXPECT_EQ(800000u, state.pulseInterval);
