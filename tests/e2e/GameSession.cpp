@@ -1,0 +1,559 @@
+// GameSession: the real game, copied into a folder of its own, run in a private X server and
+// played through xdotool as a player would, its window read back from screenshots.
+#include "GameSession.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+constexpr int kGameWidth = 320;
+constexpr int kPollMs = 25;
+
+// The "Game" menu's items by group, between its two separators.
+constexpr int kGroups[3] = {2, 2, 1};
+
+constexpr uint32_t kMenuSelected = Rgb(153, 153, 153);
+constexpr uint32_t kGrooveDark = Rgb(184, 184, 184);
+constexpr uint32_t kGrooveLight = Rgb(240, 240, 240);
+
+std::string TestName()
+{
+	const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+	if (info == nullptr)
+		return "session";
+	std::string name = std::string(info->test_suite_name()) + "." + info->name();
+	for (char& c : name) {
+		if (c == '/')
+			c = '_';
+	}
+	return name;
+}
+
+std::string Describe(const GameFrame::Reading& reading)
+{
+	std::string text = reading.board.Picture();
+	return text + "cursor at (" + std::to_string(reading.cursorX) + ", "
+		+ std::to_string(reading.cursorY) + ")\n";
+}
+
+}  // namespace
+
+
+GameSession::GameSession()
+{
+	std::filesystem::path pattern = std::filesystem::temp_directory_path() / "morvax-e2e-XXXXXX";
+	std::string text = pattern.string();
+	if (mkdtemp(text.data()) == nullptr) {
+		fError = "cannot make a temporary folder";
+		return;
+	}
+	fFolder = text;
+	std::error_code error;
+	std::filesystem::copy_file(MORVAX_E2E_GAME, Executable(), error);
+	if (error) {
+		fError = "cannot copy " + std::string(MORVAX_E2E_GAME) + ": " + error.message();
+		return;
+	}
+	fServer = std::make_unique<XServer>((fFolder / "xvfb.log").string());
+	if (!fServer->IsReady())
+		fError = fServer->Error();
+}
+
+
+GameSession::~GameSession()
+{
+	fGame.reset();
+	fServer.reset();
+	std::error_code ignored;
+	if (!fFolder.empty())
+		std::filesystem::remove_all(fFolder, ignored);
+}
+
+
+std::optional<std::string>
+GameSession::ScoreFile() const
+{
+	std::ifstream file(fFolder / "Scores.txt", std::ios::binary);
+	if (!file)
+		return std::nullopt;
+	std::stringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+
+void
+GameSession::WriteScoreFile(const std::string& bytes) const
+{
+	std::ofstream file(fFolder / "Scores.txt", std::ios::binary | std::ios::trunc);
+	file << bytes;
+}
+
+
+bool
+GameSession::Launch()
+{
+	ChildProcess::Options options;
+	options.argv = {Executable().string()};
+	options.display = fServer->Name();
+	// Started from elsewhere on purpose: the game must find its folder by itself.
+	options.workingDirectory = "/";
+	options.stdoutPath = (fFolder / "game.out").string();
+	options.stderrPath = (fFolder / "game.err").string();
+	fGame = std::make_unique<ChildProcess>(options);
+	if (!fGame->IsStarted()) {
+		ADD_FAILURE() << "the game could not be started";
+		return false;
+	}
+	// The pointer starts in the middle of the screen, over where the window will be; keep it
+	// out of the way until a test moves it.
+	_Xdotool({"mousemove", "0", "0"});
+	if (!_FindWindow())
+		return false;
+	return Focus(fWindow) && WaitForTitle("the title screen at start");
+}
+
+
+bool
+GameSession::_FindWindow()
+{
+	std::string output;
+	// xdotool's --sync waits for ever; the run's timeout bounds it.
+	std::optional<int> status = ChildProcess::Run(
+		{"xdotool", "search", "--sync", "--name", "^Morvax$"}, fServer->Name(), 20000, &output);
+	if (!status || *status != 0 || output.empty()) {
+		ADD_FAILURE() << "no window titled \"Morvax\" came up; the game said:\n" << GameErrors();
+		return false;
+	}
+	fWindow = std::stoul(output);
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (!fServer->ViewableGeometry(fWindow)) {
+		if (std::chrono::steady_clock::now() > deadline) {
+			ADD_FAILURE() << "the window titled \"Morvax\" never showed";
+			return false;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+	}
+	XServer::Geometry geometry = *fServer->ViewableGeometry(fWindow);
+	fScale = std::max(1, geometry.width / kGameWidth);
+	return true;
+}
+
+
+std::unique_ptr<ChildProcess>
+GameSession::LaunchAnother(const std::string& display)
+{
+	ChildProcess::Options options;
+	options.argv = {Executable().string()};
+	options.display = display;
+	options.workingDirectory = "/";
+	options.stdoutPath = (fFolder / "another.out").string();
+	options.stderrPath = (fFolder / "another.err").string();
+	return std::make_unique<ChildProcess>(options);
+}
+
+
+bool
+GameSession::IsRunning()
+{
+	return fGame != nullptr && fGame->IsRunning();
+}
+
+
+std::optional<int>
+GameSession::WaitForExit(int timeoutMs)
+{
+	if (fGame == nullptr)
+		return std::nullopt;
+	return fGame->Wait(timeoutMs);
+}
+
+
+std::string
+GameSession::GameErrors() const
+{
+	std::ifstream file(fFolder / "game.err");
+	std::stringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+
+bool
+GameSession::_Xdotool(const std::vector<std::string>& args, std::string* output)
+{
+	std::vector<std::string> argv = {"xdotool"};
+	argv.insert(argv.end(), args.begin(), args.end());
+	std::optional<int> status = ChildProcess::Run(argv, fServer->Name(), 10000, output);
+	if (!status || *status != 0) {
+		std::string line;
+		for (const std::string& arg : argv)
+			line += arg + " ";
+		ADD_FAILURE() << "failed: " << line;
+		return false;
+	}
+	return true;
+}
+
+
+bool
+GameSession::MovePointer(int x, int y)
+{
+	return _Xdotool({"mousemove", "--window", std::to_string(fWindow),
+		std::to_string(x * fScale), std::to_string(y * fScale)});
+}
+
+
+bool
+GameSession::MovePointerAway()
+{
+	return _Xdotool({"mousemove", "0", "0"});
+}
+
+
+bool
+GameSession::Click(int x, int y)
+{
+	return MovePointer(x, y) && ClickHere();
+}
+
+
+bool
+GameSession::ClickHere()
+{
+	return _Xdotool({"click", "1"});
+}
+
+
+bool
+GameSession::Keys(const std::vector<std::string>& keys)
+{
+	std::vector<std::string> args = {"key"};
+	args.insert(args.end(), keys.begin(), keys.end());
+	return _Xdotool(args);
+}
+
+
+bool
+GameSession::Focus(unsigned long window)
+{
+	if (!_Xdotool({"windowfocus", std::to_string(window)}))
+		return false;
+	// SDL takes the keyboard a moment (200 ms) after X hands it over; keys sent before that
+	// are dropped, as they would be for a player typing before the window came up.
+	std::this_thread::sleep_for(std::chrono::milliseconds(400));
+	return true;
+}
+
+
+GameFrame
+GameSession::Grab()
+{
+	std::optional<XServer::Geometry> geometry = fServer->ViewableGeometry(fWindow);
+	std::vector<uint32_t> pixels;
+	if (!geometry
+		|| !fServer->Capture(geometry->x, geometry->y, geometry->width, geometry->height, &pixels))
+		return GameFrame();
+	return GameFrame(geometry->width, geometry->height, fScale, std::move(pixels));
+}
+
+
+std::optional<GameFrame>
+GameSession::WaitFor(const std::string& what, const Check& check, int timeoutMs)
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+	GameFrame previous;
+	std::string why = "no screenshot";
+	while (true) {
+		GameFrame frame = Grab();
+		if (!frame.IsEmpty() && frame == previous) {
+			why.clear();
+			if (check(frame, &why))
+				return frame;
+		}
+		if (std::chrono::steady_clock::now() > deadline) {
+			ADD_FAILURE() << "waiting for " << what << ": " << why;
+			SaveFailure(frame);
+			return std::nullopt;
+		}
+		previous = std::move(frame);
+		std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+	}
+}
+
+
+bool
+GameSession::WaitForTitle(const std::string& what)
+{
+	return WaitFor(what, [](const GameFrame& frame, std::string* why) {
+		return frame.IsTitleScreen(why);
+	}).has_value();
+}
+
+
+std::optional<GameFrame::Reading>
+GameSession::WaitForBoard(const std::string& what, const Board& board, int cursorX, int cursorY)
+{
+	GameFrame::Reading expected{board, cursorX, cursorY};
+	GameFrame::Reading seen;
+	std::optional<GameFrame> frame = WaitFor(what, [&](const GameFrame& f, std::string* why) {
+		if (!f.ReadBoard(&seen, why))
+			return false;
+		if (seen.board == board && seen.cursorX == cursorX && seen.cursorY == cursorY)
+			return true;
+		*why = "expected\n" + Describe(expected) + "seen\n" + Describe(seen);
+		return false;
+	});
+	if (!frame)
+		return std::nullopt;
+	return seen;
+}
+
+
+std::optional<GameFrame::Reading>
+GameSession::WaitForNewRound(bool puzzle)
+{
+	GameFrame::Reading seen;
+	std::optional<GameFrame> frame = WaitFor(puzzle ? "a new puzzle round" : "a new action round",
+		[&](const GameFrame& f, std::string* why) {
+			if (!f.ReadBoard(&seen, why))
+				return false;
+			if (seen.cursorX != 0 || seen.cursorY != 0) {
+				*why = "the cursor is not at (0, 0):\n" + Describe(seen);
+				return false;
+			}
+			for (int x = 0; x < Board::kColumns; x++) {
+				for (int y = 0; y < Board::kRows; y++) {
+					bool dealt = puzzle || y >= 8;
+					if ((seen.board.At(x, y) != Board::kEmpty) != dealt) {
+						*why = "not a freshly dealt board:\n" + Describe(seen);
+						return false;
+					}
+				}
+			}
+			if (!f.HasInk(GameFrame::kBandTop, GameFrame::kBandBottom)) {
+				*why = "the score band is blank";
+				return false;
+			}
+			return true;
+		});
+	if (!frame)
+		return std::nullopt;
+	return seen;
+}
+
+
+void
+GameSession::SaveFailure(const GameFrame& frame)
+{
+	std::string path = std::string(MORVAX_E2E_FAILURES) + "/" + TestName();
+	if (fFailures++ > 0)
+		path += "-" + std::to_string(fFailures);
+	path += ".png";
+	if (frame.SavePng(path))
+		std::cerr << "screenshot saved as " << path << "\n";
+}
+
+
+bool
+GameSession::ChooseGameItem(int item)
+{
+	GameFrame before = Grab();
+	if (!Click(12, 9))
+		return false;
+
+	// The open menu: what changed below the bar, with its two separators' grooves.
+	int left = 0;
+	int right = 0;
+	int top = 0;
+	int bottom = 0;
+	std::vector<int> grooves;
+	std::optional<GameFrame> open = WaitFor("the \"Game\" menu to open",
+		[&](const GameFrame& frame, std::string* why) {
+			left = frame.Width();
+			right = -1;
+			top = frame.Height();
+			bottom = -1;
+			for (int y = GameFrame::kViewTop; y < frame.Height(); y++) {
+				for (int x = 0; x < frame.Width(); x++) {
+					if (frame.Pixel(x, y) == before.Pixel(x, y))
+						continue;
+					left = std::min(left, x);
+					right = std::max(right, x);
+					top = std::min(top, y);
+					bottom = std::max(bottom, y);
+				}
+			}
+			grooves.clear();
+			for (int y = top; y < bottom; y++) {
+				bool groove = right - left > 10;
+				for (int x = left + 4; x <= right - 4 && groove; x++) {
+					groove = frame.Pixel(x, y) == kGrooveDark
+						&& frame.Pixel(x, y + 1) == kGrooveLight;
+				}
+				if (groove)
+					grooves.push_back(y);
+			}
+			if (grooves.size() == 2)
+				return true;
+			*why = "found " + std::to_string(grooves.size()) + " separators in a menu of "
+				+ std::to_string(right - left + 1) + " x " + std::to_string(bottom - top + 1);
+			return false;
+		});
+	if (!open)
+		return false;
+
+	// Each group of items lies between the menu's edges and its separators' grooves.
+	int spans[3][2] = {{top, grooves[0] - 2}, {grooves[0] + 4, grooves[1] - 2},
+		{grooves[1] + 4, bottom}};
+	int group = 0;
+	int index = item;
+	while (group < 2 && index >= kGroups[group])
+		index -= kGroups[group++];
+	int from = spans[group][0];
+	int to = spans[group][1];
+	int y = from + (to - from) * (2 * index + 1) / (2 * kGroups[group]);
+	int x = (left + right) / 2;
+	if (!MovePointer(x, y))
+		return false;
+	std::optional<GameFrame> selected = WaitFor("the menu item under the pointer to light up",
+		[&](const GameFrame& frame, std::string* why) {
+			int lit = 0;
+			for (int column = left; column <= right; column++)
+				lit += frame.Pixel(column, y) == kMenuSelected;
+			if (2 * lit > right - left)
+				return true;
+			*why = "the row under the pointer is not lit";
+			return false;
+		});
+	if (!selected)
+		return false;
+	return ClickHere();
+}
+
+
+std::optional<GameFrame::Reading>
+GameSession::PointAt(const GameFrame::Reading& now, int x, int y)
+{
+	if (!MovePointer(x * GameFrame::kCell + 10, GameFrame::kViewTop + y * GameFrame::kCell + 10))
+		return std::nullopt;
+	return WaitForBoard("the cursor to follow the pointer", now.board, x, y);
+}
+
+
+std::optional<GameFrame::Reading>
+GameSession::StepTo(const GameFrame::Reading& now, int x, int y)
+{
+	std::vector<std::string> keys;
+	for (int step = now.cursorX; step < x; step++)
+		keys.push_back("Right");
+	for (int step = now.cursorX; step > x; step--)
+		keys.push_back("Left");
+	for (int step = now.cursorY; step < y; step++)
+		keys.push_back("Down");
+	for (int step = now.cursorY; step > y; step--)
+		keys.push_back("Up");
+	if (!keys.empty() && !Keys(keys))
+		return std::nullopt;
+	return WaitForBoard("the cursor to follow the arrow keys", now.board, x, y);
+}
+
+
+std::optional<GameSession::Outcome>
+GameSession::Play(const GameFrame::Reading& now, Trigger trigger, bool puzzle)
+{
+	GameFrame before = Grab();
+	std::vector<uint32_t> band = before.Rows(GameFrame::kBandTop, GameFrame::kBandBottom);
+	Outcome outcome;
+	outcome.reading = now;
+	int removed = outcome.reading.board.Play(now.cursorX, now.cursorY);
+	if (removed < 2) {
+		ADD_FAILURE() << "no group to play at the cursor:\n" << Describe(now);
+		return std::nullopt;
+	}
+	outcome.points = puzzle ? Board::PuzzlePoints(removed) : Board::ActionPoints(removed);
+
+	bool sent = false;
+	switch (trigger) {
+		case Trigger::kClick:
+			sent = ClickHere();
+			break;
+		case Trigger::kEnter:
+			sent = Keys({"Return"});
+			break;
+		case Trigger::kSpace:
+			sent = Keys({"space"});
+			break;
+	}
+	if (!sent)
+		return std::nullopt;
+
+	if (puzzle && !outcome.reading.board.HasMove()) {
+		outcome.roundOver = true;
+		if (!WaitForTitle("the title screen after the puzzle's last move"))
+			return std::nullopt;
+		return outcome;
+	}
+	GameFrame::Reading seen;
+	std::optional<GameFrame> frame = WaitFor("the board the move must leave",
+		[&](const GameFrame& f, std::string* why) {
+			if (!f.ReadBoard(&seen, why))
+				return false;
+			if (seen.board != outcome.reading.board || seen.cursorX != now.cursorX
+				|| seen.cursorY != now.cursorY) {
+				*why = "expected\n" + Describe(outcome.reading) + "seen\n" + Describe(seen);
+				return false;
+			}
+			if (f.Rows(GameFrame::kBandTop, GameFrame::kBandBottom) == band) {
+				*why = "the score band was not repainted with the new score";
+				return false;
+			}
+			if (!f.HasInk(GameFrame::kBandTop, GameFrame::kBandBottom)) {
+				*why = "the score band is blank";
+				return false;
+			}
+			return true;
+		});
+	if (!frame)
+		return std::nullopt;
+	return outcome;
+}
+
+
+std::optional<std::pair<int, int>>
+GameSession::LargestGroup(const Board& board)
+{
+	std::optional<std::pair<int, int>> best;
+	int bestSize = 1;
+	for (int x = 0; x < Board::kColumns; x++) {
+		for (int y = 0; y < Board::kRows; y++) {
+			int size = board.GroupSize(x, y);
+			if (size > bestSize) {
+				bestSize = size;
+				best = std::pair{x, y};
+			}
+		}
+	}
+	return best;
+}
+
+
+std::optional<std::pair<int, int>>
+GameSession::GroupOfSize(const Board& board, int size)
+{
+	for (int x = 0; x < Board::kColumns; x++) {
+		for (int y = 0; y < Board::kRows; y++) {
+			if (board.GroupSize(x, y) == size)
+				return std::pair{x, y};
+		}
+	}
+	return std::nullopt;
+}

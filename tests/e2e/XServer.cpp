@@ -1,0 +1,169 @@
+// XServer: a private Xvfb for one test process, and the few things a window manager would
+// otherwise do or tell (where a window is, what it shows, asking it to close).
+#include "XServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace {
+
+// The game's windows come and go under the tests' feet; a request about a window that has
+// just gone must not end the test process, as Xlib's default handler would.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+	return 0;
+}
+
+}  // namespace
+
+
+XServer::XServer(const std::string& logPath)
+{
+	int fds[2];
+	if (pipe2(fds, O_CLOEXEC) != 0) {
+		fError = "pipe failed";
+		return;
+	}
+	ChildProcess::Options options;
+	// -displayfd lets the server take the first free number itself, which is what makes
+	// several servers side by side (ctest -j) safe.
+	options.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+		"1024x768x24", "-nolisten", "tcp", "-noreset"};
+	options.keepFd = fds[1];
+	options.stderrPath = logPath;
+	fServer = std::make_unique<ChildProcess>(options);
+	close(fds[1]);
+	if (!fServer->IsStarted()) {
+		close(fds[0]);
+		fError = "Xvfb could not be started";
+		return;
+	}
+
+	std::string number;
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (number.find('\n') == std::string::npos) {
+		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+			deadline - std::chrono::steady_clock::now()).count();
+		if (left <= 0)
+			break;
+		pollfd poller{fds[0], POLLIN, 0};
+		if (poll(&poller, 1, int(left)) <= 0)
+			continue;
+		char buffer[32];
+		ssize_t got = read(fds[0], buffer, sizeof buffer);
+		if (got > 0)
+			number.append(buffer, size_t(got));
+		else if (got == 0 || errno != EINTR)
+			break;
+	}
+	close(fds[0]);
+	if (number.find('\n') == std::string::npos) {
+		fError = "Xvfb gave no display number (see " + logPath + ")";
+		return;
+	}
+	fName = ":" + number.substr(0, number.find('\n'));
+
+	XSetErrorHandler(IgnoreXError);
+	fDisplay = XOpenDisplay(fName.c_str());
+	if (fDisplay == nullptr)
+		fError = "cannot connect to Xvfb at " + fName;
+}
+
+
+XServer::~XServer()
+{
+	if (fDisplay != nullptr)
+		XCloseDisplay(fDisplay);
+	if (fServer != nullptr) {
+		fServer->Kill(SIGTERM);
+		if (!fServer->Wait(5000))
+			fServer->Kill(SIGKILL);
+	}
+}
+
+
+std::optional<XServer::Geometry>
+XServer::ViewableGeometry(unsigned long window)
+{
+	XWindowAttributes attributes;
+	if (XGetWindowAttributes(fDisplay, window, &attributes) == 0
+		|| attributes.map_state != IsViewable)
+		return std::nullopt;
+	int x = 0;
+	int y = 0;
+	Window child;
+	if (!XTranslateCoordinates(fDisplay, window, DefaultRootWindow(fDisplay), 0, 0, &x, &y,
+			&child))
+		return std::nullopt;
+	return Geometry{x, y, attributes.width, attributes.height};
+}
+
+
+std::vector<unsigned long>
+XServer::ViewableWindows()
+{
+	std::vector<unsigned long> result;
+	Window root;
+	Window parent;
+	Window* children = nullptr;
+	unsigned int count = 0;
+	if (XQueryTree(fDisplay, DefaultRootWindow(fDisplay), &root, &parent, &children, &count)
+		== 0)
+		return result;
+	for (unsigned int i = 0; i < count; i++) {
+		XWindowAttributes attributes;
+		if (XGetWindowAttributes(fDisplay, children[i], &attributes) != 0
+			&& attributes.map_state == IsViewable && attributes.c_class == InputOutput)
+			result.push_back(children[i]);
+	}
+	if (children != nullptr)
+		XFree(children);
+	return result;
+}
+
+
+bool
+XServer::Capture(int x, int y, int width, int height, std::vector<uint32_t>* pixels)
+{
+	XImage* image = XGetImage(fDisplay, DefaultRootWindow(fDisplay), x, y, unsigned(width),
+		unsigned(height), AllPlanes, ZPixmap);
+	if (image == nullptr)
+		return false;
+	pixels->resize(size_t(width) * size_t(height));
+	for (int row = 0; row < height; row++) {
+		for (int column = 0; column < width; column++) {
+			unsigned long value = XGetPixel(image, column, row);
+			uint32_t red = uint32_t((value & image->red_mask) >> 16) & 0xff;
+			uint32_t green = uint32_t((value & image->green_mask) >> 8) & 0xff;
+			uint32_t blue = uint32_t(value & image->blue_mask) & 0xff;
+			(*pixels)[size_t(row) * size_t(width) + size_t(column)]
+				= (red << 16) | (green << 8) | blue;
+		}
+	}
+	XDestroyImage(image);
+	return true;
+}
+
+
+bool
+XServer::RequestClose(unsigned long window)
+{
+	XEvent event{};
+	event.xclient.type = ClientMessage;
+	event.xclient.window = window;
+	event.xclient.message_type = XInternAtom(fDisplay, "WM_PROTOCOLS", False);
+	event.xclient.format = 32;
+	event.xclient.data.l[0] = long(XInternAtom(fDisplay, "WM_DELETE_WINDOW", False));
+	event.xclient.data.l[1] = CurrentTime;
+	Status sent = XSendEvent(fDisplay, window, False, NoEventMask, &event);
+	XSync(fDisplay, False);
+	return sent != 0;
+}

@@ -1,0 +1,56 @@
+// XServer: a private Xvfb for one test process, and the few things a window manager would
+// otherwise do or tell (where a window is, what it shows, asking it to close).
+#ifndef MORVAX_E2E_X_SERVER_H
+#define MORVAX_E2E_X_SERVER_H
+
+#include "ChildProcess.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+class XServer {
+public:
+	// Starts Xvfb on a free display number of its own choosing; see IsReady().
+	explicit XServer(const std::string& logPath);
+	~XServer();
+
+	XServer(const XServer&) = delete;
+	XServer& operator=(const XServer&) = delete;
+
+	bool IsReady() const { return fDisplay != nullptr; }
+	const std::string& Error() const { return fError; }
+	// As in DISPLAY, e.g. ":3".
+	const std::string& Name() const { return fName; }
+
+	struct Geometry {
+		int x = 0;  // of the inside, on the screen
+		int y = 0;
+		int width = 0;
+		int height = 0;
+	};
+	// Nothing once the window is gone or unmapped.
+	std::optional<Geometry> ViewableGeometry(unsigned long window);
+	// The top-level windows that are on the screen now.
+	std::vector<unsigned long> ViewableWindows();
+
+	// What the screen shows in that rectangle, 0xRRGGBB row by row, open menus and anything
+	// else in front included.
+	bool Capture(int x, int y, int width, int height, std::vector<uint32_t>* pixels);
+
+	// The close box: WM_DELETE_WINDOW as a window manager sends it, which the client may
+	// answer by closing; destroying the window would not ask the program at all.
+	bool RequestClose(unsigned long window);
+
+private:
+	std::unique_ptr<ChildProcess> fServer;
+	_XDisplay* fDisplay = nullptr;
+	std::string fName;
+	std::string fError;
+};
+
+#endif
