@@ -186,6 +186,12 @@ struct FullCase {
 	std::optional<std::string> fileAfter;
 };
 
+void
+PrintTo(const FullCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
 class FullBoardTest : public ::testing::TestWithParam<FullCase> {};
 
 TEST_P(FullBoardTest, EndsTheRoundAtTheFirstAddition)

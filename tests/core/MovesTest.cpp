@@ -51,6 +51,12 @@ struct GroupCase {
 	bool moves;
 };
 
+void
+PrintTo(const GroupCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
 class GroupTest : public ::testing::TestWithParam<GroupCase> {};
 
 // The cells next to the board in memory are filled with the square's code, so that a
@@ -105,6 +111,12 @@ struct SettleCase {
 	int cursorY;
 	Rows after;
 };
+
+void
+PrintTo(const SettleCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
 
 class SettleTest : public ::testing::TestWithParam<SettleCase> {};
 
@@ -252,6 +264,12 @@ struct CloseCase {
 	int emptyLeft;
 };
 
+void
+PrintTo(const CloseCase& c, std::ostream* os)
+{
+	*os << "columns " << c.first << " to " << c.first + c.count - 1;
+}
+
 class CloseTest : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(CloseTest, EmptiedColumnsCloseTowardsTheLeft)
@@ -296,6 +314,12 @@ struct PointsCase {
 	int32 action;
 };
 
+void
+PrintTo(const PointsCase& c, std::ostream* os)
+{
+	*os << "group of " << c.size;
+}
+
 class PointsTest : public ::testing::TestWithParam<PointsCase> {};
 
 TEST_P(PointsTest, GroupOfNScores)
@@ -333,6 +357,12 @@ struct EndCase {
 	int cursorY;
 	int modeAfter;
 };
+
+void
+PrintTo(const EndCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
 
 class EndTest : public ::testing::TestWithParam<EndCase> {};
 

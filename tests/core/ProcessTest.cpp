@@ -140,6 +140,12 @@ struct FolderCase {
 	bool throughLink;
 };
 
+void
+PrintTo(const FolderCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
 class AppFolderTest : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(AppFolderTest, ReadsAndWritesInTheStartedNamesFolder)
@@ -251,6 +257,12 @@ struct PermissionCase {
 	std::optional<std::string> after;
 };
 
+void
+PrintTo(const PermissionCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
 class NoWritePermissionTest : public ::testing::TestWithParam<PermissionCase> {};
 
 TEST_P(NoWritePermissionTest, WritesOnlyWhatIsAllowed)
@@ -293,5 +305,32 @@ INSTANTIATE_TEST_SUITE_P(Folders, NoWritePermissionTest, ::testing::Values(
 	PermissionCase{"ReadOnlyFolderWritableFile", 0555, 0666, "900 800"},
 	PermissionCase{"WritableFolderReadOnlyFile", 0777, 0444, "500 40"}),
 	[](const ::testing::TestParamInfo<PermissionCase>& item) { return item.param.name; });
+
+
+
+// A file the user may not read assigns nothing and stops nothing.
+TEST(UnreadableFileTest, ReadsNothing)
+{
+	bool asNobody = geteuid() == 0;
+	if (asNobody && access("/usr/bin/setpriv", X_OK) != 0)
+		GTEST_SKIP() << "running as root without setpriv: permissions cannot be checked";
+
+	TempFolder folder;
+	CopyProbe(folder / "morvax");
+	WriteWholeFile(folder / "Scores.txt", "10 20");
+	ASSERT_EQ(0, chmod((folder / "Scores.txt").c_str(), 0));
+	ASSERT_EQ(0, chmod(folder.Path().c_str(), 0755));
+
+	Launch launch;
+	launch.program = folder / "morvax";
+	launch.args = {"read"};
+	launch.folder = "/";
+	launch.asNobody = asNobody;
+	Outcome outcome = RunToEnd(launch);
+	ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
+		<< outcome.status << " " << outcome.err;
+	EXPECT_EQ("0 0 " + Canonical(folder.Path()) + "\n", outcome.out);
+	EXPECT_EQ("", outcome.err);
+}
 
 }  // namespace

@@ -122,7 +122,7 @@ Show(const Board& board)
 
 TEST(RandomPlayTest, PuzzleRoundsAgreeWithTheReference)
 {
-	const int kRounds = 40;
+	const int kRounds = 100;
 	GameTable table;
 	uint32 best = 0;
 	for (int round = 0; round < kRounds; round++) {

@@ -86,6 +86,12 @@ struct StartCase {
 	bool puzzleCommand;
 };
 
+void
+PrintTo(const StartCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
 class StartDuringRoundTest : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartDuringRoundTest, ChangesNothing)
@@ -139,6 +145,12 @@ struct EndCase {
 	uint32 actionAfter;
 	std::optional<std::string> fileAfter;
 };
+
+void
+PrintTo(const EndCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
 
 class CompleteRoundTest : public ::testing::TestWithParam<EndCase> {};
 

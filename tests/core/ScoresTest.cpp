@@ -23,6 +23,12 @@ struct ReadCase {
 	std::optional<uint32> action;
 };
 
+void
+PrintTo(const ReadCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
 class ReadTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadTest, ReadsByTheRules)
@@ -193,17 +199,5 @@ TEST(OddEntryTest, LinkToAFileElsewhereIsFollowedAndKept)
 	EXPECT_EQ((std::vector<std::string>{"kept.txt"}), Entries(elsewhere.Path()));
 }
 
-
-TEST(OddEntryTest, UnreadableFileReadsNothing)
-{
-	if (geteuid() == 0)
-		GTEST_SKIP() << "root reads any file; the process tests cover this as another user";
-	GameTable table;
-	std::string path = table.Folder() / "Scores.txt";
-	WriteWholeFile(path, "10 20");
-	ASSERT_EQ(0, chmod(path.c_str(), 0));
-	table.OnWindow([&] { table.View()->ReadScores(); });
-	EXPECT_EQ(0u, table.State().puzzleHigh);
-}
 
 }  // namespace
