@@ -374,6 +374,75 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 	waiter.join();
 }
 
+TEST_F(SdlXvfb, HeldKeyRepeatsAndExposedWindowShowsItsFrameAgain)
+{
+	std::string error;
+	std::shared_ptr<Display> display = CreateSdlDisplay(&error);
+	ASSERT_NE(display, nullptr) << error;
+
+	Recorder recorder;
+	std::string title = "sdl-repeat-" + std::to_string(getpid());
+	std::unique_ptr<DisplayWindow> window
+		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
+	ASSERT_NE(window, nullptr) << error;
+	Surface frame = Pattern();
+	uint64_t serial = window->Present(frame);
+	window->Show();
+
+	bool reappeared = false;
+	std::thread driver([&] {
+		window->WaitPresented(serial);
+		std::string id = XDoTool("search --sync --onlyvisible --name " + title);
+		while (!id.empty() && id.back() == '\n')
+			id.pop_back();
+		XDoTool("windowfocus --sync " + id);
+		recorder.WaitFor([](const InputEvent& e) {
+			return e.kind == InputEvent::kActivated && e.active;
+		});
+		// The server repeats a held key; SDL marks the repeats.
+		XDoTool("keydown Left");
+		recorder.WaitFor([](const InputEvent& e) {
+			return e.kind == InputEvent::kKeyDown && e.repeat >= 2;
+		});
+		XDoTool("keyup Left");
+		recorder.WaitFor([](const InputEvent& e) { return e.kind == InputEvent::kKeyUp; });
+
+		// Mapped again, the window is exposed with nothing on it until the loop redraws it
+		// from the last frame; no new frame is presented.
+		XDoTool("windowunmap --sync " + id);
+		XDoTool("windowmap --sync " + id);
+		for (int tries = 0; tries < 300 && !reappeared; tries++) {
+			int width = 0;
+			int height = 0;
+			std::vector<uint32_t> screen = GrabScreen(&width, &height);
+			reappeared = width == 1024 && screen.size() == size_t(1024 * 768);
+			for (int32_t y : {0, 100, 320}) {
+				for (int32_t x : {0, 39, 200}) {
+					size_t at = size_t(100 + 2 * y) * 1024 + size_t(100 + 2 * x);
+					reappeared = reappeared && screen[at] == (frame.Pixel(x, y) & 0xffffff);
+				}
+			}
+			if (!reappeared)
+				std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		}
+		recorder.Quit(*display);
+	});
+	display->Run(recorder);
+	driver.join();
+
+	std::vector<int32> repeats;
+	for (const InputEvent& e : recorder.Events()) {
+		if (e.kind == InputEvent::kKeyDown) {
+			EXPECT_EQ(std::string(e.bytes, size_t(e.numBytes)), "\x1c");
+			repeats.push_back(e.repeat);
+		}
+	}
+	ASSERT_GE(repeats.size(), 3u);
+	for (size_t i = 0; i < repeats.size(); i++)
+		EXPECT_EQ(repeats[i], int32(i));
+	EXPECT_TRUE(reappeared);
+}
+
 TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 {
 	std::string error;

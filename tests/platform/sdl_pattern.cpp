@@ -15,9 +15,11 @@ public:
 	void HandleInput(const kit::InputEvent& event) override
 	{
 		std::string bytes(event.bytes, size_t(event.numBytes));
-		std::printf("event %d x %.2f y %.2f buttons %u clicks %d modifiers %u key %d bytes %zu:",
+		std::printf("event %d x %.2f y %.2f buttons %u clicks %d modifiers %u key %d repeat %d "
+			"active %d bytes %zu:",
 			int(event.kind), double(event.x), double(event.y), unsigned(event.buttons),
-			int(event.clicks), unsigned(event.modifiers), int(event.key), bytes.size());
+			int(event.clicks), unsigned(event.modifiers), int(event.key), int(event.repeat),
+			int(event.active), bytes.size());
 		for (unsigned char c : bytes)
 			std::printf(" %u", unsigned(c));
 		std::printf("\n");
