@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -169,9 +170,20 @@ TEST(StoragePath, NormalizeResolvesTheFolderOnDisk)
 TEST(StoragePath, TooLongIsRefused)
 {
 	std::string longLeaf(B_FILE_NAME_LENGTH, 'x');
-	BPath path("/tmp", longLeaf.c_str());
-	EXPECT_EQ(path.InitCheck(), B_BAD_VALUE);
-	EXPECT_EQ(path.Path(), nullptr);
+	std::string longPath;
+	while (longPath.size() < B_PATH_NAME_LENGTH)
+		longPath += "/abcdefghij";
+	for (const auto& [dir, leaf] : {std::pair<std::string, std::string>{"/tmp", longLeaf},
+			{longPath, "x"}}) {
+		BPath path(dir.c_str(), leaf.c_str());
+		EXPECT_EQ(path.InitCheck(), B_BAD_VALUE);
+		EXPECT_EQ(path.Path(), nullptr);
+		EXPECT_EQ(BEntry((dir + "/" + leaf).c_str()).InitCheck(), dir == "/tmp" ? B_BAD_VALUE
+			: B_ENTRY_NOT_FOUND);
+	}
+	// Just under the limits is fine.
+	BPath fits("/tmp", std::string(B_FILE_NAME_LENGTH - 1, 'x').c_str());
+	EXPECT_EQ(fits.InitCheck(), B_OK);
 }
 
 // The layout the game meets when started through a link: bin/morvax -> ../real/morvax.
