@@ -6,10 +6,14 @@
 #include "app/SingleLaunch.h"
 #include "storage/ExecutablePath.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <strings.h>
 
 namespace kit {
 
@@ -26,13 +30,54 @@ std::unique_ptr<SingleLaunch> gClaim;
 
 }  // namespace
 
+namespace {
+
+// Start-up asks several times (signature, flags, app_info, every window's icon), so the
+// last reading is kept for as long as the file looks unchanged.
+struct ResourceCache {
+	std::mutex lock;
+	std::string path;
+	dev_t device = 0;
+	ino_t inode = 0;
+	off_t size = -1;
+	struct timespec modified = {};
+	bool found = false;
+	std::vector<Resource> resources;
+};
+
+bool
+ReadCached(const std::string& path, std::vector<Resource>* out)
+{
+	static ResourceCache cache;
+	struct stat info;
+	if (stat(path.c_str(), &info) != 0)
+		return false;
+	std::lock_guard<std::mutex> guard(cache.lock);
+	if (cache.path != path || cache.device != info.st_dev || cache.inode != info.st_ino
+		|| cache.size != info.st_size || cache.modified.tv_sec != info.st_mtim.tv_sec
+		|| cache.modified.tv_nsec != info.st_mtim.tv_nsec) {
+		std::string error;
+		cache.found = ReadExecutableResources(path, &cache.resources, &error);
+		if (!cache.found)
+			cache.resources.clear();
+		cache.path = path;
+		cache.device = info.st_dev;
+		cache.inode = info.st_ino;
+		cache.size = info.st_size;
+		cache.modified = info.st_mtim;
+	}
+	*out = cache.resources;
+	return cache.found;
+}
+
+}  // namespace
+
 bool
 ReadOwnResources(std::vector<Resource>* out)
 {
-	std::string error;
-	if (ReadExecutableResources(ExecutablePath(), out, &error))
+	if (ReadCached(ExecutablePath(), out))
 		return true;
-	return ReadExecutableResources("/proc/self/exe", out, &error);
+	return ReadCached("/proc/self/exe", out);
 }
 
 std::string
