@@ -28,10 +28,6 @@ constexpr int32_t kIconSize = 32;
 std::mutex gClaimLock;
 std::unique_ptr<SingleLaunch> gClaim;
 
-}  // namespace
-
-namespace {
-
 // Start-up asks several times (signature, flags, app_info, every window's icon), so the
 // last reading is kept for as long as the file looks unchanged.
 struct ResourceCache {
