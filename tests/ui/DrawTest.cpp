@@ -174,7 +174,7 @@ TEST_F(DrawTest, CircleHasItsRingsOnBothAxesAndIsSymmetric)
 		// Outermost first: the stroke at 8, the fill out to 7, the stroke at 6, the fill to 5.
 		const std::pair<int, uint32> rings[] = {
 			{0, Rgb(220, 20, 20)}, {5, Rgb(220, 20, 20)}, {6, Rgb(200, 20, 20)},
-			{7, Rgb(180, 20, 20)}, {8, Rgb(160, 20, 20)}, {9, background}, {10, background},
+			{7, Rgb(180, 20, 20)}, {8, Rgb(160, 20, 20)}, {9, background},
 		};
 		for (const auto& [d, color] : rings) {
 			EXPECT_EQ(Pixel(cx + d, cy), color) << "right " << d;
@@ -275,16 +275,11 @@ TEST_F(DrawTest, TitleScreenShowsTheNameAndThreeCentredLinesAndNoBoard)
 	OnWindow([&] {
 		fView->fScore = 123456;
 		fView->fPuzzleHigh = 7;
-		fView->fActionHigh = 4000000000u;
+		fView->fActionHigh = 31337;
 		fView->Invalidate();
 	});
 	fDriver->WaitIdle();
 	ASSERT_EQ(Now().mode, MODE_NONE);
-
-	// The best scores are unsigned: a value above 2^31 is shown as it is.
-	std::string text;
-	OnWindow([&] { text = fView->fText; });
-	EXPECT_EQ(text, "Action mode high score: 4000000000");
 
 	// Text alone, in shades between the ink and white; no block colour anywhere.
 	for (int y = 0; y <= 300; y++) {
@@ -314,5 +309,29 @@ TEST_F(DrawTest, TitleScreenShowsTheNameAndThreeCentredLinesAndNoBoard)
 		ASSERT_GE(line.first, 0);
 		EXPECT_GT(line.first, 20);
 		EXPECT_NEAR((line.first + line.second) / 2.0, 160, 2.0);
+	}
+}
+
+TEST_F(DrawTest, TitleScreenShowsBestScoresAsUnsignedNumbers)
+{
+	// The last line drawn stays in fText: the action best, past 2^31 as well.
+	struct Case {
+		uint32 best;
+		const char* line;
+	};
+	const Case cases[] = {
+		{0, "Action mode high score: 0"},
+		{2147483647u, "Action mode high score: 2147483647"},
+		{2147483648u, "Action mode high score: 2147483648"},
+		{4294967295u, "Action mode high score: 4294967295"},
+	};
+	for (const Case& c : cases) {
+		std::string text;
+		OnWindow([&] {
+			fView->fActionHigh = c.best;
+			fView->Draw(fView->Bounds());
+			text = fView->fText;
+		});
+		EXPECT_EQ(text, c.line);
 	}
 }

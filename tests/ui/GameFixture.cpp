@@ -57,6 +57,10 @@ GameFixture::RestartApp()
 	fDriver.reset();
 	fWindow = nullptr;
 	fView = nullptr;
+	std::error_code error;
+	fs::remove(fDir + "/Scores.txt", error);
+	if (const char* scores = InitialScores())
+		WriteScoreFile(scores);
 	_StartApp();
 }
 

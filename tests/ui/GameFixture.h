@@ -69,7 +69,7 @@ protected:
 	kit::Surface Screen() const;
 	bool SameScreen(const kit::Surface& a, const kit::Surface& b) const;
 
-	// A fresh game in the same folder, after the last one's Run has returned.
+	// A fresh game in the same folder, its score file as at the start.
 	void RestartApp();
 
 	// The score file's whole content, or "<none>" when there is none.
