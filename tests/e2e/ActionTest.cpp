@@ -102,7 +102,11 @@ TEST_F(GameTest, ActionMoveScoresTheGroupSizeToThePowerTwoPointTwo)
 			ASSERT_TRUE(Game().Keys({"Escape"}));
 			ASSERT_TRUE(Game().WaitForTitle("the title screen"));
 		}
-		ASSERT_TRUE(Game().Keys({"ctrl+a"}));
+		// The menu the first time, the shortcut after.
+		if (round == 0)
+			ASSERT_TRUE(Game().ChooseGameItem(1));
+		else
+			ASSERT_TRUE(Game().Keys({"ctrl+a"}));
 		dealt = Game().WaitForNewRound(false);
 		ASSERT_TRUE(dealt);
 		for (int x = 0; x < Board::kColumns && !target; x++) {

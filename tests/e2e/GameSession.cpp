@@ -62,6 +62,13 @@ GameSession::GameSession()
 		fError = "cannot copy " + std::string(MORVAX_E2E_GAME) + ": " + error.message();
 		return;
 	}
+	// Screenshots of an earlier run of this test would tell of failures that are not.
+	std::string stale = TestName();
+	for (const auto& entry : std::filesystem::directory_iterator(MORVAX_E2E_FAILURES, error)) {
+		std::string name = entry.path().filename().string();
+		if (name.rfind(stale, 0) == 0 && (name == stale + ".png" || name[stale.size()] == '-'))
+			std::filesystem::remove(entry.path(), error);
+	}
 	fServer = std::make_unique<XServer>((fFolder / "xvfb.log").string());
 	if (!fServer->IsReady())
 		fError = fServer->Error();
@@ -104,8 +111,8 @@ GameSession::Launch()
 	ChildProcess::Options options;
 	options.argv = {Executable().string()};
 	options.display = fServer->Name();
-	// Started from elsewhere on purpose: the game must find its folder by itself.
-	options.workingDirectory = "/";
+	// Started from another folder on purpose: the game must find its own by itself.
+	options.workingDirectory = _Elsewhere();
 	options.stdoutPath = (fFolder / "game.out").string();
 	options.stderrPath = (fFolder / "game.err").string();
 	fGame = std::make_unique<ChildProcess>(options);
@@ -148,13 +155,23 @@ GameSession::_FindWindow()
 }
 
 
+std::string
+GameSession::_Elsewhere() const
+{
+	std::filesystem::path folder = fFolder / "elsewhere";
+	std::error_code ignored;
+	std::filesystem::create_directories(folder, ignored);
+	return folder.string();
+}
+
+
 std::unique_ptr<ChildProcess>
 GameSession::LaunchAnother(const std::string& display)
 {
 	ChildProcess::Options options;
 	options.argv = {Executable().string()};
 	options.display = display;
-	options.workingDirectory = "/";
+	options.workingDirectory = _Elsewhere();
 	options.stdoutPath = (fFolder / "another.out").string();
 	options.stderrPath = (fFolder / "another.err").string();
 	return std::make_unique<ChildProcess>(options);

@@ -95,6 +95,8 @@ public:
 private:
 	bool _Xdotool(const std::vector<std::string>& args, std::string* output = nullptr);
 	bool _FindWindow();
+	// The folder the game is started from: not its own.
+	std::string _Elsewhere() const;
 
 	std::filesystem::path fFolder;
 	std::unique_ptr<XServer> fServer;

@@ -1,5 +1,5 @@
-// "Reset high scores" on the title screen: the file holds two zeros and the title screen is
-// repainted with them, exactly as a start from a file of zeros shows it.
+// "Reset high scores": the file holds two zeros at once; on the title screen it is repainted
+// with them, exactly as a start from a file of zeros shows it, and a round stays on screen.
 #include "GameTest.h"
 
 namespace {
@@ -38,6 +38,23 @@ TEST_F(GameTest, ResetHighScoresWritesZerosAndRepaintsTheTitleScreen)
 			}
 			return true;
 		}));
+	EXPECT_EQ(Game().ScoreFile(), "0 0");
+}
+
+// During a round the zeros are written at once and the board stays as it was; the round's
+// score of 0 then beats neither best score.
+TEST_F(GameTest, ResetHighScoresDuringARoundKeepsTheBoard)
+{
+	Game().WriteScoreFile("512 97");
+	ASSERT_TRUE(Game().Launch());
+	std::optional<GameFrame::Reading> round = StartPuzzle();
+	ASSERT_TRUE(round);
+	ASSERT_TRUE(Game().ChooseGameItem(3));
+	ASSERT_TRUE(Game().Keys({"Right"}));
+	ASSERT_TRUE(Game().WaitForBoard("the same round after the reset", round->board, 1, 0));
+	EXPECT_EQ(Game().ScoreFile(), "0 0");
+	ASSERT_TRUE(Game().Keys({"Escape"}));
+	ASSERT_TRUE(Game().WaitForTitle("the title screen after Escape"));
 	EXPECT_EQ(Game().ScoreFile(), "0 0");
 }
 
