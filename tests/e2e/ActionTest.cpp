@@ -2,6 +2,7 @@
 // on a full board, and a move scored by the action round's own rule.
 #include "GameTest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 

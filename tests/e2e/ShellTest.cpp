@@ -2,6 +2,7 @@
 // launch of the same executable, and a start with no display to open a window on.
 #include "GameTest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
