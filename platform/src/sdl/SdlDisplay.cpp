@@ -15,293 +15,35 @@
 
 #include "sdl/SdlGeometry.h"
 #include "sdl/SdlKeys.h"
+#include "sdl/SdlLink.h"
 #include "sdl/SdlPresenter.h"
+#include "sdl/SdlWindow.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <functional>
-#include <map>
-#include <thread>
 #include <utility>
-#include <vector>
 
 namespace kit {
 
 namespace {
 
-class SdlDisplay;
-
-bigtime_t SteadyNow()
-{
-	return std::chrono::duration_cast<std::chrono::microseconds>(
-		std::chrono::steady_clock::now().time_since_epoch())
-		.count();
-}
-
-class SteadyClock : public Clock {
-public:
-	bigtime_t Now() const override { return SteadyNow(); }
-
-	void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-		bigtime_t deadline) override
-	{
-		if (deadline == B_INFINITE_TIMEOUT) {
-			cv.wait(lock);
-			return;
-		}
-		bigtime_t wait = deadline - SteadyNow();
-		if (wait <= 0)
-			return;
-		// Waited in steps of at most a day: steady_clock's time points overflow far sooner
-		// than bigtime_t does.
-		constexpr bigtime_t kDay = 86400LL * 1000000;
-		cv.wait_for(lock, std::chrono::microseconds(wait < kDay ? wait : kDay));
-	}
-};
-
-// What a window's handle shares with the loop; the handle may outlive both window and loop.
-struct WindowShared {
-	std::mutex lock;
-	std::condition_variable presentedCondition;
-	Surface pending;
-	bool hasPending = false;
-	uint64_t lastSerial = 0;
-	uint64_t presentedSerial = 0;
-	bool closed = false;  // the window or the display's loop has gone: nothing more is shown
-
-	// Held while input is handed to the client, so that once the handle has cleared it no
-	// event reaches a client that is being destroyed. Recursive: a client may drop its window
-	// from inside HandleInput.
-	std::recursive_mutex inputLock;
-	WindowClient* client = nullptr;
-
-	void Close()
-	{
-		std::lock_guard<std::mutex> guard(lock);
-		closed = true;
-		presentedCondition.notify_all();
-	}
-};
-
-using Task = std::function<void(SdlDisplay&)>;
-
-// What the display shares with its windows' handles and with the threads that wake it.
-struct DisplayLink {
-	std::mutex lock;
-	std::condition_variable condition;  // a task has run, the loop has been nudged or closed
-	std::deque<Task> tasks;
-	bool accepting = true;  // false once the loop has ended or the display is gone
-	bool nudged = false;    // a wake-up event is on its way to the loop
-	bool sdlOpen = true;
-	bool wake = false;      // the application has messages to handle
-	Uint32 eventType = 0;
-	std::thread::id loopThread;
-	SdlDisplay* display = nullptr;  // touched on the loop thread only
-
-	bool OnLoopThread() const { return std::this_thread::get_id() == loopThread; }
-
-	// With the lock held.
-	void NudgeLocked()
-	{
-		if (!nudged && sdlOpen) {
-			nudged = true;
-			SDL_Event event;
-			std::memset(&event, 0, sizeof(event));
-			event.type = eventType;
-			SDL_PushEvent(&event);
-		}
-		condition.notify_all();
-	}
-
-	// Runs the task at once on the loop thread, else queues it; false if it never will run.
-	bool Execute(Task task);
-};
-
-class SdlWindow : public DisplayWindow {
-public:
-	SdlWindow(std::shared_ptr<DisplayLink> link, std::shared_ptr<WindowShared> shared,
-		Uint32 id)
-		: fLink(std::move(link)), fShared(std::move(shared)), fID(id) {}
-	~SdlWindow() override;
-
-	uint64_t Present(const Surface& frame) override;
-	void WaitPresented(uint64_t serial) override;
-	void Show() override;
-	void Hide() override;
-	void Raise() override;
-	void SetIcon(const Surface& icon) override;
-
-private:
-	std::shared_ptr<DisplayLink> fLink;
-	std::shared_ptr<WindowShared> fShared;
-	Uint32 fID;
-};
-
-// A window as the loop keeps it.
-struct NativeWindow {
-	SDL_Window* window = nullptr;
-	std::unique_ptr<SdlPresenter> presenter;
-	std::shared_ptr<WindowShared> shared;
-	Surface frame;  // swapped with the pending one, so neither side reallocates
-	int32 scale = 1;
-	bool modal = false;
-};
-
-class SdlDisplay : public Display {
-public:
-	SdlDisplay(std::shared_ptr<DisplayLink> link) : fLink(std::move(link)) {}
-	~SdlDisplay() override;
-
-	bool Open(std::string* error);
-
-	std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec,
-		std::string* error) override;
-	void Run(AppClient& app) override;
-	void Wake() override;
-	Clock& GetClock() override { return fClock; }
-	const char* Name() const override { return "sdl"; }
-
-	// Loop thread only; called by the window handles' tasks.
-	Uint32 CreateNative(const WindowSpec& spec, std::shared_ptr<WindowShared> shared,
-		std::string* error);
-	void DestroyNative(Uint32 id);
-	void PresentNative(Uint32 id);
-	void ShowNative(Uint32 id, bool show);
-	void RaiseNative(Uint32 id);
-	void SetIconNative(Uint32 id, const Surface& icon);
-
-private:
-	void _RunTasks();
-	void _WaitWithoutWindows();
-	void _Dispatch(const SDL_Event& event);
-	void _DispatchWindowEvent(const SDL_WindowEvent& event);
-	void _DispatchKey(const SDL_KeyboardEvent& event);
-	void _DispatchText(const SDL_TextInputEvent& event);
-	void _Deliver(Uint32 id, InputEvent& event);
-	void _EndLoop();
-
-	std::shared_ptr<DisplayLink> fLink;
-	SteadyClock fClock;
-	std::map<Uint32, NativeWindow> fWindows;
-	Uint32 fOwnerID = 0;  // the last plain window: modal windows stay in front of it
-	uint32 fButtons = 0;
-	std::array<int32, SDL_NUM_SCANCODES> fRepeats{};
-
-	// A printable key's press waits for its text, which then becomes the one kKeyDown; after a
-	// key that was delivered from the table, the text SDL still sends for it (a space) is
-	// dropped.
-	enum class TextState { kNone, kAwaiting, kDropNext };
-	TextState fTextState = TextState::kNone;
-	Uint32 fTextWindow = 0;
-	InputEvent fTextKey;
-};
-
-bool DisplayLink::Execute(Task task)
-{
-	if (OnLoopThread()) {
-		if (display == nullptr)
-			return false;
-		task(*display);
-		return true;
-	}
-	std::lock_guard<std::mutex> guard(lock);
-	if (!accepting)
-		return false;
-	tasks.push_back(std::move(task));
-	NudgeLocked();
-	return true;
-}
-
-// #pragma mark - SdlWindow
-
-SdlWindow::~SdlWindow()
-{
-	{
-		std::lock_guard<std::recursive_mutex> guard(fShared->inputLock);
-		fShared->client = nullptr;
-	}
-	fShared->Close();
-	Uint32 id = fID;
-	fLink->Execute([id](SdlDisplay& display) { display.DestroyNative(id); });
-}
-
-uint64_t SdlWindow::Present(const Surface& frame)
-{
-	uint64_t serial;
-	bool first;
-	{
-		std::lock_guard<std::mutex> guard(fShared->lock);
-		serial = ++fShared->lastSerial;
-		if (fShared->closed)
-			return serial;
-		fShared->pending = frame;
-		first = !fShared->hasPending;
-		fShared->hasPending = true;
-	}
-	// One task carries every frame handed over before it runs; the newest one wins.
-	if (first || fLink->OnLoopThread()) {
-		Uint32 id = fID;
-		if (!fLink->Execute([id](SdlDisplay& display) { display.PresentNative(id); }))
-			fShared->Close();
-	}
-	return serial;
-}
-
-void SdlWindow::WaitPresented(uint64_t serial)
-{
-	std::unique_lock<std::mutex> lock(fShared->lock);
-	if (fLink->OnLoopThread()) {
-		// Nothing else would present it while this thread waits.
-		bool pending = fShared->hasPending && fShared->presentedSerial < serial;
-		lock.unlock();
-		if (pending) {
-			Uint32 id = fID;
-			fLink->Execute([id](SdlDisplay& display) { display.PresentNative(id); });
-		}
-		return;
-	}
-	fShared->presentedCondition.wait(lock,
-		[&] { return fShared->closed || fShared->presentedSerial >= serial; });
-}
-
-void SdlWindow::Show()
-{
-	Uint32 id = fID;
-	fLink->Execute([id](SdlDisplay& display) { display.ShowNative(id, true); });
-}
-
-void SdlWindow::Hide()
-{
-	Uint32 id = fID;
-	fLink->Execute([id](SdlDisplay& display) { display.ShowNative(id, false); });
-}
-
-void SdlWindow::Raise()
-{
-	Uint32 id = fID;
-	fLink->Execute([id](SdlDisplay& display) { display.RaiseNative(id); });
-}
-
-void SdlWindow::SetIcon(const Surface& icon)
-{
-	Uint32 id = fID;
-	auto copy = std::make_shared<Surface>(icon);
-	fLink->Execute([id, copy](SdlDisplay& display) { display.SetIconNative(id, *copy); });
-}
-
-// #pragma mark - SdlDisplay
-
 bool IsWindowingDriver(const char* name)
 {
 	return name != nullptr && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
 }
+
+}  // namespace
+
+SdlDisplay::NativeWindow::NativeWindow() = default;
+SdlDisplay::NativeWindow::~NativeWindow() = default;
+SdlDisplay::NativeWindow::NativeWindow(NativeWindow&&) noexcept = default;
+SdlDisplay::NativeWindow& SdlDisplay::NativeWindow::operator=(NativeWindow&&) noexcept = default;
+
+SdlDisplay::SdlDisplay(std::shared_ptr<SdlLink> link)
+	: fLink(std::move(link)), fRepeats(SDL_NUM_SCANCODES, 0) {}
 
 bool SdlDisplay::Open(std::string* error)
 {
@@ -372,7 +114,7 @@ bool SdlDisplay::Open(std::string* error)
 	}
 
 	fLink->eventType = SDL_RegisterEvents(1);
-	if (fLink->eventType == Uint32(-1)) {
+	if (fLink->eventType == uint32_t(-1)) {
 		*error = "SDL has no user event left";
 		SDL_Quit();
 		return false;
@@ -393,7 +135,7 @@ SdlDisplay::~SdlDisplay()
 		fLink->condition.notify_all();
 	}
 	for (auto& [id, native] : fWindows) {
-		native.shared->Close();
+		native.state->Close();
 		native.presenter.reset();
 		SDL_DestroyWindow(native.window);
 	}
@@ -404,31 +146,31 @@ SdlDisplay::~SdlDisplay()
 std::unique_ptr<DisplayWindow> SdlDisplay::CreateWindow(const WindowSpec& spec,
 	std::string* error)
 {
-	auto shared = std::make_shared<WindowShared>();
-	shared->client = spec.client;
+	auto state = std::make_shared<SdlWindowState>();
+	state->client = spec.client;
 
 	if (fLink->OnLoopThread()) {
 		std::string reason;
-		Uint32 id = CreateNative(spec, shared, &reason);
+		uint32_t id = CreateNative(spec, state, &reason);
 		if (id == 0) {
 			if (error != nullptr)
 				*error = reason;
 			return nullptr;
 		}
-		return std::make_unique<SdlWindow>(fLink, shared, id);
+		return std::make_unique<SdlWindow>(fLink, state, id);
 	}
 
 	// Another thread: the loop makes the window, this one waits for the answer.
 	struct Answer {
 		bool done = false;
-		Uint32 id = 0;
+		uint32_t id = 0;
 		std::string reason;
 	};
 	auto answer = std::make_shared<Answer>();
-	std::shared_ptr<DisplayLink> link = fLink;
-	bool posted = link->Execute([spec, shared, answer, link](SdlDisplay& display) {
+	std::shared_ptr<SdlLink> link = fLink;
+	bool posted = link->Execute([spec, state, answer, link](SdlDisplay& display) {
 		std::string reason;
-		Uint32 id = display.CreateNative(spec, shared, &reason);
+		uint32_t id = display.CreateNative(spec, state, &reason);
 		std::lock_guard<std::mutex> guard(link->lock);
 		answer->id = id;
 		answer->reason = reason;
@@ -439,14 +181,14 @@ std::unique_ptr<DisplayWindow> SdlDisplay::CreateWindow(const WindowSpec& spec,
 		std::unique_lock<std::mutex> lock(link->lock);
 		link->condition.wait(lock, [&] { return answer->done || !link->accepting; });
 		if (posted && answer->done && answer->id != 0)
-			return std::make_unique<SdlWindow>(link, shared, answer->id);
+			return std::make_unique<SdlWindow>(link, state, answer->id);
 		if (error != nullptr)
 			*error = answer->done ? answer->reason : std::string("the display has closed");
 	}
 	return nullptr;
 }
 
-Uint32 SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<WindowShared> shared,
+uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWindowState> state,
 	std::string* error)
 {
 	if (spec.width <= 0 || spec.height <= 0) {
@@ -492,7 +234,7 @@ Uint32 SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<WindowSh
 		return 0;
 	}
 
-	Uint32 id = SDL_GetWindowID(window);
+	uint32_t id = SDL_GetWindowID(window);
 	if (spec.modal) {
 		auto owner = fWindows.find(fOwnerID);
 		if (owner != fWindows.end())
@@ -503,13 +245,13 @@ Uint32 SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<WindowSh
 	NativeWindow& native = fWindows[id];
 	native.window = window;
 	native.presenter = std::move(presenter);
-	native.shared = std::move(shared);
+	native.state = std::move(state);
 	native.scale = scale;
 	native.modal = spec.modal;
 	return id;
 }
 
-void SdlDisplay::DestroyNative(Uint32 id)
+void SdlDisplay::DestroyNative(uint32_t id)
 {
 	auto found = fWindows.find(id);
 	if (found == fWindows.end())
@@ -523,7 +265,7 @@ void SdlDisplay::DestroyNative(Uint32 id)
 		fTextState = TextState::kNone;
 }
 
-void SdlDisplay::PresentNative(Uint32 id)
+void SdlDisplay::PresentNative(uint32_t id)
 {
 	auto found = fWindows.find(id);
 	if (found == fWindows.end())
@@ -531,22 +273,22 @@ void SdlDisplay::PresentNative(Uint32 id)
 	NativeWindow& native = found->second;
 	uint64_t serial;
 	{
-		std::lock_guard<std::mutex> guard(native.shared->lock);
-		if (!native.shared->hasPending)
+		std::lock_guard<std::mutex> guard(native.state->lock);
+		if (!native.state->hasPending)
 			return;
-		std::swap(native.frame, native.shared->pending);
-		native.shared->hasPending = false;
-		serial = native.shared->lastSerial;
+		std::swap(native.frame, native.state->pending);
+		native.state->hasPending = false;
+		serial = native.state->lastSerial;
 	}
 	native.presenter->Upload(native.frame);
 	native.presenter->Render();
-	std::lock_guard<std::mutex> guard(native.shared->lock);
-	if (serial > native.shared->presentedSerial)
-		native.shared->presentedSerial = serial;
-	native.shared->presentedCondition.notify_all();
+	std::lock_guard<std::mutex> guard(native.state->lock);
+	if (serial > native.state->presentedSerial)
+		native.state->presentedSerial = serial;
+	native.state->presentedCondition.notify_all();
 }
 
-void SdlDisplay::ShowNative(Uint32 id, bool show)
+void SdlDisplay::ShowNative(uint32_t id, bool show)
 {
 	auto found = fWindows.find(id);
 	if (found == fWindows.end())
@@ -559,14 +301,14 @@ void SdlDisplay::ShowNative(Uint32 id, bool show)
 	}
 }
 
-void SdlDisplay::RaiseNative(Uint32 id)
+void SdlDisplay::RaiseNative(uint32_t id)
 {
 	auto found = fWindows.find(id);
 	if (found != fWindows.end())
 		SDL_RaiseWindow(found->second.window);
 }
 
-void SdlDisplay::SetIconNative(Uint32 id, const Surface& icon)
+void SdlDisplay::SetIconNative(uint32_t id, const Surface& icon)
 {
 	auto found = fWindows.find(id);
 	if (found == fWindows.end() || icon.Width() <= 0 || icon.Height() <= 0)
@@ -591,7 +333,7 @@ void SdlDisplay::Wake()
 void SdlDisplay::_RunTasks()
 {
 	for (;;) {
-		Task task;
+		SdlTask task;
 		{
 			std::lock_guard<std::mutex> guard(fLink->lock);
 			if (fLink->tasks.empty())
@@ -603,10 +345,10 @@ void SdlDisplay::_RunTasks()
 	}
 }
 
-void SdlDisplay::_WaitWithoutWindows()
+void SdlDisplay::_WaitForNudge()
 {
 	// With no window SDL_WaitEvent has nothing to wake it through and polls every
-	// millisecond instead; wait for a nudge here.
+	// millisecond instead; with none, the loop waits here for a nudge.
 	std::unique_lock<std::mutex> lock(fLink->lock);
 	fLink->condition.wait(lock, [&] { return fLink->nudged; });
 }
@@ -618,9 +360,11 @@ void SdlDisplay::Run(AppClient& app)
 	while (running) {
 		SDL_Event event;
 		if (fWindows.empty())
-			_WaitWithoutWindows();
+			_WaitForNudge();
 		else if (SDL_WaitEvent(&event))
 			_Dispatch(event);
+		else
+			_WaitForNudge();  // rather than spin on an error
 		while (SDL_PollEvent(&event))
 			_Dispatch(event);
 		_RunTasks();
@@ -649,19 +393,19 @@ void SdlDisplay::_EndLoop()
 	}
 	// Whoever still waits for a frame to be shown would wait forever.
 	for (auto& [id, native] : fWindows)
-		native.shared->Close();
+		native.state->Close();
 }
 
-void SdlDisplay::_Deliver(Uint32 id, InputEvent& event)
+void SdlDisplay::_Deliver(uint32_t id, InputEvent& event)
 {
 	auto found = fWindows.find(id);
 	if (found == fWindows.end())
 		return;
-	std::shared_ptr<WindowShared> shared = found->second.shared;
-	event.when = SteadyNow();
-	std::lock_guard<std::recursive_mutex> guard(shared->inputLock);
-	if (shared->client != nullptr)
-		shared->client->HandleInput(event);
+	std::shared_ptr<SdlWindowState> state = found->second.state;
+	event.when = SdlClock::SteadyNow();
+	std::lock_guard<std::recursive_mutex> guard(state->inputLock);
+	if (state->client != nullptr)
+		state->client->HandleInput(event);
 }
 
 void SdlDisplay::_Dispatch(const SDL_Event& event)
@@ -798,7 +542,7 @@ void SdlDisplay::_DispatchText(const SDL_TextInputEvent& event)
 		return;
 
 	InputEvent input;
-	Uint32 window = event.windowID;
+	uint32_t window = event.windowID;
 	if (state == TextState::kAwaiting) {
 		input = fTextKey;
 		window = fTextWindow;
@@ -819,15 +563,13 @@ void SdlDisplay::_DispatchText(const SDL_TextInputEvent& event)
 	}
 }
 
-}  // namespace
-
 std::shared_ptr<Display> CreateSdlDisplay(std::string* error)
 {
 	std::string reason;
 	if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
 		reason = "an SDL display is already open";
 	} else {
-		auto link = std::make_shared<DisplayLink>();
+		auto link = std::make_shared<SdlLink>();
 		link->loopThread = std::this_thread::get_id();
 		auto display = std::make_shared<SdlDisplay>(link);
 		if (display->Open(&reason)) {

@@ -3,11 +3,26 @@
 #define KIT_SDL_SDL_DISPLAY_H
 
 #include "display/Display.h"
+#include "sdl/SdlClock.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+// SDL's own types stay out of this header: the kit's other parts include it.
+union SDL_Event;
+struct SDL_KeyboardEvent;
+struct SDL_TextInputEvent;
+struct SDL_Window;
+struct SDL_WindowEvent;
 
 namespace kit {
+
+class SdlPresenter;
+struct SdlLink;
+struct SdlWindowState;
 
 // Opens SDL's video; null, with the reason, when no display can be reached (an off-screen or
 // dummy video driver counts as none). Only one can be open at a time.
@@ -18,6 +33,70 @@ namespace kit {
 // does; after Run() has returned it fails). Dropping a window does not wait: the loop takes it
 // off the screen soon after, and hands its client no more input from the moment the handle goes.
 std::shared_ptr<Display> CreateSdlDisplay(std::string* error);
+
+class SdlDisplay : public Display {
+public:
+	explicit SdlDisplay(std::shared_ptr<SdlLink> link);
+	~SdlDisplay() override;
+
+	bool Open(std::string* error);
+
+	std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec,
+		std::string* error) override;
+	void Run(AppClient& app) override;
+	void Wake() override;
+	Clock& GetClock() override { return fClock; }
+	const char* Name() const override { return "sdl"; }
+
+	// The display's thread only; the window handles' tasks call them.
+	uint32_t CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWindowState> state,
+		std::string* error);
+	void DestroyNative(uint32_t id);
+	void PresentNative(uint32_t id);
+	void ShowNative(uint32_t id, bool show);
+	void RaiseNative(uint32_t id);
+	void SetIconNative(uint32_t id, const Surface& icon);
+
+private:
+	// A window as the loop keeps it.
+	struct NativeWindow {
+		NativeWindow();
+		~NativeWindow();
+		NativeWindow(NativeWindow&&) noexcept;
+		NativeWindow& operator=(NativeWindow&&) noexcept;
+
+		SDL_Window* window = nullptr;
+		std::unique_ptr<SdlPresenter> presenter;
+		std::shared_ptr<SdlWindowState> state;
+		Surface frame;  // swapped with the pending one, so neither side reallocates
+		int32 scale = 1;
+		bool modal = false;
+	};
+
+	// A printable key's press waits for its text, which then becomes the one kKeyDown; after a
+	// key that was delivered from the table, the text SDL still sends for it (a space) is
+	// dropped.
+	enum class TextState { kNone, kAwaiting, kDropNext };
+
+	void _RunTasks();
+	void _WaitForNudge();
+	void _Dispatch(const SDL_Event& event);
+	void _DispatchWindowEvent(const SDL_WindowEvent& event);
+	void _DispatchKey(const SDL_KeyboardEvent& event);
+	void _DispatchText(const SDL_TextInputEvent& event);
+	void _Deliver(uint32_t id, InputEvent& event);
+	void _EndLoop();
+
+	std::shared_ptr<SdlLink> fLink;
+	SdlClock fClock;
+	std::map<uint32_t, NativeWindow> fWindows;
+	uint32_t fOwnerID = 0;  // the last plain window: modal windows stay in front of it
+	uint32 fButtons = 0;
+	std::vector<int32> fRepeats;  // per scancode: key-downs since the key went down
+	TextState fTextState = TextState::kNone;
+	uint32_t fTextWindow = 0;
+	InputEvent fTextKey;
+};
 
 }  // namespace kit
 

@@ -1,0 +1,31 @@
+// The real clock that pulses and timeouts run on under the SDL display: monotonic microseconds.
+#include "sdl/SdlClock.h"
+
+#include <chrono>
+
+namespace kit {
+
+bigtime_t SdlClock::SteadyNow()
+{
+	return std::chrono::duration_cast<std::chrono::microseconds>(
+		std::chrono::steady_clock::now().time_since_epoch())
+		.count();
+}
+
+void SdlClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+	bigtime_t deadline)
+{
+	if (deadline == B_INFINITE_TIMEOUT) {
+		cv.wait(lock);
+		return;
+	}
+	bigtime_t wait = deadline - SteadyNow();
+	if (wait <= 0)
+		return;
+	// Waited in steps of at most a day: steady_clock's time points overflow far sooner than
+	// bigtime_t does, and callers loop anyway.
+	constexpr bigtime_t kDay = 86400LL * 1000000;
+	cv.wait_for(lock, std::chrono::microseconds(wait < kDay ? wait : kDay));
+}
+
+}  // namespace kit

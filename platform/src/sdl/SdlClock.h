@@ -1,0 +1,21 @@
+// The real clock that pulses and timeouts run on under the SDL display: monotonic microseconds.
+#ifndef KIT_SDL_SDL_CLOCK_H
+#define KIT_SDL_SDL_CLOCK_H
+
+#include "display/Display.h"
+
+namespace kit {
+
+class SdlClock : public Clock {
+public:
+	// The same clock as system_time(): steady_clock is CLOCK_MONOTONIC here.
+	static bigtime_t SteadyNow();
+
+	bigtime_t Now() const override { return SteadyNow(); }
+	void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+		bigtime_t deadline) override;
+};
+
+}  // namespace kit
+
+#endif

@@ -1,0 +1,39 @@
+// What the SDL display shares with its windows' handles and with the threads that wake it.
+#include "sdl/SdlLink.h"
+
+#include <SDL_events.h>
+
+#include <cstring>
+
+namespace kit {
+
+void SdlLink::NudgeLocked()
+{
+	if (!nudged && sdlOpen) {
+		nudged = true;
+		SDL_Event event;
+		std::memset(&event, 0, sizeof(event));
+		event.type = eventType;
+		// Thread-safe, and it wakes SDL_WaitEvent on the loop thread.
+		SDL_PushEvent(&event);
+	}
+	condition.notify_all();
+}
+
+bool SdlLink::Execute(SdlTask task)
+{
+	if (OnLoopThread()) {
+		if (display == nullptr)
+			return false;
+		task(*display);
+		return true;
+	}
+	std::lock_guard<std::mutex> guard(lock);
+	if (!accepting)
+		return false;
+	tasks.push_back(std::move(task));
+	NudgeLocked();
+	return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,41 @@
+// What the SDL display shares with its windows' handles and with the threads that wake it.
+#ifndef KIT_SDL_SDL_LINK_H
+#define KIT_SDL_SDL_LINK_H
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace kit {
+
+class SdlDisplay;
+
+// Work for the display's thread, which alone may call SDL.
+using SdlTask = std::function<void(SdlDisplay&)>;
+
+// Outlives the display: a window's handle may be dropped after the display has gone.
+struct SdlLink {
+	std::mutex lock;
+	std::condition_variable condition;  // a task has run, the loop was nudged, or it closed
+	std::deque<SdlTask> tasks;
+	bool accepting = true;  // false once the loop has ended or the display has gone
+	bool nudged = false;    // a wake-up event is on its way to the loop
+	bool sdlOpen = true;    // SDL_PushEvent may still be called
+	bool wake = false;      // the application has messages to handle
+	uint32_t eventType = 0;
+	std::thread::id loopThread;
+	SdlDisplay* display = nullptr;  // read on the loop thread only
+
+	bool OnLoopThread() const { return std::this_thread::get_id() == loopThread; }
+	// Pushes one wake-up event unless one is on its way; with the lock held.
+	void NudgeLocked();
+	// Runs the task at once on the loop thread, else queues it; false if it never will run.
+	bool Execute(SdlTask task);
+};
+
+}  // namespace kit
+
+#endif

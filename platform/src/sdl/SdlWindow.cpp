@@ -1,0 +1,91 @@
+// A window of the SDL display as the kit holds it: a handle that any thread may use.
+#include "sdl/SdlWindow.h"
+
+#include "sdl/SdlDisplay.h"
+
+namespace kit {
+
+void SdlWindowState::Close()
+{
+	std::lock_guard<std::mutex> guard(lock);
+	closed = true;
+	presentedCondition.notify_all();
+}
+
+SdlWindow::~SdlWindow()
+{
+	{
+		std::lock_guard<std::recursive_mutex> guard(fState->inputLock);
+		fState->client = nullptr;
+	}
+	fState->Close();
+	// Not waited for: the loop may itself be waiting for the thread that drops the window.
+	uint32_t id = fID;
+	fLink->Execute([id](SdlDisplay& display) { display.DestroyNative(id); });
+}
+
+uint64_t SdlWindow::Present(const Surface& frame)
+{
+	uint64_t serial;
+	bool first;
+	{
+		std::lock_guard<std::mutex> guard(fState->lock);
+		serial = ++fState->lastSerial;
+		if (fState->closed)
+			return serial;
+		fState->pending = frame;
+		first = !fState->hasPending;
+		fState->hasPending = true;
+	}
+	// One task carries every frame handed over before it runs; the newest one wins.
+	if (first || fLink->OnLoopThread()) {
+		uint32_t id = fID;
+		if (!fLink->Execute([id](SdlDisplay& display) { display.PresentNative(id); }))
+			fState->Close();
+	}
+	return serial;
+}
+
+void SdlWindow::WaitPresented(uint64_t serial)
+{
+	std::unique_lock<std::mutex> lock(fState->lock);
+	if (fLink->OnLoopThread()) {
+		// Nothing else would present it while this thread waits.
+		bool pending = fState->hasPending && fState->presentedSerial < serial;
+		lock.unlock();
+		if (pending) {
+			uint32_t id = fID;
+			fLink->Execute([id](SdlDisplay& display) { display.PresentNative(id); });
+		}
+		return;
+	}
+	fState->presentedCondition.wait(lock,
+		[&] { return fState->closed || fState->presentedSerial >= serial; });
+}
+
+void SdlWindow::Show()
+{
+	uint32_t id = fID;
+	fLink->Execute([id](SdlDisplay& display) { display.ShowNative(id, true); });
+}
+
+void SdlWindow::Hide()
+{
+	uint32_t id = fID;
+	fLink->Execute([id](SdlDisplay& display) { display.ShowNative(id, false); });
+}
+
+void SdlWindow::Raise()
+{
+	uint32_t id = fID;
+	fLink->Execute([id](SdlDisplay& display) { display.RaiseNative(id); });
+}
+
+void SdlWindow::SetIcon(const Surface& icon)
+{
+	uint32_t id = fID;
+	auto copy = std::make_shared<Surface>(icon);
+	fLink->Execute([id, copy](SdlDisplay& display) { display.SetIconNative(id, *copy); });
+}
+
+}  // namespace kit

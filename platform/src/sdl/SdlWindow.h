@@ -1,0 +1,56 @@
+// A window of the SDL display as the kit holds it: a handle that any thread may use.
+#ifndef KIT_SDL_SDL_WINDOW_H
+#define KIT_SDL_SDL_WINDOW_H
+
+#include "display/Display.h"
+#include "sdl/SdlLink.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace kit {
+
+// What a handle shares with the loop; it outlives both the window and the loop.
+struct SdlWindowState {
+	std::mutex lock;
+	std::condition_variable presentedCondition;
+	Surface pending;
+	bool hasPending = false;
+	uint64_t lastSerial = 0;
+	uint64_t presentedSerial = 0;
+	bool closed = false;  // the window or the display's loop has gone: nothing more is shown
+
+	// Held while input is handed to the client, so that once the handle has cleared it no
+	// event reaches a client that is being destroyed. Recursive: a client may drop its window
+	// from inside HandleInput.
+	std::recursive_mutex inputLock;
+	WindowClient* client = nullptr;
+
+	// Marks the window closed and lets every WaitPresented() return.
+	void Close();
+};
+
+class SdlWindow : public DisplayWindow {
+public:
+	SdlWindow(std::shared_ptr<SdlLink> link, std::shared_ptr<SdlWindowState> state, uint32_t id)
+		: fLink(std::move(link)), fState(std::move(state)), fID(id) {}
+	~SdlWindow() override;
+
+	uint64_t Present(const Surface& frame) override;
+	void WaitPresented(uint64_t serial) override;
+	void Show() override;
+	void Hide() override;
+	void Raise() override;
+	void SetIcon(const Surface& icon) override;
+
+private:
+	std::shared_ptr<SdlLink> fLink;
+	std::shared_ptr<SdlWindowState> fState;
+	uint32_t fID;
+};
+
+}  // namespace kit
+
+#endif
