@@ -13,6 +13,7 @@
 #include <Roster.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,8 +111,8 @@ CreateTemporary(const std::string& folder, const std::string& leaf, std::string&
 {
 	static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 	// Not rand(): the game's own random sequence must not depend on score writes.
-	static std::minstd_rand generator(
-		(std::minstd_rand::result_type)(std::random_device()() ^ (uint32)getpid()));
+	static std::minstd_rand generator((std::minstd_rand::result_type)(
+		(uint64)std::chrono::steady_clock::now().time_since_epoch().count() ^ (uint64)getpid()));
 	std::uniform_int_distribution<int> pick(0, (int)sizeof(kLetters) - 2);
 
 	for (int attempt = 0; attempt < 100; attempt++) {
