@@ -119,7 +119,8 @@ bool SdlDisplay::Open(std::string* error)
 		SDL_Quit();
 		return false;
 	}
-	// Off by default on some desktops; the kit takes its text from SDL_TEXTINPUT.
+	// SDL turns text input on by itself on desktops; asked for anyway, since every printable
+	// key reaches the kit through SDL_TEXTINPUT.
 	SDL_StartTextInput();
 	return true;
 }
