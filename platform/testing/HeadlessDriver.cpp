@@ -346,14 +346,18 @@ HeadlessDriver::RunOnWindow(BWindow* window, const std::function<void()>& fn)
 {
 	if (window == nullptr || !IsWindowAlive(window))
 		return;
+	WaitIdle();
 	WindowPort::Impl& impl = window->Port().Inner();
-	bool started = false;
+	bool inline_ = false;
 	{
 		std::lock_guard<std::mutex> lock(impl.queue->Mutex());
-		started = impl.started;
+		// A window never shown has no thread; one held in an alert's Go() cannot run anything
+		// until the alert ends, and touches nothing meanwhile, so fn runs here.
+		inline_ = !impl.started || (impl.modalDepth > 0 && !impl.waiting);
 	}
-	if (!started) {
+	if (inline_) {
 		fn();
+		WaitIdle();
 		return;
 	}
 	auto task = std::make_unique<RunTask>();

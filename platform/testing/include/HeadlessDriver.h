@@ -71,7 +71,9 @@ public:
 	void WaitIdle();
 
 	// Runs fn on the window's thread and waits for it: the race-free way to read or change
-	// what the window's hooks own.
+	// what the window's hooks own. A window whose thread is held in an alert's Go() (or that
+	// was never shown) has fn run on the calling thread instead: its thread touches nothing
+	// until the alert ends.
 	void RunOnWindow(BWindow* window, const std::function<void()>& fn);
 
 	// What the screen shows of the window: its last presented frame, open menus included.
