@@ -461,6 +461,7 @@ TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 	bool madeAlert = false;
 	std::string found;
 	std::string foundAfter;
+	std::string iconProperty;
 	std::thread worker([&] {
 		WindowSpec spec;
 		spec.title = alertTitle;
@@ -475,11 +476,17 @@ TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 		std::unique_ptr<DisplayWindow> modal = display->CreateWindow(spec, &reason);
 		madeAlert = modal != nullptr;
 		if (modal != nullptr) {
+			Surface icon(16, 16, 0xffc82828);
+			icon.SetPixel(0, 0, 0);
+			modal->SetIcon(icon);
 			uint64_t serial = modal->Present(Surface(200, 90, 0xffd8d8d8));
 			modal->Show();
 			modal->Raise();
 			modal->WaitPresented(serial);
 			found = XDoTool("search --sync --onlyvisible --name " + alertTitle);
+			std::string id = found.substr(0, found.find('\n'));
+			iconProperty = Capture("DISPLAY=" + fDisplayName + " xprop -id " + id
+				+ " -f _NET_WM_ICON 32c '=$0+\\n' _NET_WM_ICON 2>/dev/null");
 			// Dropping a handle does not wait for the loop, which may be waiting for this
 			// very thread; the window goes soon after.
 			modal.reset();
@@ -498,6 +505,9 @@ TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 	EXPECT_TRUE(madeAlert);
 	EXPECT_FALSE(found.empty());
 	EXPECT_TRUE(foundAfter.empty()) << "the dropped window is still on the screen";
+	// Width, height, then 0xAARRGGBB per pixel: the transparent corner, then opaque red.
+	EXPECT_NE(iconProperty.find("=16, 16, 0, 4291307560, 4291307560"), std::string::npos)
+		<< iconProperty;
 
 	// After the loop, a window asked for from another thread is refused, not waited for.
 	std::unique_ptr<DisplayWindow> late;

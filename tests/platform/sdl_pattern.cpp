@@ -72,6 +72,10 @@ int main()
 			frame.SetPixel(x, y, seam ? 0xffffffff : colours[(x / 20 + y / 20) % 4]);
 		}
 	}
+	// A 16 x 16 icon: opaque red with a transparent corner.
+	kit::Surface icon(16, 16, kit::PackColor(200, 40, 40));
+	icon.SetPixel(0, 0, 0);
+	window->SetIcon(icon);
 	window->Present(frame);
 	window->Show();
 	std::printf("ready\n");
