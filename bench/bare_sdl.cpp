@@ -1,5 +1,6 @@
 // The smallest SDL2 program that opens a 321 x 321 window and presents one frame, then sleeps in
-// SDL_WaitEvent until closed: the floor the kit's display is measured against.
+// SDL_WaitEvent until closed: the floor the kit's display is measured against. A key press
+// presents a frame of the other colour (white, grey), the floor for input latency.
 #include <SDL.h>
 
 #include <cstdio>
@@ -25,9 +26,17 @@ int main(int, char**)
 	std::fflush(stdout);
 
 	SDL_Event event;
+	bool white = true;
 	while (SDL_WaitEvent(&event)) {
 		if (event.type == SDL_QUIT)
 			break;
+		if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+			white = !white;
+			const Uint8 level = white ? 255 : 128;
+			SDL_SetRenderDrawColor(renderer, level, level, level, 255);
+			SDL_RenderClear(renderer);
+			SDL_RenderPresent(renderer);
+		}
 		if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
 			SDL_RenderClear(renderer);
 			SDL_RenderPresent(renderer);

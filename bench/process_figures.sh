@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# Process-level figures under Xvfb: idle CPU over 10 seconds and peak resident memory of a real
-# window (build/morvax, else the SDL test pattern program) beside bare SDL's. Asserts nothing.
+# Process-level figures of the real game window (build/morvax) beside bare SDL's, under a
+# private Xvfb: start-up to the first frame on the screen (median of several starts), CPU while
+# idle, peak resident memory, the time from an injected key to its frame, and the game's CPU
+# over an action round while moves are clicked. Asserts nothing.
 #
-# Usage: bench/process_figures.sh [build directory]   (default: build/, or $MORVAX_BUILD)
-# MORVAX_IDLE_SECONDS changes the measured idle time.
+# Usage: bench/process_figures.sh [build directory] [output directory]
+#   build directory: default $MORVAX_BUILD or build/; output: default <build>/bench/process
+# Each program's figures land in <output>/<program>.txt as name=value lines, one start-up time
+# a line in <output>/<program>.starts; a summary is printed.
+# Environment: MORVAX_IDLE_SECONDS (30), MORVAX_ACTION_SECONDS (30), MORVAX_LATENCY_TRIES (15),
+# MORVAX_STARTS (5).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${1:-${MORVAX_BUILD:-$ROOT/build}}"
 BUILD="$(cd "$BUILD" && pwd)"
-IDLE_SECONDS="${MORVAX_IDLE_SECONDS:-10}"
+OUT="${2:-$BUILD/bench/process}"
+IDLE_SECONDS="${MORVAX_IDLE_SECONDS:-30}"
+ACTION_SECONDS="${MORVAX_ACTION_SECONDS:-30}"
+LATENCY_TRIES="${MORVAX_LATENCY_TRIES:-15}"
+STARTS="${MORVAX_STARTS:-5}"
 
-if [ -x "$BUILD/morvax" ]; then
-  WINDOW_PROGRAM="$BUILD/morvax"
-else
-  WINDOW_PROGRAM="$BUILD/tests/platform/sdl_pattern"
-fi
-BARE_PROGRAM="$BUILD/bench/bare_sdl"
-for program in "$WINDOW_PROGRAM" "$BARE_PROGRAM"; do
+GAME="$BUILD/morvax"
+BARE="$BUILD/bench/bare_sdl"
+PROBE="$BUILD/bench/xprobe"
+for program in "$GAME" "$BARE" "$PROBE"; do
   if [ ! -x "$program" ]; then
     echo "process_figures: $program is not built" >&2
     exit 1
@@ -25,65 +32,57 @@ for program in "$WINDOW_PROGRAM" "$BARE_PROGRAM"; do
 done
 command -v Xvfb >/dev/null || { echo "process_figures: Xvfb is not installed" >&2; exit 1; }
 
+mkdir -p "$OUT"
 WORK="$(mktemp -d)"
 XVFB_PID=""
-PROGRAM_PID=""
 cleanup() {
-  [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null && wait "$PROGRAM_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-# The server picks a free display number and writes it to the fifo.
+# The server picks a free display number and writes it to the fifo. The screen is small
+# enough that the kit does not scale the window up, so both programs show 321 x 321 pixels.
 mkfifo "$WORK/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/displayfd" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$WORK/displayfd" 2>/dev/null &
 XVFB_PID=$!
 read -r DISPLAY_NUMBER <"$WORK/displayfd"
 export DISPLAY=":$DISPLAY_NUMBER"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
-TICKS="$(getconf CLK_TCK)"
+# The game runs from a folder of its own, so that its score file lands there.
+mkdir -p "$WORK/game"
+cp "$GAME" "$WORK/game/morvax"
 
-# CPU ticks (user + system) of a process; the command name may hold spaces, so cut after ')'.
-cpu_ticks() {
-  local stat
-  stat="$(cat "/proc/$1/stat")"
-  stat="${stat##*) }"
-  # Fields after the name start at 3 (state); utime and stime are fields 14 and 15.
-  set -- $stat
-  echo $(( ${12} + ${13} ))
+# probe NAME READY PROGRAM: start-ups first (short runs), then one long session.
+probe() {
+  local name="$1" ready="$2" program="$3"
+  local extra=()
+  [ "$ready" = title ] && extra=(--action "$ACTION_SECONDS")
+  : >"$OUT/$name.starts"
+  local i
+  for i in $(seq "$STARTS"); do
+    (cd "$WORK" && "$PROBE" --ready "$ready" --idle 0 -- "$program") >"$WORK/start.txt" \
+      2>"$WORK/start.err" || { cat "$WORK/start.err" >&2; return 1; }
+    awk -F= '$1 == "first_frame_ms" { print $2 }' "$WORK/start.txt" >>"$OUT/$name.starts"
+  done
+  (cd "$WORK" && "$PROBE" --ready "$ready" --idle "$IDLE_SECONDS" --latency "$LATENCY_TRIES" \
+    "${extra[@]}" -- "$program") 2>"$WORK/session.err" | grep '=' >"$OUT/$name.txt" \
+    || { cat "$WORK/session.err" >&2; return 1; }
+  sort -n "$OUT/$name.starts" | awk '{ v[NR] = $1 } END {
+    printf "first_frame_median_ms=%.3f\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+  }' >>"$OUT/$name.txt"
 }
 
-# measure NAME PROGRAM: prints one line of figures.
-measure() {
-  local name="$1" program="$2"
-  (cd "$WORK" && exec "$program" >/dev/null 2>&1) &
-  PROGRAM_PID=$!
-  if ! timeout 30 xdotool search --sync --onlyvisible --pid "$PROGRAM_PID" >/dev/null 2>&1; then
-    echo "process_figures: $name showed no window" >&2
-    kill "$PROGRAM_PID" 2>/dev/null || true
-    PROGRAM_PID=""
-    return
-  fi
-  # Let start-up work (first frames, font loading) finish before idling is measured.
-  sleep 1
-  local before after hwm
-  before="$(cpu_ticks "$PROGRAM_PID")"
-  sleep "$IDLE_SECONDS"
-  after="$(cpu_ticks "$PROGRAM_PID")"
-  hwm="$(awk '/^VmHWM:/ { print $2 }' "/proc/$PROGRAM_PID/status")"
-  kill "$PROGRAM_PID" 2>/dev/null || true
-  wait "$PROGRAM_PID" 2>/dev/null || true
-  PROGRAM_PID=""
-  awk -v name="$name" -v ticks="$(( after - before ))" -v hz="$TICKS" -v secs="$IDLE_SECONDS" \
-    -v hwm="$hwm" 'BEGIN {
-      printf "%-14s %10.2f %% %14.1f MiB %12.2f s\n", name, 100 * ticks / hz / secs, hwm / 1024,
-        ticks / hz
-    }'
-}
+probe bare_sdl white "$BARE"
+probe morvax title "$WORK/game/morvax"
 
-echo "Process figures under Xvfb ($DISPLAY), idle for $IDLE_SECONDS s"
-printf "%-14s %12s %18s %14s\n" "program" "idle CPU" "peak resident" "CPU time"
-measure "$(basename "$WINDOW_PROGRAM")" "$WINDOW_PROGRAM"
-measure "bare_sdl" "$BARE_PROGRAM"
+echo "Process figures under Xvfb ($DISPLAY): idle $IDLE_SECONDS s, action round" \
+  "$ACTION_SECONDS s, $LATENCY_TRIES keys, $STARTS starts"
+for name in morvax bare_sdl; do
+  echo "[$name]"
+  sed 's/^/  /' "$OUT/$name.txt"
+done

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Turns the benchmarks' output (Google Benchmark JSON, the window figures' name=value files)
+# into one markdown table on stdout. Every number comes from those files.
+#
+# Usage: bench/results_table.sh <directory holding render.json, game.json, pulse.json and
+# process/>
+set -euo pipefail
+
+DIR="$1"
+PROCESS="$DIR/process"
+
+# bm FILE NAME FIELD: a field of the benchmark's median (or only) run; times in microseconds.
+bm() {
+  jq -r --arg n "$2" --arg f "$3" '
+    [.benchmarks[] | select(.run_name == $n
+      and ((.aggregate_name // "") == "median" or .run_type == "iteration"))][0]
+    | if . == null then "nan"
+      elif ($f == "real_time" or $f == "cpu_time") then
+        .[$f] * ({"ns": 0.001, "us": 1, "ms": 1000, "s": 1000000}[.time_unit])
+      else .[$f] end' "$DIR/$1"
+}
+
+# pf PROGRAM NAME: a window figure.
+pf() {
+  awk -F= -v n="$2" '$1 == n { print $2; found = 1 } END { if (!found) print "nan" }' \
+    "$PROCESS/$1.txt"
+}
+
+# f VALUE [DECIMALS]: a number for the table.
+f() {
+  awk -v v="$1" -v d="${2:-1}" 'BEGIN { if (v == "nan" || v == "") print "n/a"; else printf "%.*f", d, v }'
+}
+
+# ratio A B: A / B.
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN {
+    if (a == "nan" || b == "nan" || b + 0 == 0) print "n/a"; else printf "%.2fx", a / b }'
+}
+
+# meets VALUE OP LIMIT: "yes" or "no".
+meets() {
+  awk -v v="$1" -v op="$2" -v l="$3" 'BEGIN {
+    if (v == "nan" || v == "n/a") { print "n/a"; exit }
+    sub(/x$/, "", v)
+    ok = (op == "<" ? v + 0 < l + 0 : v + 0 >= l + 0)
+    print ok ? "yes" : "no" }'
+}
+
+row() {
+  local IFS='|'
+  echo "| $* |"
+}
+
+cpu="$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
+echo "Measured on: $(nproc) CPUs, $cpu, Linux $(uname -r); load average at the end:" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)."
+echo
+
+redraw="$(bm game.json Redraw/view real_time)"
+sync_only="$(bm game.json Redraw/sync_only real_time)"
+raster="$(bm game.json Redraw/kit_rasterizer real_time)"
+cairo="$(bm game.json Redraw/cairo real_time)"
+floor_draw="$(bm game.json Redraw/memset_floor/with_present:0 real_time)"
+floor_all="$(bm game.json Redraw/memset_floor/with_present:1 real_time)"
+cairo_differ="$(bm game.json Redraw/cairo board_pixels_differing)"
+primitives="$(bm game.json Redraw/cairo primitives)"
+bytes_draw="$(jq -r '[.benchmarks[] | select(.run_name == "Redraw/memset_floor/with_present:1"
+  and .aggregate_name == "median")][0] | (.primitive_bytes + .text_bytes)' "$DIR/game.json")"
+bytes_present="$(bm game.json Redraw/memset_floor/with_present:1 present_bytes)"
+
+cairo_vs_redraw="$(ratio "$cairo" "$redraw")"
+cairo_vs_raster="$(ratio "$cairo" "$raster")"
+redraw_vs_floor="$(ratio "$redraw" "$floor_all")"
+raster_vs_floor="$(ratio "$raster" "$floor_draw")"
+
+row " Figure " " Morvax " " Reference " " Ratio " " Target " " Met "
+row "---" "---:" "---:" "---:" "---" "---"
+row " Full Redraw of a dealt board, µs (MorvaxView::Redraw on the headless window: $(f "$primitives" 0) primitives, the score text, Sync) " \
+  " $(f "$redraw") " " cairo, same primitives: $(f "$cairo") " " $cairo_vs_redraw " " cairo ≥ 3x Redraw " \
+  " $(meets "$cairo_vs_redraw" ">=" 3) "
+row " Redraw against the bandwidth floor, µs (memset of the $(f "$bytes_draw" 0) bytes drawn + $(f "$bytes_present" 0) bytes of the frame Sync hands on) " \
+  " $(f "$redraw") " " memset: $(f "$floor_all" 2) " " $redraw_vs_floor " " ≤ 4x floor " \
+  " $(meets "$redraw_vs_floor" "<" 4.0001) "
+row " Same primitives straight through the kit's rasterizer and font engine, µs " \
+  " $(f "$raster") " " cairo: $(f "$cairo"); $(f "$cairo_differ" 0) board pixels differ " \
+  " $cairo_vs_raster " " cairo ≥ 3x " " $(meets "$cairo_vs_raster" ">=" 3) "
+row " The rasterizer against the floor of its own bytes, µs " " $(f "$raster") " \
+  " memset: $(f "$floor_draw" 2) " " $(ratio "$raster" "$floor_draw") " " ≤ 4x floor " \
+  " $(meets "$raster_vs_floor" "<" 4.0001) "
+row " Sync alone (the frame handed to the headless screen), µs " " $(f "$sync_only") " " " " " " " " "
+
+tp="$(bm game.json Trigger/no_drawing/mode:1 real_time)"
+ta="$(bm game.json Trigger/no_drawing/mode:2 real_time)"
+tr="$(bm game.json Trigger/with_redraw real_time)"
+ts="$(bm game.json Trigger/setup_only real_time)"
+blocks="$(bm game.json Trigger/no_drawing/mode:1 blocks_per_move)"
+row " Trigger on random boards, no drawing (view not attached), puzzle / action, µs per move ($(f "$blocks" 2) blocks removed on average) " \
+  " $(f "$tp" 2) / $(f "$ta" 2) " " placing the board alone: $(f "$ts" 3) " " " " " " "
+row " Trigger with its full Redraw on the game's view, µs per move " " $(f "$tr") " \
+  " Redraw alone: $(f "$redraw") " " $(ratio "$tr" "$redraw") " " " " "
+a0="$(bm game.json AddBlock/no_drawing/cells_scanned:0 real_time)"
+a112="$(bm game.json AddBlock/no_drawing/cells_scanned:112 real_time)"
+a223="$(bm game.json AddBlock/no_drawing/cells_scanned:223 real_time)"
+aw="$(bm game.json AddBlock/with_drawing/cells_scanned:223 real_time)"
+am="$(bm game.json AddBlock/memchr_reference/cells_scanned:223 real_time)"
+row " AddBlock, no drawing, free cell after 0 / 112 / 223 taken cells, ns " \
+  " $(f "$(awk -v v="$a0" 'BEGIN { print v * 1000 }')" 0) / $(f "$(awk -v v="$a112" 'BEGIN { print v * 1000 }')" 0) / $(f "$(awk -v v="$a223" 'BEGIN { print v * 1000 }')" 0) " \
+  " memchr over 223 cells: $(f "$(awk -v v="$am" 'BEGIN { print v * 1000 }')" 1) " " $(ratio "$a223" "$am") " " " " "
+row " AddBlock with its one cell painted (223 cells scanned), ns " \
+  " $(f "$(awk -v v="$aw" 'BEGIN { print v * 1000 }')" 0) " " " " " " " " "
+ds="$(bm game.json DrawScore/view real_time)"
+de="$(bm game.json DrawScore/font_engine real_time)"
+dc="$(bm game.json DrawScore/cairo real_time)"
+row " DrawScore (band wiped, text measured and drawn through FreeType with the glyph cache), µs " \
+  " $(f "$ds" 2) " " font engine alone: $(f "$de" 2); cairo: $(f "$dc" 2) " " cairo $(ratio "$dc" "$ds") " " " " "
+br="$(bm render.json BoardRepaint real_time)"
+sl="$(bm render.json ScoreLine real_time)"
+row " Rasterizer: 224 cells of the four shapes cycling, µs (render_bench) " " $(f "$br") " " " " " " " " "
+row " Font engine: a 30-character score line measured and drawn, µs (render_bench) " " $(f "$sl" 2) " " " " " " " " "
+
+pm="$(bm pulse.json Pulse/kit_window mean_period_us)"
+pl="$(bm pulse.json Pulse/kit_window late_p99_us)"
+px="$(bm pulse.json Pulse/kit_window late_max_us)"
+pk="$(bm pulse.json Pulse/kit_window ticks_skipped)"
+rm_="$(bm pulse.json Pulse/absolute_sleep mean_period_us)"
+rl="$(bm pulse.json Pulse/absolute_sleep late_p99_us)"
+pm_off="$(awk -v v="$pm" 'BEGIN { printf "%.3f", (v > 10000 ? v - 10000 : 10000 - v) / 100 }')"
+row " Pulse at 10,000 µs, 2,000 pulses on the real clock: mean period, µs " " $(f "$pm" 1) " \
+  " clock_nanosleep: $(f "$rm_" 1) " " off by $pm_off % " " within 1 % " " $(meets "$pm_off" "<" 1) "
+row " Pulse: 99th-percentile lateness (max; ticks skipped), µs " " $(f "$pl" 0) ($(f "$px" 0); $(f "$pk" 0)) " \
+  " clock_nanosleep: $(f "$rl" 0) " " " " < 2,000 µs " " $(meets "$pl" "<" 2000) "
+
+gs="$(pf morvax first_frame_median_ms)"
+bs="$(pf bare_sdl first_frame_median_ms)"
+gm="$(pf morvax window_mapped_ms)"
+bmp="$(pf bare_sdl window_mapped_ms)"
+gr="$(pf morvax resident_peak_after_idle_kib)"
+brr="$(pf bare_sdl resident_peak_after_idle_kib)"
+gpk="$(pf morvax resident_peak_kib)"
+gi="$(pf morvax idle_cpu_percent)"
+bi="$(pf bare_sdl idle_cpu_percent)"
+gl="$(pf morvax input_latency_median_ms)"
+bl="$(pf bare_sdl input_latency_median_ms)"
+gla="$(pf morvax input_latency_answered)"
+glt="$(pf morvax input_latency_tries)"
+ac="$(pf morvax action_cpu_percent)"
+amv="$(pf morvax action_moves)"
+ap="$(pf morvax action_pulses_nominal)"
+ape="$(pf morvax action_period_end_us)"
+alast="$(pf morvax action_round_lasted)"
+starts="$(wc -l <"$PROCESS/morvax.starts")"
+startup_ratio="$(ratio "$gs" "$bs")"
+rss_ratio="$(ratio "$gr" "$brr")"
+row " Start to the first frame on the screen (title screen / white frame), median of $starts starts, ms (window mapped: $(f "$gm" 0) / $(f "$bmp" 0)) " \
+  " $(f "$gs" 0) " " bare SDL: $(f "$bs" 0) " " $startup_ratio " " ≤ 1.5x bare SDL " " $(meets "$startup_ratio" "<" 1.5001) "
+row " Peak resident memory after start-up and idling, MiB (after the whole session: $(f "$(awk -v v="$gpk" 'BEGIN { print v / 1024 }')" 1)) " \
+  " $(f "$(awk -v v="$gr" 'BEGIN { print v / 1024 }')" 1) " " bare SDL: $(f "$(awk -v v="$brr" 'BEGIN { print v / 1024 }')" 1) " \
+  " $rss_ratio " " ≤ 1.5x bare SDL " " $(meets "$rss_ratio" "<" 1.5001) "
+row " CPU idle on the title screen, % of one core " " $(f "$gi" 3) " " bare SDL: $(f "$bi" 3) " " " " < 0.1 % " " $(meets "$gi" "<" 0.1) "
+row " CPU during an action round, % of one core ($(f "$amv" 0) moves clicked, $(f "$ap" 0) pulses, period 1,000,000 → $(f "$ape" 0) µs; round still running: $( [ "$alast" = "1.000" ] && echo yes || echo no)) " \
+  " $(f "$ac" 2) " " " " " " " " "
+row " Key to its frame on the screen, median, ms ($(f "$gla" 0) of $(f "$glt" 0) keys answered) " \
+  " $(f "$gl" 2) " " bare SDL: $(f "$bl" 2) " " $(ratio "$gl" "$bl") " " " " "

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds everything into build/ (installing what is missing), runs every benchmark and prints
+# one markdown table of the figures, also written to build/bench/results.md.
+# Takes about four minutes: the pulse runs 2 x 20 s, the window figures 2 x ~75 s.
+source "$(dirname "$0")/common.sh"
+morvax_install "${MORVAX_BUILD_PACKAGES[@]}" "${MORVAX_TEST_PACKAGES[@]}"
+morvax_build -DMORVAX_BENCH=ON
+
+OUT="$MORVAX_BUILD/bench"
+mkdir -p "$OUT"
+# Repeated runs, and the median of each figure, so that a busy moment of the machine does
+# not decide a figure.
+REPEAT=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+echo "Running the in-process benchmarks..." >&2
+(cd "$OUT" && ./render_bench "${REPEAT[@]}" --benchmark_out=render.json \
+  --benchmark_out_format=json >/dev/null)
+(cd "$OUT" && ./game_bench "${REPEAT[@]}" --benchmark_out=game.json \
+  --benchmark_out_format=json >/dev/null)
+(cd "$OUT" && ./pulse_bench --benchmark_out=pulse.json --benchmark_out_format=json >/dev/null)
+echo "Running the window figures under Xvfb..." >&2
+"$MORVAX_ROOT/bench/process_figures.sh" "$MORVAX_BUILD" "$OUT/process" >/dev/null
+
+"$MORVAX_ROOT/bench/results_table.sh" "$OUT" | tee "$OUT/results.md"
