@@ -293,6 +293,7 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 		XDoTool("mousemove --sync 201 221");
 		XDoTool("click 1");
 		XDoTool("click 3");
+		XDoTool("click --repeat 2 --delay 80 1");
 		XDoTool("key a space Return ctrl+q shift+b alt+e F5");
 		recorder.WaitFor([](const InputEvent& e) {
 			return e.kind == InputEvent::kKeyDown && e.key == B_F5_KEY;
@@ -335,6 +336,15 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 	ASSERT_NE(right, nullptr);
 	EXPECT_FLOAT_EQ(right->x, 50.5f);
 	EXPECT_NE(find(InputEvent::kMouseUp, 0), nullptr);
+	// The second press of a quick pair counts as a double click.
+	std::vector<int32> primaryClicks;
+	for (const InputEvent& e : events) {
+		if (e.kind == InputEvent::kMouseDown && e.buttons == B_PRIMARY_MOUSE_BUTTON)
+			primaryClicks.push_back(e.clicks);
+	}
+	ASSERT_EQ(primaryClicks.size(), 3u);
+	EXPECT_GE(primaryClicks[2], 2);
+	EXPECT_EQ(primaryClicks[2], primaryClicks[1] + 1);
 
 	// Every key arrives once, text keys with their text, command keys with their letter.
 	struct Expected {
