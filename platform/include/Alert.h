@@ -42,6 +42,7 @@ public:
 	alert_type Type() const;
 
 	virtual void MessageReceived(BMessage* message);
+	virtual bool QuitRequested();
 
 	kit::AlertData& Data() const;
 

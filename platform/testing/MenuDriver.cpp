@@ -100,6 +100,21 @@ BRect MenuDriver::ItemFrame(BWindow* window, const std::string& title,
 	return frame;
 }
 
+BRect MenuDriver::ItemFrameAt(BWindow* window, const std::string& title, int32 index) const
+{
+	BRect frame;
+	fDriver.RunOnWindow(window, [&] {
+		BMenuBar* bar = window->KeyMenuBar();
+		MenuTracker* tracker = TrackerOf(window);
+		if (tracker == nullptr)
+			return;
+		int32 titleIndex = TitleIndex(bar, title);
+		if (titleIndex >= 0)
+			frame = tracker->ItemFrame(titleIndex, index);
+	});
+	return frame;
+}
+
 std::string MenuDriver::OpenTitle(BWindow* window) const
 {
 	std::string title;

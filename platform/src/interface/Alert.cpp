@@ -47,6 +47,7 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
 BAlert::~BAlert()
 {
 	std::shared_ptr<kit::AlertWait> wait = fData->wait;
+	wait->ReleaseCaller();
 	{
 		std::lock_guard<std::mutex> lock(wait->mutex);
 		wait->gone = true;
@@ -61,15 +62,18 @@ int32 BAlert::Go()
 	// The object may be gone as soon as it is shown; keep what the answer comes through.
 	std::shared_ptr<kit::AlertWait> wait = fData->wait;
 	BWindow* caller = kit::AlertData::CallingWindow();
-	if (caller != nullptr)
-		caller->Port().BeginModal();
+	// Shown first, so that whoever sees the caller held already finds the alert on the
+	// screen.
 	Show();
-	{
-		std::unique_lock<std::mutex> lock(wait->mutex);
-		wait->changed.wait(lock, [&] { return wait->gone; });
+	if (caller != nullptr) {
+		std::lock_guard<std::mutex> lock(wait->mutex);
+		if (!wait->released) {
+			wait->caller = caller;
+			caller->Port().BeginModal();
+		}
 	}
-	if (caller != nullptr)
-		caller->Port().EndModal();
+	std::unique_lock<std::mutex> lock(wait->mutex);
+	wait->changed.wait(lock, [&] { return wait->gone; });
 	return wait->result;
 }
 
@@ -112,7 +116,15 @@ void BAlert::MessageReceived(BMessage* message)
 		fData->wait->answered = true;
 		fData->wait->result = which;
 	}
+	fData->wait->ReleaseCaller();
 	PostMessage(B_QUIT_REQUESTED);
+}
+
+// Asked when the application quits: the alert agrees, and Go() answers -1.
+bool BAlert::QuitRequested()
+{
+	fData->wait->ReleaseCaller();
+	return true;
 }
 
 kit::AlertData& BAlert::Data() const

@@ -41,6 +41,7 @@ size_t SequenceLength(unsigned char lead)
 void WrapParagraph(const std::string& paragraph, float width, std::vector<std::string>& lines)
 {
 	std::string line;
+	size_t first = lines.size();
 	size_t pos = 0;
 	while (pos < paragraph.size()) {
 		size_t end = paragraph.find(' ', pos);
@@ -73,11 +74,22 @@ void WrapParagraph(const std::string& paragraph, float width, std::vector<std::s
 		}
 		line = word;
 	}
-	if (!line.empty() || lines.empty())
+	// An empty paragraph still takes its line.
+	if (!line.empty() || lines.size() == first)
 		lines.push_back(line);
 }
 
 }  // namespace
+
+void AlertWait::ReleaseCaller()
+{
+	std::lock_guard<std::mutex> lock(mutex);
+	if (released)
+		return;
+	released = true;
+	if (caller != nullptr)
+		caller->Port().EndModal();
+}
 
 std::vector<std::string> AlertData::Wrap(const std::string& text, float width)
 {

@@ -23,6 +23,13 @@ struct AlertWait {
 	bool answered = false;
 	bool gone = false;
 	int32 result = -1;  // stays -1 when the alert closes without a button (the app quits)
+	BWindow* caller = nullptr;  // held by Go() until released
+	bool released = false;
+
+	// Ends the caller's modal block, once. The alert calls it as soon as its answer is
+	// settled, before it goes away: from then on the caller counts as busy (it is about to
+	// return from Go()), never as a window held with nothing to do.
+	void ReleaseCaller();
 };
 
 struct AlertData {

@@ -35,6 +35,8 @@ public:
 	BRect TitleFrame(BWindow* window, const std::string& title) const;
 	BRect MenuFrame(BWindow* window, const std::string& title) const;
 	BRect ItemFrame(BWindow* window, const std::string& title, const std::string& label) const;
+	// By position in the menu, separators included.
+	BRect ItemFrameAt(BWindow* window, const std::string& title, int32 index) const;
 
 	// The title of the open menu, empty when none; the label of its highlighted item, empty
 	// when none.
