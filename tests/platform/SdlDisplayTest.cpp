@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -57,6 +59,9 @@ struct NoDisplayCase {
 	const char* driver;
 	const char* reason;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class SdlNoDisplay : public testing::TestWithParam<NoDisplayCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace kit {
 namespace {
 
@@ -12,6 +14,12 @@ struct ScaleCase {
 	ScreenRect usable;
 	int32 scale;
 };
+
+// Shown in test listings as the sizes, not as raw bytes.
+void PrintTo(const ScaleCase& c, std::ostream* os)
+{
+	*os << c.width << "x" << c.height << " on " << c.usable.width << "x" << c.usable.height;
+}
 
 class SdlScale : public testing::TestWithParam<ScaleCase> {};
 
@@ -40,6 +48,11 @@ struct FitCase {
 	int32 height;
 	bool fits;
 };
+
+void PrintTo(const FitCase& c, std::ostream* os)
+{
+	*os << c.width << "x" << c.height << " at " << c.left << "," << c.top;
+}
 
 class SdlPlacement : public testing::TestWithParam<FitCase> {};
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -19,6 +22,9 @@ struct KeyCase {
 	int32 key;
 	uint32 modifiers;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 const KeyCase kKeyCases[] = {
 	{"Return", SDLK_RETURN, KMOD_NONE, KeyTranslation::kBytes, "\x0a", 0x47, 0},
@@ -107,6 +113,8 @@ struct TextCase {
 	std::string text;
 	std::vector<std::string> characters;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 const TextCase kTextCases[] = {
 	{"Ascii", "a", {"a"}},
