@@ -134,15 +134,27 @@ bool
 GameSession::_FindWindow()
 {
 	std::string output;
-	// xdotool's --sync waits for ever; the run's timeout bounds it.
-	std::optional<int> status = ChildProcess::Run(
-		{"xdotool", "search", "--sync", "--name", "^Morvax$"}, fServer->Name(), 20000, &output);
-	if (!status || *status != 0 || output.empty()) {
-		ADD_FAILURE() << "no window titled \"Morvax\" came up; the game said:\n" << GameErrors();
-		return false;
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (true) {
+		// xdotool's --sync waits for ever; the run's timeout bounds it. A search also gives
+		// up when a window it looks at vanishes under it, as the windows of a program that is
+		// just starting may; it is asked again then.
+		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+			deadline - std::chrono::steady_clock::now()).count();
+		std::optional<int> status = ChildProcess::Run(
+			{"xdotool", "search", "--sync", "--name", "^Morvax$"}, fServer->Name(),
+			int(std::max<long long>(left, 1)), &output);
+		if (status && *status == 0 && !output.empty())
+			break;
+		if (!fGame->IsRunning() || std::chrono::steady_clock::now() > deadline) {
+			ADD_FAILURE() << "no window titled \"Morvax\" came up; the game said:\n"
+				<< GameErrors();
+			return false;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
 	}
 	fWindow = std::stoul(output);
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
 	while (!fServer->ViewableGeometry(fWindow)) {
 		if (std::chrono::steady_clock::now() > deadline) {
 			ADD_FAILURE() << "the window titled \"Morvax\" never showed";

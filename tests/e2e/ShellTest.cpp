@@ -52,11 +52,17 @@ TEST_F(GameTest, AboutAlertOpensByItsShortcutAndClosesWithEnter)
 		[&](uint32_t pixel) { return pixel != pixels.front(); }));
 
 	// Without a window manager the test gives the new window the keyboard, as one would.
+	// SDL takes the keyboard over from X at a moment nobody outside can see, later under load;
+	// an Enter that came too early is pressed again. One that comes after the alert has gone
+	// reaches the title screen, which ignores it.
 	ASSERT_TRUE(Game().Focus(alert));
-	ASSERT_TRUE(Game().Keys({"Return"}));
-	deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	while (Game().Server().ViewableGeometry(alert) && std::chrono::steady_clock::now() < deadline)
-		std::this_thread::sleep_for(std::chrono::milliseconds(25));
+	for (int press = 0; press < 5 && Game().Server().ViewableGeometry(alert); press++) {
+		ASSERT_TRUE(Game().Keys({"Return"}));
+		deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+		while (Game().Server().ViewableGeometry(alert)
+			&& std::chrono::steady_clock::now() < deadline)
+			std::this_thread::sleep_for(std::chrono::milliseconds(25));
+	}
 	ASSERT_FALSE(Game().Server().ViewableGeometry(alert)) << "Enter left the alert open";
 
 	// The game goes on.
