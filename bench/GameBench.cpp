@@ -690,6 +690,18 @@ BENCHMARK(DrawScore_Cairo)->Name("DrawScore/cairo");
 
 int main(int argc, char** argv)
 {
+	// The game makes its own folder the working folder; an output file named relative to the
+	// folder the bench started in must still land there.
+	std::vector<std::string> arguments(argv, argv + argc);
+	std::vector<char*> pointers;
+	const std::string option = "--benchmark_out=";
+	for (std::string& argument : arguments) {
+		if (argument.rfind(option, 0) == 0 && argument.size() > option.size())
+			argument = option + fs::absolute(argument.substr(option.size())).string();
+		pointers.push_back(argument.data());
+	}
+	pointers.push_back(nullptr);
+	argv = pointers.data();
 	benchmark::Initialize(&argc, argv);
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))
 		return 1;
