@@ -257,11 +257,21 @@ void SdlDisplay::DestroyNative(uint32_t id)
 	auto found = fWindows.find(id);
 	if (found == fWindows.end())
 		return;
+	bool modal = found->second.modal;
 	found->second.presenter.reset();
 	SDL_DestroyWindow(found->second.window);
 	fWindows.erase(found);
 	if (fOwnerID == id)
 		fOwnerID = 0;
+	// Without a window manager nobody hands the keyboard back once an alert is gone, and
+	// the window it blocked would get no keys until clicked.
+	if (modal) {
+		auto owner = fWindows.find(fOwnerID);
+		if (owner != fWindows.end()) {
+			SDL_RaiseWindow(owner->second.window);
+			SDL_SetWindowInputFocus(owner->second.window);
+		}
+	}
 	if (fTextWindow == id)
 		fTextState = TextState::kNone;
 }
@@ -297,6 +307,11 @@ void SdlDisplay::ShowNative(uint32_t id, bool show)
 	if (show) {
 		SDL_ShowWindow(found->second.window);
 		found->second.presenter->Render();
+		// An alert takes the keyboard from the window it blocks, window manager or not.
+		if (found->second.modal) {
+			SDL_RaiseWindow(found->second.window);
+			SDL_SetWindowInputFocus(found->second.window);
+		}
 	} else {
 		SDL_HideWindow(found->second.window);
 	}
