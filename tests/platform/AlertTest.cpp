@@ -219,3 +219,14 @@ TEST_F(AlertTest, WrapKeepsLineBreaksAndCutsOnlyWhatCannotFit)
 		kit::MenuLook::StringWidth("\xc3\xa9\xc3\xa9") + 0.5f);
 	EXPECT_EQ(cut, (std::vector<std::string>{"\xc3\xa9\xc3\xa9", "\xc3\xa9\xc3\xa9"}));
 }
+
+TEST_F(AlertTest, TheApplicationStillQuitsAfterAnAlert)
+{
+	BAlert* alert = ShowAlert({"Cool"});
+	ASSERT_NE(alert, nullptr);
+	fMenus->ClickButton(alert, 0);
+	ASSERT_TRUE(fMenus->WaitForAlertToClose());
+	ASSERT_TRUE(fMenus->OpenMenu(fWindow, "File"));
+	fDriver->PressKey(fWindow, "\x1b");
+	EXPECT_TRUE(fDriver->Quit());
+}

@@ -203,9 +203,7 @@ bool MenuTracker::_HandleMouse(const InputEvent& event)
 	switch (event.kind) {
 		case InputEvent::kMouseMoved: {
 			if (title >= 0 && title != fOpen && _CanOpen(title)) {
-				bool sticky = fSticky;
 				Open(title, false);
-				fSticky = sticky;
 				return true;
 			}
 			int32 item = _ItemAt(x, y);
@@ -238,7 +236,6 @@ bool MenuTracker::_HandleMouse(const InputEvent& event)
 			fButtonDown = false;
 			if (title == fOpen) {
 				// A plain click on a title leaves its menu open until the next click.
-				fSticky = true;
 				return true;
 			}
 			int32 item = _ItemAt(x, y);
@@ -253,7 +250,6 @@ bool MenuTracker::_HandleMouse(const InputEvent& event)
 			if (item >= -1) {
 				// Released on a separator or a disabled item: nothing to choose, and the
 				// menu stays for another try.
-				fSticky = true;
 				_Select(-1);
 				return true;
 			}
@@ -270,7 +266,6 @@ void MenuTracker::Open(int32 title, bool selectFirst)
 	if (fPort == nullptr || !_CanOpen(title))
 		return;
 	fOpen = title;
-	fSticky = false;
 	BMenu* menu = OpenMenu();
 	BRect titleFrame = TitleFrame(title);
 	fColumn = MenuLook::LayoutColumn(*menu, titleFrame.IntegerWidth() + 1);
@@ -295,7 +290,6 @@ void MenuTracker::Close()
 		return;
 	fOpen = -1;
 	fSelected = -1;
-	fSticky = false;
 	fSwallowRelease = fButtonDown;
 	fButtonDown = false;
 	if (fPort == nullptr)

@@ -82,7 +82,6 @@ private:
 	WindowPort* fPort = nullptr;
 	int32 fOpen = -1;
 	int32 fSelected = -1;
-	bool fSticky = false;
 	bool fButtonDown = false;
 	// The release of a press that closed the menu belongs to no one below.
 	bool fSwallowRelease = false;
