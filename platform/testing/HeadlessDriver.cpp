@@ -12,6 +12,7 @@
 #include <Message.h>
 #include <Window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,11 +50,13 @@ struct HeadlessDriver::Impl {
 
 	void Inject(BWindow* window, const InputEvent& event, HeadlessDriver& driver)
 	{
-		if (window == nullptr || !IsWindowAlive(window))
-			return;
 		InputEvent stamped = event;
 		stamped.when = display->GetClock().Now();
-		window->Port().HandleInput(stamped);
+		// Under the registry's lock the window cannot finish quitting meanwhile.
+		WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
+			if (std::find(windows.begin(), windows.end(), window) != windows.end())
+				window->Port().HandleInput(stamped);
+		});
 		driver.WaitIdle();
 	}
 };
@@ -365,7 +368,12 @@ HeadlessDriver::RunOnWindow(BWindow* window, const std::function<void()>& fn)
 	std::future<void> done = task->done.get_future();
 	BMessage message(kMsgRunTask);
 	message.AddPointer("task", task.get());
-	if (window->PostMessage(&message) != B_OK)
+	bool posted = false;
+	WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
+		if (std::find(windows.begin(), windows.end(), window) != windows.end())
+			posted = window->PostMessage(&message) == B_OK;
+	});
+	if (!posted)
 		return;
 	// A window that quits first drops the task unrun; the wait must not outlive it.
 	while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {

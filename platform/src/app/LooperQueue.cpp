@@ -17,8 +17,10 @@ LooperQueue::Post(std::unique_ptr<BMessage> message, BHandler* target)
 			return B_ERROR;
 		fItems.push_back(Item{std::move(message), target});
 		hook = fWakeHook;
+		// Notified under the lock: once it is released the looper may handle the message,
+		// quit and take this queue with it.
+		fCondition.notify_all();
 	}
-	fCondition.notify_all();
 	NoteActivity();
 	if (hook)
 		hook();

@@ -296,8 +296,8 @@ BWindow::SetPulseRate(bigtime_t rate)
 			return;
 		impl.pulseRate = rate;
 		impl.pulseDeadline = impl.display->GetClock().Now() + rate;
+		Queue().Condition().notify_all();
 	}
-	Queue().Condition().notify_all();
 	kit::NoteActivity();
 }
 

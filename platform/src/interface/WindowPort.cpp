@@ -421,8 +421,8 @@ WindowPort::Impl::RequestUpdate(BView* view)
 		std::lock_guard<std::mutex> lock(queue->Mutex());
 		view->State().needsUpdate = true;
 		updatePending = true;
+		queue->Condition().notify_all();
 	}
-	queue->Condition().notify_all();
 	NoteActivity();
 }
 
@@ -436,8 +436,8 @@ WindowPort::Impl::RequestQuit(bool force)
 			forceQuit = true;
 		else
 			quitting = true;
+		queue->Condition().notify_all();
 	}
-	queue->Condition().notify_all();
 }
 
 
