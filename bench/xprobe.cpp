@@ -143,33 +143,44 @@ public:
 				std::strerror(errno));
 			_exit(127);
 		}
-		const Atom pidAtom = XInternAtom(fDisplay, "_NET_WM_PID", False);
 		while (MillisecondsSince(fStart) < 30000) {
 			if (Exited())
 				return false;
-			while (XPending(fDisplay) > 0) {
-				XEvent event;
-				XNextEvent(fDisplay, &event);
-				if (event.type != MapNotify || event.xmap.override_redirect)
-					continue;
-				if (!_Owns(event.xmap.window, pidAtom))
-					continue;
-				XWindowAttributes attributes;
-				if (XGetWindowAttributes(fDisplay, event.xmap.window, &attributes) == 0
-					|| attributes.map_state != IsViewable) {
-					continue;
-				}
-				fWindow = event.xmap.window;
+			if (Follow()) {
 				*mapMs = MillisecondsSince(fStart);
-				fScale = std::max(1, attributes.width / kContentWidth);
-				// What a window manager would do: give the new window the keyboard.
-				XSetInputFocus(fDisplay, fWindow, RevertToParent, CurrentTime);
-				XSync(fDisplay, False);
 				return true;
 			}
 			SleepMs(0.2);
 		}
 		return false;
+	}
+
+	// Takes the program's latest mapped window as its window: SDL may map a window, destroy
+	// it and map a new one while it sets up its renderer. True if a window was taken.
+	bool Follow()
+	{
+		const Atom pidAtom = XInternAtom(fDisplay, "_NET_WM_PID", False);
+		bool taken = false;
+		while (XPending(fDisplay) > 0) {
+			XEvent event;
+			XNextEvent(fDisplay, &event);
+			if (event.type != MapNotify || event.xmap.override_redirect)
+				continue;
+			if (!_Owns(event.xmap.window, pidAtom))
+				continue;
+			XWindowAttributes attributes;
+			if (XGetWindowAttributes(fDisplay, event.xmap.window, &attributes) == 0
+				|| attributes.map_state != IsViewable) {
+				continue;
+			}
+			fWindow = event.xmap.window;
+			fScale = std::max(1, attributes.width / kContentWidth);
+			// What a window manager would do: give the new window the keyboard.
+			XSetInputFocus(fDisplay, fWindow, RevertToParent, CurrentTime);
+			XSync(fDisplay, False);
+			taken = true;
+		}
+		return taken;
 	}
 
 	bool Exited()
@@ -195,6 +206,7 @@ public:
 	}
 
 	pid_t Pid() const { return fPid; }
+	unsigned long WindowId() const { return fWindow; }
 	Clock::time_point StartTime() const { return fStart; }
 
 	// The content's pixels (0xRRGGBB) in content coordinates, scaled back.
@@ -221,6 +233,7 @@ public:
 	{
 		const Clock::time_point start = Clock::now();
 		while (MillisecondsSince(start) < timeoutMs) {
+			Follow();
 			if (test(Grab(left, top, width, height)))
 				return MillisecondsSince(start);
 		}
@@ -428,7 +441,9 @@ int main(int argc, char** argv)
 		? probe.WaitFor(0, kTitleTop, 320, kTitleHeight, IsTitle, 30000)
 		: probe.WaitFor(0, 0, kContentWidth, kContentWidth, AllWhite, 30000);
 	if (waited < 0) {
-		std::fprintf(stderr, "xprobe: no first frame\n");
+		const std::vector<uint32_t> seen = probe.Grab(0, 0, kContentWidth, kContentWidth);
+		std::fprintf(stderr, "xprobe: no first frame (window %lx, top-left pixel %06x)\n",
+			probe.WindowId(), unsigned(seen[0]));
 		probe.Stop();
 		return 1;
 	}

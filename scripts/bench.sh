@@ -4,7 +4,7 @@
 # Takes about four minutes: the pulse runs 2 x 20 s, the window figures 2 x ~75 s.
 source "$(dirname "$0")/common.sh"
 morvax_install "${MORVAX_BUILD_PACKAGES[@]}" "${MORVAX_TEST_PACKAGES[@]}"
-morvax_build -DMORVAX_BENCH=ON
+morvax_build -DMORVAX_BENCH=ON >&2
 
 OUT="$MORVAX_BUILD/bench"
 mkdir -p "$OUT"
