@@ -4,6 +4,8 @@
 #include <Alert.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <errno.h>
 
 namespace {
 
@@ -201,13 +203,53 @@ TEST_F(KitLooperTest, DestroyingTheApplicationEndsWindowsWithoutAsking)
 	fApp = std::make_unique<BApplication>("application/x-vnd.Morvax-KitTest");
 	RecordingWindow* shown = new RecordingWindow("Shown");
 	RecordingWindow* hidden = new RecordingWindow("Hidden");
+	shown->AddChild(new RecordingView(BRect(0, 0, 9, 9), "view", B_WILL_DRAW));
 	shown->Show();
 	EXPECT_EQ(fApp->CountWindows(), 2);
 	EXPECT_TRUE(hidden->IsHidden());
-	std::atomic<int32>& asked = shown->fQuitRequests;
+	EXPECT_FALSE(shown->IsHidden());
+	// Neither was asked: a refusal would have kept them.
+	shown->fAgreeToQuit = false;
+	hidden->fAgreeToQuit = false;
 	fApp.reset();
-	(void)asked;
+	EXPECT_EQ(RecordingWindow::sAlive, 0);
 	EXPECT_EQ(be_app, nullptr);
+}
+
+
+TEST_F(KitLooperTest, ShowAndHideNestAndOnlyShownWindowsAreListed)
+{
+	StartWithView();
+	struct Step {
+		bool show;
+		bool hidden;
+	};
+	const Step steps[] = {{false, true}, {false, true}, {true, true}, {true, false}};
+	for (const Step& step : steps) {
+		fDriver.RunOnWindow(fWindow, [&] {
+			if (step.show)
+				fWindow->Show();
+			else
+				fWindow->Hide();
+		});
+		EXPECT_EQ(fWindow->IsHidden(), step.hidden);
+		EXPECT_EQ(fDriver.FindWindow("Kit") != nullptr, !step.hidden);
+	}
+	EXPECT_EQ(fApp->CountWindows(), 1);
+}
+
+
+TEST(KitStartTest, NoDisplayMeansCannotOpenAWindowAndExitOne)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+		{
+			unsetenv("DISPLAY");
+			unsetenv("WAYLAND_DISPLAY");
+			BApplication app("application/x-vnd.Morvax-KitTest");
+		},
+		::testing::ExitedWithCode(1),
+		std::string("^") + program_invocation_short_name + ": cannot open a window: .+");
 }
 
 

@@ -81,9 +81,19 @@ RecordingView::Count(const std::string& hook) const
 }
 
 
+std::atomic<int32> RecordingWindow::sAlive{0};
+
+
 RecordingWindow::RecordingWindow(const char* title, BRect frame)
 	: BWindow(frame, title, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE)
 {
+	sAlive++;
+}
+
+
+RecordingWindow::~RecordingWindow()
+{
+	sAlive--;
 }
 
 

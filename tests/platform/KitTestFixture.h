@@ -51,6 +51,10 @@ public:
 class RecordingWindow : public BWindow {
 public:
 	explicit RecordingWindow(const char* title, BRect frame = BRect(100, 100, 420, 420));
+	~RecordingWindow() override;
+
+	// How many recording windows exist: the kit deletes every window it quits.
+	static std::atomic<int32> sAlive;
 
 	bool QuitRequested() override;
 	void MessageReceived(BMessage* message) override;

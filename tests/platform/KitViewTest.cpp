@@ -239,4 +239,105 @@ TEST_F(KitViewTest, InputIsDroppedWhileAModalWindowBlocks)
 	});
 }
 
+TEST_F(KitViewTest, UpdateComesBeforeWhatTheSameHookPosted)
+{
+	StartWithViews();
+	int32 drawsSeenByMessage = -1;
+	fWindow->fOnMessage = [&](BMessage* message) {
+		if (message->what == 'NEXT')
+			drawsSeenByMessage = fFirst->Count("Draw");
+	};
+	fDriver.RunOnWindow(fWindow, [&] {
+		fWindow->PostMessage('NEXT');
+		fFirst->Invalidate();
+		EXPECT_EQ(fFirst->Count("Draw"), 1);  // not inside the hook
+	});
+	EXPECT_EQ(drawsSeenByMessage, 2);
+}
+
+
+TEST_F(KitViewTest, FlushAndSyncPresentAtOnceDrawingElsePresentsAfterTheHook)
+{
+	StartWithViews();
+	uint64 before = fDriver.FrameCount(fWindow);
+	fDriver.RunOnWindow(fWindow, [&] {
+		fFirst->SetHighColor(kRed);
+		fFirst->FillRect(BRect(0, 0, 1, 1));
+		EXPECT_EQ(fDriver.FrameCount(fWindow), before);
+		EXPECT_EQ(fDriver.Pixel(fWindow, 10, 20) & 0xffffff, 0xffffffu);
+		fFirst->Flush();
+		EXPECT_EQ(fDriver.FrameCount(fWindow), before + 1);
+		EXPECT_EQ(fDriver.Pixel(fWindow, 10, 20) & 0xffffff, 0xff0000u);
+		fFirst->SetHighColor(kBlue);
+		fFirst->FillRect(BRect(0, 0, 1, 1));
+		fFirst->Sync();
+		EXPECT_EQ(fDriver.FrameCount(fWindow), before + 2);
+		EXPECT_EQ(fDriver.Pixel(fWindow, 10, 20) & 0xffffff, 0x0000ffu);
+	});
+	// Nothing was left to present once the hook returned.
+	EXPECT_EQ(fDriver.FrameCount(fWindow), before + 2);
+	fDriver.RunOnWindow(fWindow, [&] {
+		fFirst->StrokeRect(BRect(2, 2, 5, 5));
+	});
+	EXPECT_EQ(fDriver.FrameCount(fWindow), before + 3);
+	EXPECT_EQ(Rgb(12, 22), 0x0000ffu);
+	EXPECT_EQ(Rgb(13, 23), 0xffffffu);  // a stroked ring leaves its inside alone
+}
+
+
+// Takes "x" for itself, hands "y" on to the views at once, lets the rest pass.
+class KeyFilter : public kit::InputFilter {
+public:
+	explicit KeyFilter(kit::WindowPort& port) : fPort(port) {}
+
+	bool FilterInput(const kit::InputEvent& event) override
+	{
+		if (event.kind != kit::InputEvent::kKeyDown || event.numBytes != 1)
+			return false;
+		if (event.bytes[0] == 'x')
+			return true;
+		if (event.bytes[0] == 'y') {
+			fPort.RouteToViews(event);
+			return true;
+		}
+		return false;
+	}
+
+private:
+	kit::WindowPort& fPort;
+};
+
+TEST_F(KitViewTest, FiltersSeeInputFirstAndOverlaysShowWithoutTouchingTheFrame)
+{
+	StartWithViews();
+	KeyFilter filter(fWindow->Port());
+	kit::Surface patch(2, 2, 0xff00ff00);
+	patch.SetPixel(1, 1, 0x00000000);  // transparent: the frame shows through
+	kit::Overlay overlay{&patch, 300, 310};
+	fDriver.RunOnWindow(fWindow, [&] {
+		fWindow->Port().AddInputFilter(&filter);
+		fWindow->Port().AddOverlay(&overlay);
+	});
+	for (const char* key : {"x", "y", "z"})
+		fDriver.KeyDown(fWindow, key);
+	fDriver.RunOnWindow(fWindow, [&] {
+		std::vector<std::string> got;
+		for (const HookCall& call : fFirst->fCalls) {
+			if (call.hook == "KeyDown")
+				got.push_back(call.bytes);
+		}
+		EXPECT_EQ(got, (std::vector<std::string>{"y", "z"}));
+		EXPECT_EQ(fWindow->Port().FrameBuffer().Pixel(300, 310), 0xffffffffu);
+	});
+	EXPECT_EQ(Rgb(300, 310), 0x00ff00u);
+	EXPECT_EQ(Rgb(301, 311), 0xffffffu);
+	fDriver.RunOnWindow(fWindow, [&] {
+		fWindow->Port().RemoveOverlay(&overlay);
+		fWindow->Port().RemoveInputFilter(&filter);
+	});
+	EXPECT_EQ(Rgb(300, 310), 0xffffffu);
+	fDriver.KeyDown(fWindow, "x");
+	fDriver.RunOnWindow(fWindow, [&] { EXPECT_EQ(fFirst->fCalls.back().bytes, "x"); });
+}
+
 }  // namespace
