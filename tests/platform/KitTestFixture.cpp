@@ -118,12 +118,6 @@ RecordingWindow::MessageReceived(BMessage* message)
 
 
 void
-KitTest::SetUp()
-{
-}
-
-
-void
 KitTest::TearDown()
 {
 	if (HasFailure() && fWindow != nullptr && fDriver.IsRunning()) {

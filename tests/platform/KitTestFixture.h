@@ -68,7 +68,6 @@ public:
 
 class KitTest : public ::testing::Test {
 protected:
-	void SetUp() override;
 	void TearDown() override;
 
 	// Builds the application, then the window with its views (by make), shows and starts.

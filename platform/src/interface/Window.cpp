@@ -152,7 +152,9 @@ BWindow::Quit()
 	}
 
 	// From another thread: let the window's thread finish what it does and end; the caller
-	// gives up its lock, which the thread needs for its teardown.
+	// gives up its lock, which the thread needs for its teardown. The application's own quit
+	// never waits here (the window might be waiting in Sync() for the application's loop).
+	// A caller on the application's thread must know the window is not in Sync() meanwhile.
 	Queue().ReleaseAll(caller);
 	impl.RequestQuit(true);
 	while (kit::IsWindowAlive(this)) {

@@ -42,6 +42,7 @@ public:
 
 	// The shown window with this title, or null.
 	BWindow* FindWindow(const char* title) const;
+	// Every shown window, oldest first, alerts included.
 	std::vector<BWindow*> Windows() const;
 
 	// Input, in the window's content coordinates. Each returns once the window is idle again.
