@@ -253,6 +253,39 @@ TEST(KitStartTest, NoDisplayMeansCannotOpenAWindowAndExitOne)
 }
 
 
+// Records what reaches the application's own hooks, and where.
+class RecordingApp : public BApplication {
+public:
+	RecordingApp() : BApplication("application/x-vnd.Morvax-KitTest") {}
+
+	void ReadyToRun() override { fSeen.push_back(B_READY_TO_RUN); }
+	void MessageReceived(BMessage* message) override
+	{
+		fSeen.push_back(message->what);
+		fThread = find_thread(NULL);
+	}
+
+	std::vector<uint32> fSeen;
+	thread_id fThread = -1;
+};
+
+TEST_F(KitLooperTest, ReadyToRunComesFirstThenMessagesOnTheAppThread)
+{
+	auto app = std::make_unique<RecordingApp>();
+	RecordingApp* recording = app.get();
+	app->PostMessage('EARL');  // posted before Run()
+	fApp = std::move(app);
+	fWindow = new RecordingWindow("Kit");
+	fWindow->Show();
+	fDriver.Start(fApp.get());
+	be_app->PostMessage('LATE');
+	fDriver.WaitIdle();
+	EXPECT_EQ(recording->fSeen, (std::vector<uint32>{B_READY_TO_RUN, 'EARL', 'LATE'}));
+	EXPECT_EQ(recording->fThread, fApp->Thread());
+	EXPECT_NE(recording->fThread, fWindow->Thread());
+}
+
+
 TEST_F(KitLooperTest, AppInfoNamesTheExecutableAndTheTeam)
 {
 	fDriver.SetExecutablePath("/usr/bin/env");

@@ -440,7 +440,7 @@ BApplication::Run()
 	// local class it may reach BApplication's protected parts.
 	struct Loop : kit::AppClient {
 		BApplication* app;
-		bool quitDone = false;
+		bool readySent = false;
 
 		void Handle(kit::LooperQueue::Item& item)
 		{
@@ -474,11 +474,6 @@ BApplication::Run()
 				case kit::kMsgQuitNow:
 					app->Quit();
 					return;
-				case B_READY_TO_RUN:
-					app->SetCurrentMessage(message);
-					app->ReadyToRun();
-					app->SetCurrentMessage(NULL);
-					return;
 				case B_QUIT_REQUESTED:
 					if (runtime.quitting)
 						return;
@@ -495,6 +490,14 @@ BApplication::Run()
 		{
 			kit::AppRuntime& runtime = kit::TheApp();
 			runtime.handling = true;
+			if (!readySent) {
+				// Before anything posted ahead of Run(), as the platform does.
+				readySent = true;
+				BMessage ready(B_READY_TO_RUN);
+				app->SetCurrentMessage(&ready);
+				app->ReadyToRun();
+				app->SetCurrentMessage(NULL);
+			}
 			kit::LooperQueue& queue = app->Queue();
 			for (;;) {
 				kit::LooperQueue::Item item;
@@ -516,7 +519,6 @@ BApplication::Run()
 	kit::AppRuntime& runtime = kit::TheApp();
 	SetThread(find_thread(NULL));
 	runtime.thread = find_thread(NULL);
-	PostMessage(B_READY_TO_RUN);
 	Loop loop;
 	loop.app = this;
 	runtime.loopRunning = true;
