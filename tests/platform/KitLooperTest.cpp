@@ -1,6 +1,8 @@
 // Loopers, messages, threads and the ways an application and its windows quit.
 #include "KitTestFixture.h"
 
+#include "headless/HeadlessDisplay.h"
+
 #include <Alert.h>
 
 #include <atomic>
@@ -283,6 +285,18 @@ TEST_F(KitLooperTest, ReadyToRunComesFirstThenMessagesOnTheAppThread)
 	EXPECT_EQ(recording->fSeen, (std::vector<uint32>{B_READY_TO_RUN, 'EARL', 'LATE'}));
 	EXPECT_EQ(recording->fThread, fApp->Thread());
 	EXPECT_NE(recording->fThread, fWindow->Thread());
+}
+
+
+TEST_F(KitLooperTest, SilentRelaunchRaisesTheShownWindows)
+{
+	StartWithView();
+	auto* screen = dynamic_cast<kit::HeadlessWindow*>(fWindow->Port().GetDisplayWindow());
+	ASSERT_NE(screen, nullptr);
+	int32 before = screen->RaiseCount();
+	be_app->PostMessage(B_SILENT_RELAUNCH);
+	fDriver.WaitIdle();
+	EXPECT_EQ(screen->RaiseCount(), before + 1);
 }
 
 

@@ -571,9 +571,19 @@ BApplication::QuitRequested()
 }
 
 
+// A later start of a single-launch application asks this one to come forward.
 void
 BApplication::MessageReceived(BMessage* message)
 {
+	if (message->what == B_SILENT_RELAUNCH) {
+		kit::WithWindowsLocked([](const std::vector<BWindow*>& windows) {
+			for (BWindow* window : windows) {
+				if (!window->IsHidden())
+					window->Port().GetDisplayWindow()->Raise();
+			}
+		});
+		return;
+	}
 	BLooper::MessageReceived(message);
 }
 

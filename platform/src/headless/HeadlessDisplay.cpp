@@ -2,7 +2,7 @@
 //
 // Supports: windows whose frames land in snapshots at once (WaitPresented never blocks),
 // a stepped or a real clock, a Run() loop that sleeps on a condition variable.
-// Not yet: placement, stacking and icons are not shown anywhere.
+// Not yet: placement and icons are ignored; raising is only counted.
 #include "headless/HeadlessDisplay.h"
 
 #include <OS.h>
@@ -121,6 +121,16 @@ HeadlessWindow::Hide()
 void
 HeadlessWindow::Raise()
 {
+	std::lock_guard<std::mutex> lock(fLock);
+	fRaises++;
+}
+
+
+int32
+HeadlessWindow::RaiseCount() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fRaises;
 }
 
 

@@ -3,8 +3,8 @@
 // Supports: any number of windows, frames kept as the screen would show them, show/hide
 // state, a stepped clock (moves only when the test says) or the real monotonic clock, a
 // Run() loop that sleeps on a condition variable until woken.
-// Not yet: window placement, raising and icons are only recorded, nothing composes windows
-// into one screen.
+// Not yet: window placement and icons are ignored, raising is only counted, nothing composes
+// windows into one screen.
 #ifndef KIT_HEADLESS_HEADLESS_DISPLAY_H
 #define KIT_HEADLESS_HEADLESS_DISPLAY_H
 
@@ -55,6 +55,7 @@ public:
 	Surface Snapshot() const;
 	uint64_t FrameCount() const;
 	bool IsShown() const;
+	int32 RaiseCount() const;
 	const WindowSpec& Spec() const { return fSpec; }
 
 private:
@@ -63,6 +64,7 @@ private:
 	Surface fSnapshot;
 	uint64_t fSerial = 0;
 	bool fShown = false;
+	int32 fRaises = 0;
 };
 
 class HeadlessDisplay : public Display {
