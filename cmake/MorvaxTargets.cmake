@@ -6,10 +6,14 @@ function(morvax_warnings target)
   if(MORVAX_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  if(MORVAX_SANITIZE)
+  # The fuzz build is a sanitizer build too; its code also carries libFuzzer's coverage.
+  if(MORVAX_SANITIZE OR MORVAX_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+  if(MORVAX_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
 endfunction()
 

@@ -1,0 +1,261 @@
+// Fuzzes the game through its window: pointer moves anywhere, clicks, keys of any length,
+// shortcuts, menu commands and pulses at any pace, each checked against the game's invariants.
+//
+// An input is a 4-byte random seed, then one event per opcode byte with its operands. The
+// About alert and Quit are left out: the one blocks the window, the other ends the game.
+#include <Application.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <Window.h>
+
+#include <HeadlessDriver.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "FuzzFolder.h"
+#include "MorvaxApp.h"
+#include "MorvaxView.h"
+#include "MorvaxWindow.h"
+
+namespace {
+
+// The menu bar band at the top of the window; a click there opens a menu, from which a
+// later click could reach Quit or About.
+const float kViewTop = 20;
+
+struct Bench {
+	FuzzFolder folder{"morvax-fuzz-events"};
+	std::unique_ptr<kit::testing::HeadlessDriver> driver;
+	std::unique_ptr<MorvaxApp> app;
+	BWindow* window = nullptr;
+	MorvaxView* view = nullptr;
+};
+
+Bench* sBench = nullptr;
+
+class Operands {
+public:
+	Operands(const uint8_t* data, size_t size) : fData(data), fSize(size) {}
+
+	bool AtEnd() const { return fAt >= fSize; }
+	uint8_t Byte() { return fAt < fSize ? fData[fAt++] : 0; }
+	uint16_t Word() { return uint16_t(Byte() | (Byte() << 8)); }
+	// A coordinate from -4096 to 4095.875: the board, the window around it and far beyond.
+	float Coordinate() { return float(int16_t(Word())) / 8.0f; }
+
+private:
+	const uint8_t* fData;
+	size_t fSize;
+	size_t fAt = 0;
+};
+
+struct Snapshot {
+	int mode;
+	int cursorX;
+	int cursorY;
+	int32 score;
+	int8 board[BOARD_COLUMNS * BOARD_ROWS];
+};
+
+Snapshot
+Take()
+{
+	Snapshot s;
+	sBench->driver->RunOnWindow(sBench->window, [&s] {
+		MorvaxView* view = sBench->view;
+		s.mode = view->fMode;
+		s.cursorX = view->fCursorX;
+		s.cursorY = view->fCursorY;
+		s.score = view->fScore;
+		memcpy(s.board, view->fBoard, sizeof(s.board));
+	});
+	return s;
+}
+
+[[noreturn]] void
+Broken(const char* what, const Snapshot& before, const Snapshot& after, int opcode)
+{
+	fprintf(stderr, "event stream: %s after opcode %d: mode %d -> %d, score %d -> %d, "
+		"cursor (%d, %d)\n", what, opcode, before.mode, after.mode, before.score, after.score,
+		after.cursorX, after.cursorY);
+	abort();
+}
+
+void
+Check(const Snapshot& before, const Snapshot& after, int opcode)
+{
+	for (int8 cell : after.board) {
+		if (cell < CELL_EMPTY || cell > CELL_TRIANGLE)
+			Broken("a cell holds no block code", before, after, opcode);
+	}
+	if (after.mode != MODE_NONE && after.mode != MODE_PUZZLE && after.mode != MODE_ACTION)
+		Broken("no such mode", before, after, opcode);
+	bool step = before.mode == after.mode
+		|| (before.mode == MODE_NONE && after.mode != MODE_NONE)
+		|| (before.mode != MODE_NONE && after.mode == MODE_NONE);
+	if (!step)
+		Broken("the mode skipped the title screen", before, after, opcode);
+	if (after.mode != MODE_NONE) {
+		if (after.cursorX < 0 || after.cursorX >= BOARD_COLUMNS || after.cursorY < 0
+			|| after.cursorY >= BOARD_ROWS)
+			Broken("the cursor left the board", before, after, opcode);
+		if (before.mode == after.mode && after.score < before.score)
+			Broken("the score dropped", before, after, opcode);
+	}
+}
+
+void
+Key(const std::string& bytes, uint32 modifiers, int32 repeat)
+{
+	sBench->driver->KeyDown(sBench->window, bytes, modifiers, 0, repeat);
+	sBench->driver->KeyUp(sBench->window, bytes, modifiers);
+}
+
+// Command with Q or H would quit or open the About alert.
+uint32
+SafeModifiers(const std::string& bytes, uint32 modifiers)
+{
+	if ((modifiers & B_COMMAND_KEY) != 0 && bytes.size() == 1) {
+		char c = bytes[0];
+		if (c == 'q' || c == 'Q' || c == 'h' || c == 'H')
+			return modifiers & ~uint32(B_COMMAND_KEY);
+	}
+	return modifiers;
+}
+
+void
+Play(int opcode, Operands& in)
+{
+	kit::testing::HeadlessDriver& driver = *sBench->driver;
+	BWindow* window = sBench->window;
+	switch (opcode) {
+		case 0: {
+			float x = in.Coordinate();
+			float y = in.Coordinate();
+			driver.MoveMouse(window, x, y);
+			break;
+		}
+		case 1: {
+			float x = in.Coordinate();
+			float y = kViewTop + float(in.Word()) / 8.0f;
+			uint8_t how = in.Byte();
+			driver.Click(window, x, y, uint32(1) << (how % 3), 1 + (how / 3) % 3);
+			break;
+		}
+		case 2: {
+			std::string bytes;
+			int count = in.Byte() % 5;
+			for (int i = 0; i < count && !in.AtEnd(); i++)
+				bytes += char(in.Byte());
+			uint32 modifiers = in.Byte();
+			Key(bytes, SafeModifiers(bytes, modifiers), in.Byte() % 4);
+			break;
+		}
+		case 3: {
+			static const char* const kKeys[] = {"\n", " ", "\x1b", "\x1c", "\x1d", "\x1e",
+				"\x1f", "a", "\t", "\x08", "\x7f", "\xc3\xa9", "\xe2\x82\xac", "\x10"};
+			uint8_t pick = in.Byte();
+			Key(kKeys[pick % (sizeof(kKeys) / sizeof(kKeys[0]))], 0, (pick >> 4) % 3);
+			break;
+		}
+		case 4: {
+			static const uint32 kCommands[] = {MSG_NEW_PUZZLE, MSG_NEW_ACTION, MSG_END_GAME,
+				MSG_RESET_SCORES, 'GMxx', 0};
+			uint8_t pick = in.Byte();
+			window->PostMessage(kCommands[pick % (sizeof(kCommands) / sizeof(kCommands[0]))]);
+			driver.WaitIdle();
+			break;
+		}
+		case 5:
+			driver.AdvanceClock(bigtime_t(in.Word()) * 100);
+			break;
+		case 6:
+			driver.JumpClock(bigtime_t(in.Word()) * 100);
+			break;
+		case 7: {
+			std::string bytes(1, char(in.Byte()));
+			Key(bytes, SafeModifiers(bytes, B_COMMAND_KEY | uint32(in.Byte())), 0);
+			break;
+		}
+	}
+}
+
+void
+CleanUp()
+{
+	if (sBench == nullptr)
+		return;
+	sBench->driver->Quit();
+	sBench->app.reset();
+	sBench->driver.reset();
+	delete sBench;
+	sBench = nullptr;
+}
+
+}  // namespace
+
+
+extern "C" int
+LLVMFuzzerInitialize(int*, char***)
+{
+	sBench = new Bench;
+	sBench->driver = std::make_unique<kit::testing::HeadlessDriver>();
+	sBench->driver->SetExecutablePath(sBench->folder.Path() + "/morvax");
+	sBench->app = std::make_unique<MorvaxApp>();
+	sBench->driver->Start(sBench->app.get());
+	sBench->window = sBench->driver->FindWindow("Morvax");
+	if (sBench->window == nullptr) {
+		fprintf(stderr, "event stream: the game's window did not show\n");
+		abort();
+	}
+	sBench->driver->RunOnWindow(sBench->window, [] {
+		for (int32 i = 0; i < sBench->window->CountChildren(); i++) {
+			if (MorvaxView* view = dynamic_cast<MorvaxView*>(sBench->window->ChildAt(i)))
+				sBench->view = view;
+		}
+	});
+	if (sBench->view == nullptr) {
+		fprintf(stderr, "event stream: the game's view is missing\n");
+		abort();
+	}
+	atexit(CleanUp);
+	return 0;
+}
+
+
+extern "C" int
+LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+	Operands in(data, size);
+	uint32 seed = uint32(in.Byte()) | uint32(in.Byte()) << 8 | uint32(in.Byte()) << 16
+		| uint32(in.Byte()) << 24;
+
+	// Every input starts alike: the title screen, no best scores, a seeded deal and a pulse
+	// a whole second away.
+	sBench->driver->RunOnWindow(sBench->window, [seed] {
+		MorvaxView* view = sBench->view;
+		if (view->fMode != MODE_NONE)
+			view->CompleteRound();
+		view->fPuzzleHigh = 0;
+		view->fActionHigh = 0;
+		srand(seed);
+		sBench->window->SetPulseRate(500000);
+		sBench->window->SetPulseRate(1000000);
+	});
+
+	Snapshot before = Take();
+	while (!in.AtEnd()) {
+		int opcode = in.Byte() % 8;
+		Play(opcode, in);
+		Snapshot after = Take();
+		Check(before, after, opcode);
+		before = after;
+	}
+	return 0;
+}

@@ -1,0 +1,240 @@
+// Score files a player can end up with, and a disk that fills up: the game starts and plays
+// whatever it finds, a new best score lives on in memory, and nothing the player had is
+// broken or lost on the way.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ChildProcess.h"
+#include "HeadlessGame.h"
+#include "MorvaxView.h"
+#include "TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string
+ReadWhole(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::ostringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+void
+WriteWhole(const std::string& path, const std::string& content)
+{
+	std::ofstream out(path, std::ios::binary);
+	out << content;
+}
+
+std::vector<std::string>
+Entries(const std::string& folder)
+{
+	std::vector<std::string> names;
+	for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+		names.push_back(entry.path().filename().string());
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+// What lies at "Scores.txt", without following it.
+std::string
+Describe(const std::string& path)
+{
+	std::error_code error;
+	fs::file_status status = fs::symlink_status(path, error);
+	switch (status.type()) {
+		case fs::file_type::not_found: return "nothing";
+		case fs::file_type::directory: return "folder";
+		case fs::file_type::fifo: return "pipe";
+		case fs::file_type::symlink: return "link to " + fs::read_symlink(path, error).string();
+		case fs::file_type::regular: return "file \"" + ReadWhole(path) + "\"";
+		default: return "other";
+	}
+}
+
+struct OddEntry {
+	const char* name;
+	std::function<void(const TempFolder&)> make;
+	// Whether a new best score outlives the game; otherwise the entry stays as it was.
+	bool kept;
+};
+
+void
+PrintTo(const OddEntry& entry, std::ostream* os)
+{
+	*os << entry.name;
+}
+
+class OddEntryTest : public ::testing::TestWithParam<OddEntry> {};
+
+TEST_P(OddEntryTest, GameStartsAndPlaysAndBreaksNothing)
+{
+	TempFolder folder("morvax-oddentry");
+	GetParam().make(folder);
+	std::string path = folder / "Scores.txt";
+	std::string before = Describe(path);
+	std::error_code error;
+	std::string inside = fs::is_directory(path, error) ? ReadWhole(path + "/keep") : "";
+
+	uint32 best = 0;
+	{
+		HeadlessGame game(folder / "morvax");
+		ASSERT_TRUE(game.IsShown());
+		EXPECT_EQ(game.Now().puzzleHigh, 0u);
+		EXPECT_EQ(game.Now().actionHigh, 0u);
+		game.Command('GMpz');
+		ASSERT_TRUE(game.PlayAnyMove());
+		game.Driver().PressKey(game.Window(), "\x1b");
+		HeadlessGame::State state = game.Now();
+		ASSERT_EQ(state.mode, MODE_NONE);
+		best = state.puzzleHigh;
+		EXPECT_GT(best, 0u) << "the new best score is not even held in memory";
+		ASSERT_TRUE(game.Quit());
+	}
+
+	HeadlessGame again(folder / "morvax");
+	ASSERT_TRUE(again.IsShown());
+	if (GetParam().kept) {
+		EXPECT_EQ(again.Now().puzzleHigh, best) << "now " << Describe(path);
+		EXPECT_EQ(again.Now().actionHigh, 0u);
+	} else {
+		EXPECT_EQ(Describe(path), before);
+		EXPECT_EQ(again.Now().puzzleHigh, 0u);
+		if (!inside.empty()) {
+			// The folder keeps what the player had in it.
+			EXPECT_EQ(ReadWhole(path + "/keep"), inside);
+			EXPECT_EQ(Entries(path), std::vector<std::string>{"keep"});
+		}
+	}
+	// Nothing half written is left lying about.
+	for (const std::string& name : Entries(folder.Path()))
+		EXPECT_TRUE(name == "Scores.txt" || name == "elsewhere.txt") << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, OddEntryTest, ::testing::Values(
+	OddEntry{"Folder", [](const TempFolder& f) {
+		fs::create_directory(f / "Scores.txt");
+		WriteWhole(f / "Scores.txt/keep", "what the player keeps here");
+	}, false},
+	OddEntry{"NamedPipe", [](const TempFolder& f) {
+		ASSERT_EQ(mkfifo((f / "Scores.txt").c_str(), 0644), 0);
+	}, false},
+	OddEntry{"LinkToItself", [](const TempFolder& f) {
+		fs::create_symlink("Scores.txt", f / "Scores.txt");
+	}, false},
+	OddEntry{"DanglingLinkIntoAMissingFolder", [](const TempFolder& f) {
+		fs::create_symlink(f / "missing/Scores.txt", f / "Scores.txt");
+	}, true},
+	OddEntry{"DanglingLinkBesideIt", [](const TempFolder& f) {
+		fs::create_symlink("elsewhere.txt", f / "Scores.txt");
+	}, true}),
+	[](const ::testing::TestParamInfo<OddEntry>& item) { return item.param.name; });
+
+
+// The probe, linked into a folder of the test's own: its folder is the link's.
+ChildResult
+RunProbe(const TempFolder& folder, std::vector<std::string> arguments, bool asNobody)
+{
+	std::string probe = folder / "morvax";
+	if (!fs::exists(fs::symlink_status(probe)))
+		fs::create_symlink(MORVAX_PROBE, probe);
+	ChildOptions options;
+	options.argv = {probe};
+	options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+	options.asNobody = asNobody;
+	return RunChild(options);
+}
+
+TEST(UnreadableFileTest, ReadsNothingWritesNothingKeepsTheFile)
+{
+	// Permissions do not hold for root: the game then runs as nobody.
+	bool asNobody = geteuid() == 0;
+	if (asNobody && access("/usr/bin/setpriv", X_OK) != 0)
+		GTEST_SKIP() << "root without setpriv: an unreadable file cannot be made";
+	TempFolder folder("morvax-unreadable");
+	WriteWhole(folder / "Scores.txt", "5 7");
+	ASSERT_EQ(chmod((folder / "Scores.txt").c_str(), 0), 0);
+	ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+
+	ChildResult result = RunProbe(folder, {"win", "reset"}, asNobody);
+	ASSERT_EQ(result.status, 0) << result.err;
+	std::istringstream lines(result.out);
+	std::string start, win, reset;
+	std::getline(lines, start);
+	std::getline(lines, win);
+	std::getline(lines, reset);
+	// What the game holds; the file, which it cannot read, is not shown.
+	EXPECT_EQ(start, "start 0 0 | <none>");
+	EXPECT_EQ(win.rfind("win ", 0), 0u) << win;
+	EXPECT_NE(win, "win 0 0 | <none>") << "the new best is not held in memory";
+	EXPECT_EQ(reset, "reset 0 0 | <none>");
+
+	chmod((folder / "Scores.txt").c_str(), 0600);
+	EXPECT_EQ(ReadWhole(folder / "Scores.txt"), "5 7");
+	EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"Scores.txt", "morvax"}));
+}
+
+// A disk that fills up while the file is written: a write that does not fit fails part way
+// and leaves the old content whole, one that fits still goes through.
+struct FullDisk {
+	const char* old;
+	int room;            // bytes a file may take
+	const char* afterWin;
+	const char* afterReset;
+};
+
+void
+PrintTo(const FullDisk& c, std::ostream* os)
+{
+	*os << "\"" << c.old << "\" with room for " << c.room;
+}
+
+class FullDiskTest : public ::testing::TestWithParam<FullDisk> {};
+
+TEST_P(FullDiskTest, OldContentStaysWholeAndTheBestLivesInMemory)
+{
+	const FullDisk& c = GetParam();
+	TempFolder folder("morvax-fulldisk");
+	WriteWhole(folder / "Scores.txt", c.old);
+
+	ChildResult result = RunProbe(folder,
+		{"--file-size-limit", std::to_string(c.room), "win", "reset"}, false);
+	ASSERT_EQ(result.status, 0) << result.err;
+	std::istringstream lines(result.out);
+	std::string start, win, reset;
+	std::getline(lines, start);
+	std::getline(lines, win);
+	std::getline(lines, reset);
+	std::string old = c.old;
+	EXPECT_EQ(start, "start " + old + " | " + old);
+	std::string held = win.substr(0, win.find(" | "));
+	EXPECT_NE(held, "win " + old) << "the new best is not held in memory: " << win;
+	EXPECT_EQ(win.substr(win.find(" | ") + 3), c.afterWin) << win;
+	EXPECT_EQ(reset, std::string("reset 0 0 | ") + c.afterReset);
+
+	EXPECT_EQ(ReadWhole(folder / "Scores.txt"), c.afterReset);
+	EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"Scores.txt", "morvax"}))
+		<< "a part-written file is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Room, FullDiskTest, ::testing::Values(
+	FullDisk{"5 7", 0, "5 7", "5 7"},
+	FullDisk{"5 7", 2, "5 7", "5 7"},
+	FullDisk{"4 4294967295", 5, "4 4294967295", "0 0"}),
+	[](const ::testing::TestParamInfo<FullDisk>& item) {
+		return "Room" + std::to_string(item.param.room) + "For" + std::to_string(
+			strlen(item.param.old));
+	});
+
+}  // namespace
