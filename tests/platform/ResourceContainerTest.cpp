@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -126,7 +127,7 @@ TEST(ResourceContainer, SmallInputFieldByField)
 		EXPECT_EQ(Le32(bytes, entry), offset) << "entry " << i;
 		EXPECT_EQ(Le32(bytes, entry + 4), input[i].data.size()) << "entry " << i;
 		EXPECT_EQ(Le32(bytes, entry + 8), 0u) << "entry " << i;
-		EXPECT_EQ(memcmp(bytes.data() + offset, input[i].data.data(), input[i].data.size()), 0);
+		EXPECT_TRUE(std::equal(input[i].data.begin(), input[i].data.end(), bytes.begin() + offset));
 		offset += input[i].data.size();
 	}
 	// The free slot after the last entry reads 0, 0xFFFFFFFF, 0x3E9; the rest of the index
