@@ -36,7 +36,6 @@ void WaitActivity(uint64_t generation, bigtime_t timeout);
 
 // Every window from its construction until its teardown ends.
 void RegisterWindow(BWindow* window);
-void UnregisterWindow(BWindow* window);
 // Takes the window out of the registry and keeps its thread for the application to join;
 // the application hears of it through kMsgWindowGone.
 void RetireWindow(BWindow* window, std::thread thread);
@@ -53,8 +52,6 @@ bool IsAppLoopRunning();
 thread_id AppThread();
 // True while the application's queue is empty and its loop waits.
 bool IsAppIdle();
-// Set once the application has begun to quit: modal waits end.
-bool IsAppQuitting();
 
 // The program's name for messages to stderr.
 const char* ProgramName();

@@ -267,13 +267,6 @@ RetireWindow(BWindow* window, std::thread thread)
 }
 
 
-void
-UnregisterWindow(BWindow* window)
-{
-	RetireWindow(window, std::thread());
-}
-
-
 std::vector<BWindow*>
 LiveWindows()
 {
@@ -341,13 +334,6 @@ IsAppIdle()
 		return false;
 	std::lock_guard<std::mutex> lock(runtime.queue->Mutex());
 	return runtime.queue->EmptyLocked();
-}
-
-
-bool
-IsAppQuitting()
-{
-	return TheApp().quitting;
 }
 
 

@@ -26,8 +26,6 @@ namespace kit {
 
 namespace {
 
-thread_local WindowPort::Impl* tCurrentImpl = nullptr;
-
 uint32_t
 PackOpaque(rgb_color color)
 {
@@ -147,13 +145,6 @@ EventFromMessage(const BMessage& message)
 }  // namespace
 
 
-WindowPort::Impl*
-CurrentWindowImpl()
-{
-	return tCurrentImpl;
-}
-
-
 // #pragma mark - Impl
 
 
@@ -195,7 +186,6 @@ WindowPort::Impl::Start()
 void
 WindowPort::Impl::Loop()
 {
-	tCurrentImpl = this;
 	threadId = find_thread(NULL);
 	WindowPort::_SetThread(window, threadId);
 	std::string name = "w>" + title;
@@ -391,7 +381,6 @@ WindowPort::Impl::Teardown()
 	}
 	BWindow* doomed = window;
 	std::thread self = std::move(thread);
-	tCurrentImpl = nullptr;
 	RetireWindow(doomed, std::move(self));
 	// The window and this Impl are gone after this line.
 	delete doomed;

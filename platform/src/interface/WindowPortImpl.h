@@ -78,9 +78,6 @@ struct RunTask {
 	std::promise<void> done;
 };
 
-// The port of the window whose thread is calling, or null.
-WindowPort::Impl* CurrentWindowImpl();
-
 }  // namespace kit
 
 #endif
