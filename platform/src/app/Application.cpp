@@ -371,6 +371,18 @@ BApplication::BApplication(const char* signature, status_t* error)
 			*error = fInitError;
 		return;
 	}
+	// A single-launch application that already runs is asked to come forward instead, and
+	// this start ends quietly, writing nothing. The relaunch request arrives on a kit thread,
+	// so it only posts; the destructor stops that thread before the object goes.
+	kit::LaunchInfo launch;
+	if (!kit::ApplyLaunchResources(signature,
+			[this] { PostMessage(B_SILENT_RELAUNCH); }, &launch)) {
+		if (error == NULL)
+			exit(0);
+		fInitError = B_ALREADY_RUNNING;
+		*error = fInitError;
+		return;
+	}
 	kit::OpenFonts();
 	std::string reason;
 	std::shared_ptr<kit::Display> display = kit::OpenDisplay(&reason);
@@ -382,7 +394,8 @@ BApplication::BApplication(const char* signature, status_t* error)
 		std::lock_guard<std::mutex> lock(runtime.lock);
 		runtime.display = display;
 		runtime.queue = &Queue();
-		runtime.signature = signature != NULL ? signature : "";
+		// The stored signature counts over the constructor's, as on the platform.
+		runtime.signature = launch.signature;
 	}
 	runtime.quitting = false;
 	runtime.roundActive = false;
@@ -401,6 +414,7 @@ BApplication::~BApplication()
 {
 	if (be_app != this)
 		return;
+	kit::ReleaseLaunchClaim();
 	kit::AppRuntime& runtime = kit::TheApp();
 	runtime.quitting = true;
 	kit::ForceQuitWindows();

@@ -8,6 +8,7 @@
 #include "app/AppState.h"
 #include "interface/ViewState.h"
 #include "render/Rasterizer.h"
+#include "storage/LaunchResources.h"
 
 #include <Application.h>
 #include <Message.h>
@@ -468,6 +469,10 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 		fprintf(stderr, "%s: cannot open a window: %s\n", ProgramName(), error.c_str());
 		exit(1);
 	}
+	// The desktop shows the application's own large icon for its windows.
+	Surface icon;
+	if (LoadAppIcon(&icon))
+		impl.displayWindow->SetIcon(icon);
 	impl.pulseDeadline = impl.display->GetClock().Now() + impl.pulseRate;
 }
 
