@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -105,18 +106,29 @@ struct ElfEnd {
 	uint64_t alignment = 0;
 };
 
-// The end of an ELF file's own data and the alignment its resources start at.
+// Copies length bytes at offset of a file of known size into out; false when they cannot be
+// read. Callers only ask for ranges they have checked against the size.
+using ReadAt = std::function<bool(uint64_t offset, uint64_t length, std::vector<uint8_t>* out)>;
+
+// The end of an ELF file's own data and the alignment its resources start at. Only the header
+// and the two tables are read, so a large program costs no more than a small one.
 bool
-ComputeElfEnd(const std::vector<uint8_t>& file, ElfEnd* out)
+ComputeElfEnd(uint64_t fileSize, const ReadAt& read, ElfEnd* out)
 {
-	if (file.size() < 16 || memcmp(file.data(), "\x7F" "ELF", 4) != 0)
+	if (fileSize < 16)
 		return false;
-	bool is64 = file[4] == 2;
-	if (file[4] != 1 && !is64)
+	std::vector<uint8_t> header;
+	if (!read(0, std::min<uint64_t>(fileSize, 64), &header))
 		return false;
-	if (file[5] != 1 && file[5] != 2)
+	if (memcmp(header.data(), "\x7F" "ELF", 4) != 0)
 		return false;
-	Reader r{file.data(), file.size(), file[5] == 2};
+	bool is64 = header[4] == 2;
+	if (header[4] != 1 && !is64)
+		return false;
+	if (header[5] != 1 && header[5] != 2)
+		return false;
+	const bool bigEndian = header[5] == 2;
+	Reader r{header.data(), header.size(), bigEndian};
 	uint64_t headerSize = is64 ? 64 : 52;
 	if (!r.Has(0, headerSize))
 		return false;
@@ -128,20 +140,25 @@ ComputeElfEnd(const std::vector<uint8_t>& file, ElfEnd* out)
 	uint64_t phnum = r.U16(is64 ? 0x38 : 0x2C);
 	uint64_t shentsize = r.U16(is64 ? 0x3A : 0x2E);
 	uint64_t shnum = r.U16(is64 ? 0x3C : 0x30);
+	const Reader whole{nullptr, fileSize, bigEndian};
 
 	uint64_t end = ehsize;
 	uint64_t maxAlign = 0;
+	std::vector<uint8_t> table;
 	if (phoff != 0) {
-		if (phentsize < (is64 ? 56u : 32u) || !r.Has(phoff, phentsize * phnum))
+		if (phentsize < (is64 ? 56u : 32u) || !whole.Has(phoff, phentsize * phnum))
 			return false;
+		if (!read(phoff, phentsize * phnum, &table))
+			return false;
+		const Reader t{table.data(), table.size(), bigEndian};
 		end = std::max(end, phoff + phentsize * phnum);
 		for (uint64_t i = 0; i < phnum; i++) {
-			uint64_t ph = phoff + i * phentsize;
-			if (r.U32(ph) == 0)  // PT_NULL
+			uint64_t ph = i * phentsize;
+			if (t.U32(ph) == 0)  // PT_NULL
 				continue;
-			uint64_t offset = is64 ? r.Get(ph + 8, 8) : r.U32(ph + 4);
-			uint64_t filesz = is64 ? r.Get(ph + 32, 8) : r.U32(ph + 16);
-			uint64_t align = is64 ? r.Get(ph + 48, 8) : r.U32(ph + 28);
+			uint64_t offset = is64 ? t.Get(ph + 8, 8) : t.U32(ph + 4);
+			uint64_t filesz = is64 ? t.Get(ph + 32, 8) : t.U32(ph + 16);
+			uint64_t align = is64 ? t.Get(ph + 48, 8) : t.U32(ph + 28);
 			if (offset > UINT64_MAX - filesz)
 				return false;
 			end = std::max(end, offset + filesz);
@@ -149,16 +166,19 @@ ComputeElfEnd(const std::vector<uint8_t>& file, ElfEnd* out)
 		}
 	}
 	if (shoff != 0) {
-		if (shentsize < (is64 ? 64u : 40u) || !r.Has(shoff, shentsize * shnum))
+		if (shentsize < (is64 ? 64u : 40u) || !whole.Has(shoff, shentsize * shnum))
 			return false;
+		if (!read(shoff, shentsize * shnum, &table))
+			return false;
+		const Reader t{table.data(), table.size(), bigEndian};
 		end = std::max(end, shoff + shentsize * shnum);
 		for (uint64_t i = 0; i < shnum; i++) {
-			uint64_t sh = shoff + i * shentsize;
-			uint32_t type = r.U32(sh + 4);
+			uint64_t sh = i * shentsize;
+			uint32_t type = t.U32(sh + 4);
 			if (type == 0 || type == 8)  // SHT_NULL, SHT_NOBITS
 				continue;
-			uint64_t offset = is64 ? r.Get(sh + 24, 8) : r.U32(sh + 16);
-			uint64_t size = is64 ? r.Get(sh + 32, 8) : r.U32(sh + 20);
+			uint64_t offset = is64 ? t.Get(sh + 24, 8) : t.U32(sh + 16);
+			uint64_t size = is64 ? t.Get(sh + 32, 8) : t.U32(sh + 20);
 			if (offset > UINT64_MAX - size)
 				return false;
 			end = std::max(end, offset + size);
@@ -171,6 +191,35 @@ ComputeElfEnd(const std::vector<uint8_t>& file, ElfEnd* out)
 		return false;
 	out->end = end;
 	out->alignment = alignment;
+	return true;
+}
+
+// The same, for a file already in memory.
+bool
+ComputeElfEnd(const std::vector<uint8_t>& file, ElfEnd* out)
+{
+	return ComputeElfEnd(file.size(), [&file](uint64_t offset, uint64_t length,
+			std::vector<uint8_t>* bytes) {
+		bytes->assign(file.begin() + ptrdiff_t(offset), file.begin() + ptrdiff_t(offset + length));
+		return true;
+	}, out);
+}
+
+// Reads exactly length bytes at offset; false on an error or when the file ends first (it
+// may have shrunk since its size was taken).
+bool
+ReadFully(int fd, uint64_t offset, uint64_t length, std::vector<uint8_t>* out)
+{
+	out->resize(size_t(length));
+	uint64_t done = 0;
+	while (done < length) {
+		ssize_t n = pread(fd, out->data() + done, size_t(length - done), off_t(offset + done));
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			return false;
+		done += uint64_t(n);
+	}
 	return true;
 }
 
@@ -388,7 +437,7 @@ int64_t
 FindElfResourceOffset(const std::vector<uint8_t>& file)
 {
 	ElfEnd elf;
-	if (!ComputeElfEnd(file, &elf))
+	if (!ComputeElfEnd(file, &elf) || elf.end >= file.size())
 		return -1;
 	uint64_t start = RoundUp(elf.end, elf.alignment);
 	if (start >= file.size())
@@ -399,17 +448,43 @@ FindElfResourceOffset(const std::vector<uint8_t>& file)
 bool
 ReadExecutableResources(const std::string& path, std::vector<Resource>* out, std::string* error)
 {
-	std::vector<uint8_t> file;
-	if (!ReadWholeFile(path, &file))
+	// Only the ELF header, its tables and the container after them are read: a program's
+	// code and data are most of the file and say nothing about its resources.
+	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
 		return Fail(error, "cannot read " + path);
-	int64_t start;
-	if (file.size() >= 4 && memcmp(file.data(), "RS\0\0", 4) == 0)
+	struct FdCloser {
+		int fd;
+		~FdCloser() { close(fd); }
+	} closer{fd};
+	struct stat info;
+	if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+		return Fail(error, "cannot read " + path);
+	const uint64_t size = uint64_t(info.st_size);
+	bool readFailed = false;
+	auto read = [fd, &readFailed](uint64_t offset, uint64_t length, std::vector<uint8_t>* bytes) {
+		readFailed = !ReadFully(fd, offset, length, bytes);
+		return !readFailed;
+	};
+
+	std::vector<uint8_t> magic;
+	uint64_t start;
+	if (size >= 4 && read(0, 4, &magic) && memcmp(magic.data(), "RS\0\0", 4) == 0) {
 		start = 4;
-	else
-		start = FindElfResourceOffset(file);
-	if (start < 0)
-		return Fail(error, "no resources in " + path);
-	return ReadResourceContainer(file.data() + start, file.size() - size_t(start), out, error);
+	} else {
+		ElfEnd elf;
+		const bool isElf = !readFailed && ComputeElfEnd(size, read, &elf);
+		if (readFailed)
+			return Fail(error, "cannot read " + path);
+		// An end at or past the file's, however large, leaves nothing after it.
+		if (!isElf || elf.end >= size || RoundUp(elf.end, elf.alignment) >= size)
+			return Fail(error, "no resources in " + path);
+		start = RoundUp(elf.end, elf.alignment);
+	}
+	std::vector<uint8_t> container;
+	if (!read(start, size - start, &container))
+		return Fail(error, "cannot read " + path);
+	return ReadResourceContainer(container.data(), container.size(), out, error);
 }
 
 bool
