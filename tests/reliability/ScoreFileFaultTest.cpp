@@ -237,4 +237,27 @@ INSTANTIATE_TEST_SUITE_P(Room, FullDiskTest, ::testing::Values(
 			strlen(item.param.old));
 	});
 
+// A folder the player may not add files to, holding a score file the player may write (a
+// game installed for several users): the file can only be rewritten in place, and a disk
+// that fills up half way must not leave a mix of the old pair and the new one.
+TEST(FullDiskTest, FileRewrittenInPlaceStaysWhole)
+{
+	bool asNobody = geteuid() == 0;
+	if (asNobody && access("/usr/bin/setpriv", X_OK) != 0)
+		GTEST_SKIP() << "root without setpriv: a folder closed to new files cannot be made";
+	TempFolder folder("morvax-inplace");
+	const std::string old = "5 4294967295";
+	WriteWhole(folder / "Scores.txt", old);
+	ASSERT_EQ(chmod((folder / "Scores.txt").c_str(), 0666), 0);
+	fs::create_symlink(MORVAX_PROBE, folder / "morvax");
+	ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
+
+	// Room for five bytes: the new pair, at least "8 4294967295", does not fit.
+	ChildResult result = RunProbe(folder, {"--file-size-limit", "5", "win"}, asNobody);
+	chmod(folder.Path().c_str(), 0755);
+	ASSERT_EQ(result.status, 0) << result.err;
+	std::string content = ReadWhole(folder / "Scores.txt");
+	EXPECT_EQ(content, old) << "the old pair is cut into by the new one";
+}
+
 }  // namespace

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the tree with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs
+# every test there (arguments go to ctest, e.g. -LE e2e); any leak or undefined step fails.
+source "$(dirname "$0")/common.sh"
+morvax_install "${MORVAX_BUILD_PACKAGES[@]}" "${MORVAX_TEST_PACKAGES[@]}"
+MORVAX_BUILD="${MORVAX_ASAN_BUILD:-$MORVAX_ROOT/build-asan}"
+morvax_build -DMORVAX_SANITIZE=ON -DMORVAX_TESTS=ON -DMORVAX_BENCH=OFF
+
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:verify_asan_link_order=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$MORVAX_ROOT/tests/reliability/lsan.supp"
+# SDL loads Mesa's software GL driver for a real X window and unloads it at the end; what the
+# driver keeps for the whole run then looks leaked, from code that is gone. Loaded from the
+# start it stays loaded and its memory stays reachable; nothing else about GL changes.
+mesa=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+if [ -e "$mesa" ]; then
+  export LD_PRELOAD="$mesa${LD_PRELOAD:+ $LD_PRELOAD}"
+fi
+
+cd "$MORVAX_BUILD"
+touch started-tests
+set +e
+ctest --output-on-failure -j "$MORVAX_JOBS" "$@"
+status=$?
+set -e
+
+# What the fault tests injected and how they came out, for the fuzz run's closing report.
+failed="Testing/Temporary/LastTestsFailed.log"
+ctest -N -L reliability | sed -n 's/^ *Test *#[0-9]*: *//p' | while read -r name _; do
+  if [ "$failed" -nt started-tests ] && grep -q ":${name}\$" "$failed"; then
+    echo "failed $name"
+  else
+    echo "passed $name"
+  fi
+done > reliability-summary.txt
+if [ "$status" -eq 0 ]; then
+  echo "Sanitizer run: every test passed under AddressSanitizer, LeakSanitizer and" \
+    "UndefinedBehaviorSanitizer."
+fi
+exit "$status"
