@@ -6,8 +6,10 @@
 #include "render/Rasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace kit {
 
@@ -18,6 +20,8 @@ namespace {
 constexpr int64_t kCoordLimit = int64_t(1) << 28;
 // Above this radius the ellipse test leaves exact 64-bit arithmetic for double precision.
 constexpr int64_t kExactRadius = 16383;
+// Up to this radius an ellipse's half-widths come from a small per-thread cache.
+constexpr int64_t kCachedRadius = 63;
 
 // The drawable area: the canvas clip within the surface; empty when there is no surface.
 IntRect DrawableArea(const Canvas& canvas)
@@ -29,8 +33,17 @@ IntRect DrawableArea(const Canvas& canvas)
 
 // A view coordinate rounded to its pixel centre (floor(v + 0.5)) and moved to the surface.
 // Returns false for NaN, which draws nothing.
-bool ToPixel(float v, int32_t origin, int64_t* out)
+inline bool ToPixel(float v, int32_t origin, int64_t* out)
 {
+	// Views mostly draw at whole coordinates: those need neither rounding nor doubles. The
+	// range test is false for NaN and for values too large to convert, which go the long way.
+	if (v > -16777216.0f && v < 16777216.0f) {
+		const int32_t whole = int32_t(v);
+		if (float(whole) == v) {
+			*out = std::clamp<int64_t>(int64_t(whole) + origin, -kCoordLimit, kCoordLimit);
+			return true;
+		}
+	}
 	if (std::isnan(v))
 		return false;
 	double p = std::floor(double(v) + 0.5) + double(origin);
@@ -44,10 +57,29 @@ uint32_t Opaque(uint32_t color)
 	return color | 0xff000000u;
 }
 
+// Rows up to this many pixels are filled by a plain loop; a library call costs more there.
+constexpr int64_t kShortRun = 64;
+
+// Four pixels a store: fixed-size copies become single vector moves, where a loop of single
+// pixels would not be vectorized at the optimisation level the kit is built with.
+inline void FillRun(uint32_t* pixels, int64_t count, uint32_t color)
+{
+	const uint32_t four[4] = {color, color, color, color};
+	int64_t i = 0;
+	for (; i + 4 <= count; i += 4)
+		std::memcpy(pixels + i, four, sizeof(four));
+	if (i + 2 <= count) {
+		std::memcpy(pixels + i, four, 2 * sizeof(uint32_t));
+		i += 2;
+	}
+	if (i < count)
+		pixels[i] = color;
+}
+
 // Fills the pixels [x0, x1] of row y, already known to lie inside the drawable area.
 inline void Span(Surface* surface, int64_t y, int64_t x0, int64_t x1, uint32_t color)
 {
-	std::fill_n(surface->Row(int32_t(y)) + x0, size_t(x1 - x0 + 1), color);
+	FillRun(surface->Row(int32_t(y)) + x0, x1 - x0 + 1, color);
 }
 
 // Fills [x0, x1] of row y, clipped to the area.
@@ -71,11 +103,19 @@ void FillBox(Surface* surface, const IntRect& area, int64_t l, int64_t t, int64_
 	b = std::min<int64_t>(b, area.bottom);
 	if (l > r || t > b)
 		return;
-	Span(surface, t, l, r, color);
-	// Later rows copy the first: a block copy is quicker than filling short runs anew.
-	const uint32_t* first = surface->Row(int32_t(t)) + l;
+	const int64_t width = r - l + 1;
+	const size_t stride = size_t(surface->Width());
+	uint32_t* row = surface->Row(int32_t(t)) + l;
+	if (width <= kShortRun) {
+		for (int64_t y = t; y <= b; y++, row += stride)
+			FillRun(row, width, color);
+		return;
+	}
+	// Wide boxes: later rows copy the first, as a block copy outruns filling long runs anew.
+	FillRun(row, width, color);
+	const uint32_t* first = row;
 	for (int64_t y = t + 1; y <= b; y++)
-		std::copy_n(first, size_t(r - l + 1), surface->Row(int32_t(y)) + l);
+		std::copy_n(first, size_t(width), row += stride);
 }
 
 // Half-widths of an ellipse's rows: the pixel (cx + dx, cy + dy) lies inside when its centre
@@ -85,11 +125,18 @@ void FillBox(Surface* surface, const IntRect& area, int64_t l, int64_t t, int64_
 // exactly on the curve and the test has no ties to break.
 class EllipseRows {
 public:
-	EllipseRows(int64_t rx, int64_t ry) : fRx(rx), fRy(ry) {}
+	EllipseRows(int64_t rx, int64_t ry) : fRx(rx), fRy(ry)
+	{
+		fCached = rx <= kCachedRadius && ry <= kCachedRadius;
+		if (fCached)
+			_LoadHalfWidths();
+	}
 
 	// The largest dx inside on row dy (|dy| <= ry).
 	int64_t HalfWidth(int64_t dy) const
 	{
+		if (fCached)
+			return fHalfWidths[size_t(dy)];
 		const double a = double(fRx) + 0.5;
 		const double b = double(fRy) + 0.5;
 		const double f = 1.0 - (double(dy) / b) * (double(dy) / b);
@@ -109,6 +156,8 @@ public:
 	// each row's inside is one run about the centre, and it narrows away from the centre.
 	int64_t NextHalfWidth(int64_t w, int64_t dy) const
 	{
+		if (fCached)
+			return fHalfWidths[size_t(dy)];
 		if (fRx > kExactRadius || fRy > kExactRadius)
 			return HalfWidth(dy);
 		while (w > 0 && !_Inside(w, dy))
@@ -151,8 +200,37 @@ private:
 		return 4 * dx * dx * B * B + 4 * dy * dy * A * A <= A * A * B * B;
 	}
 
+	// The exact half-width of every row, from the thread's cache of recent radii (the board
+	// draws the same few circles over and over), computed there on a miss. The rows are
+	// copied out, as a later ellipse may take the cache's slot.
+	void _LoadHalfWidths()
+	{
+		struct Slot {
+			int64_t rx = -1;
+			int64_t ry = -1;
+			HalfWidths widths{};
+		};
+		thread_local std::array<Slot, 32> cache;
+		Slot& slot = cache[size_t(fRx * 33 + fRy) % cache.size()];
+		if (slot.rx != fRx || slot.ry != fRy) {
+			int64_t w = fRx;
+			for (int64_t dy = 0; dy <= fRy; dy++) {
+				while (w > 0 && !_Inside(w, dy))
+					w--;
+				slot.widths[size_t(dy)] = uint8_t(w);
+			}
+			slot.rx = fRx;
+			slot.ry = fRy;
+		}
+		std::copy_n(slot.widths.begin(), size_t(fRy + 1), fHalfWidths.begin());
+	}
+
+	using HalfWidths = std::array<uint8_t, kCachedRadius + 1>;
+
 	int64_t fRx;
 	int64_t fRy;
+	bool fCached = false;
+	HalfWidths fHalfWidths;
 };
 
 // Centre and radii of an ellipse call in surface pixels; false when it draws nothing.
@@ -197,6 +275,17 @@ void StrokeRect(const Canvas& canvas, float left, float top, float right, float 
 		return;
 	color = Opaque(color);
 	Surface* surface = canvas.surface;
+	if (l >= area.left && r <= area.right && t >= area.top && b <= area.bottom) {
+		// Wholly inside, the usual case: the ring without clipping each side again.
+		FillRun(surface->Row(int32_t(t)) + l, r - l + 1, color);
+		FillRun(surface->Row(int32_t(b)) + l, r - l + 1, color);
+		for (int64_t y = t + 1; y < b; y++) {
+			uint32_t* row = surface->Row(int32_t(y));
+			row[l] = color;
+			row[r] = color;
+		}
+		return;
+	}
 	FillBox(surface, area, l, t, r, t, color);
 	FillBox(surface, area, l, b, r, b, color);
 	// The sides, without the corners the top and bottom rows already hold.
