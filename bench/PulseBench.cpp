@@ -1,5 +1,6 @@
 // Figures for the window's pulse at the action round's floor of 10,000 us on the real clock,
-// beside the same periods kept by the system's own absolute sleep.
+// beside the same periods kept by the system's own absolute sleep, and what a message round
+// trip through a window's thread costs.
 //
 // The kit's window runs on the headless display in its real-clock mode, so the pulse goes
 // through the window's own loop, queue and deadline exactly as in the game, without a screen.
@@ -7,6 +8,7 @@
 // that starts when the rate is set, one period apart (a late pulse keeps the grid's phase).
 #include <AppDefs.h>
 #include <Application.h>
+#include <Message.h>
 #include <OS.h>
 #include <View.h>
 #include <Window.h>
@@ -17,9 +19,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -160,6 +165,75 @@ void Pulse_AbsoluteSleep(benchmark::State& state)
 }
 BENCHMARK(Pulse_AbsoluteSleep)->Name("Pulse/absolute_sleep")->Iterations(1)
 	->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Answers each 'ECHO' with a 'BACK' to the application.
+class EchoWindow : public BWindow {
+public:
+	EchoWindow()
+		: BWindow(BRect(0, 0, 9, 9), "Echo", B_TITLED_WINDOW, 0)
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'ECHO') {
+			be_app->PostMessage('BACK');
+			return;
+		}
+		BWindow::MessageReceived(message);
+	}
+};
+
+// Counts the window's answers on the application's thread.
+class EchoApp : public BApplication {
+public:
+	EchoApp()
+		: BApplication("application/x-vnd.Vek-Morvax-pulse-bench")
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'BACK') {
+			{
+				std::lock_guard<std::mutex> lock(fLock);
+				fAnswers++;
+			}
+			fChanged.notify_all();
+			return;
+		}
+		BApplication::MessageReceived(message);
+	}
+
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	int64 fAnswers = 0;
+};
+
+// One message posted to a window and its answer posted back to the application, waited for.
+void Window_RoundTrip(benchmark::State& state)
+{
+	kit::InstallDisplay(
+		std::make_shared<kit::HeadlessDisplay>(kit::HeadlessDisplay::kRealClock));
+	{
+		EchoApp app;
+		EchoWindow* window = new EchoWindow;
+		window->SetPulseRate(0);
+		window->Show();
+		std::thread loop([&app] { app.Run(); });
+		int64 sent = 0;
+		for (auto _ : state) {
+			window->PostMessage('ECHO');
+			sent++;
+			std::unique_lock<std::mutex> lock(app.fLock);
+			app.fChanged.wait(lock, [&] { return app.fAnswers == sent; });
+		}
+		app.PostMessage(B_QUIT_REQUESTED);
+		loop.join();
+	}
+	kit::InstallDisplay(nullptr);
+}
+BENCHMARK(Window_RoundTrip)->Name("Window/round_trip")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

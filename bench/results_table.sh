@@ -129,6 +129,9 @@ row " Pulse at 10,000 µs, 2,000 pulses on the real clock: mean period, µs " " 
   " clock_nanosleep: $(f "$rm_" 1) " " off by $pm_off % " " within 1 % " " $(meets "$pm_off" "<" 1) "
 row " Pulse: 99th-percentile lateness (max; ticks skipped), µs " " $(f "$pl" 0) ($(f "$px" 0); $(f "$pk" 0)) " \
   " clock_nanosleep: $(f "$rl" 0) " " " " < 2,000 µs " " $(meets "$pl" "<" 2000) "
+rt="$(bm pulse.json Window/round_trip real_time)"
+row " A message posted to a window and its answer posted back to the application, µs " \
+  " $(f "$rt" 1) " " " " " " " " "
 
 gs="$(pf morvax first_frame_median_ms)"
 bs="$(pf bare_sdl first_frame_median_ms)"
