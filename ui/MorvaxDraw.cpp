@@ -6,6 +6,7 @@
 // needs, so none depends on what another left behind.
 #include "MorvaxView.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace {
@@ -42,6 +43,22 @@ const RectStep kCross[] = {
 	{{60, 60, 60, 255}, false, 7, 3, 12, 16},
 	{{60, 60, 60, 255}, false, 3, 7, 16, 12},
 };
+
+// Paints a shape made of rectangles, step by step, in the cell whose top-left pixel is
+// (left, top).
+template <size_t N>
+void
+DrawRectSteps(BView* view, const RectStep (&steps)[N], float left, float top)
+{
+	for (const RectStep& step : steps) {
+		view->SetHighColor(step.color);
+		BRect rect(left + step.left, top + step.top, left + step.right, top + step.bottom);
+		if (step.fill)
+			view->FillRect(rect, B_SOLID_HIGH);
+		else
+			view->StrokeRect(rect, B_SOLID_HIGH);
+	}
+}
 
 // Red rings around the centre (10, 10), dark at the rim and brighter towards the middle.
 struct RingStep {
@@ -140,16 +157,7 @@ MorvaxView::DrawSquare(int x, int y)
 	if (x == fCursorX && y == fCursorY)
 		DrawFocus(x, y);
 
-	float left = x * CELL_SIZE;
-	float top = y * CELL_SIZE;
-	for (const RectStep& step : kSquare) {
-		SetHighColor(step.color);
-		BRect rect(left + step.left, top + step.top, left + step.right, top + step.bottom);
-		if (step.fill)
-			FillRect(rect, B_SOLID_HIGH);
-		else
-			StrokeRect(rect, B_SOLID_HIGH);
-	}
+	DrawRectSteps(this, kSquare, x * CELL_SIZE, y * CELL_SIZE);
 }
 
 
@@ -176,16 +184,7 @@ MorvaxView::DrawCross(int x, int y)
 	if (x == fCursorX && y == fCursorY)
 		DrawFocus(x, y);
 
-	float left = x * CELL_SIZE;
-	float top = y * CELL_SIZE;
-	for (const RectStep& step : kCross) {
-		SetHighColor(step.color);
-		BRect rect(left + step.left, top + step.top, left + step.right, top + step.bottom);
-		if (step.fill)
-			FillRect(rect, B_SOLID_HIGH);
-		else
-			StrokeRect(rect, B_SOLID_HIGH);
-	}
+	DrawRectSteps(this, kCross, x * CELL_SIZE, y * CELL_SIZE);
 }
 
 
