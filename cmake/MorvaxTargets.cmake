@@ -11,6 +11,8 @@ function(morvax_warnings target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    # GCC's own advice: its sanitizers make -Wmaybe-uninitialized report what cannot happen.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   endif()
   if(MORVAX_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)

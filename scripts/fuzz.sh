@@ -15,8 +15,13 @@ esac
 
 morvax_install "${MORVAX_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 MORVAX_BUILD="${MORVAX_FUZZ_BUILD:-$MORVAX_ROOT/build-fuzz}"
-morvax_build -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORVAX_FUZZ=ON \
-  -DMORVAX_TESTS=OFF -DMORVAX_BENCH=OFF
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+cmake -S "$MORVAX_ROOT" -B "$MORVAX_BUILD" -G Ninja -DMORVAX_WERROR="$werror" \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORVAX_FUZZ=ON -DMORVAX_TESTS=OFF \
+  -DMORVAX_BENCH=OFF
+# Only what the targets link: the game and the kit, not the packaged program.
+cmake --build "$MORVAX_BUILD" -j "$MORVAX_JOBS" --target score_reader_fuzz event_stream_fuzz
 
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -65,8 +70,9 @@ if [ -f "$summary" ]; then
   total=$(wc -l < "$summary")
   echo "  Faults injected (tests/reliability, last sanitizer run): $passed of $total cases"
   echo "  passed: no display, no usable font, a score file that is a folder, a named pipe,"
-  echo "  a link to itself, dangling links, unreadable, a disk full at 0 to 5 bytes, a window"
-  echo "  busy in a hook or the About alert at its pulses, a whole session checked for leaks."
+  echo "  a link to itself, dangling links, unreadable, a disk full at 0 to 5 bytes (a file"
+  echo "  replaced and one rewritten in place), a window busy in a hook or the About alert at"
+  echo "  its pulses, a whole session checked for leaks."
   if [ "$passed" -eq "$total" ]; then
     echo "  Nothing lost: old score files stayed whole, new best scores stayed in memory."
   else
