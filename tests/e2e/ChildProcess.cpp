@@ -170,22 +170,7 @@ ChildProcess::Run(const std::vector<std::string>& argv, const std::string& displ
 
 	std::string text;
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-	bool open = true;
-	while (open) {
-		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-			deadline - std::chrono::steady_clock::now()).count();
-		if (left <= 0)
-			break;
-		pollfd poller{fds[0], POLLIN, 0};
-		if (poll(&poller, 1, int(left)) <= 0)
-			continue;
-		char buffer[4096];
-		ssize_t got = read(fds[0], buffer, sizeof buffer);
-		if (got > 0)
-			text.append(buffer, size_t(got));
-		else if (got == 0 || errno != EINTR)
-			open = false;
-	}
+	ReadPipe(fds[0], deadline, &text);
 	close(fds[0]);
 	auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
 		deadline - std::chrono::steady_clock::now()).count();
@@ -193,4 +178,26 @@ ChildProcess::Run(const std::vector<std::string>& argv, const std::string& displ
 	if (output != nullptr)
 		*output = text;
 	return status;
+}
+
+
+void
+ChildProcess::ReadPipe(int fd, std::chrono::steady_clock::time_point deadline,
+	std::string* text, const std::function<bool(const std::string&)>& enough)
+{
+	while (!enough || !enough(*text)) {
+		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+			deadline - std::chrono::steady_clock::now()).count();
+		if (left <= 0)
+			return;
+		pollfd poller{fd, POLLIN, 0};
+		if (poll(&poller, 1, int(left)) <= 0)
+			continue;
+		char buffer[4096];
+		ssize_t got = read(fd, buffer, sizeof buffer);
+		if (got > 0)
+			text->append(buffer, size_t(got));
+		else if (got == 0 || errno != EINTR)
+			return;
+	}
 }

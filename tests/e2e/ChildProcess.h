@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +44,11 @@ public:
 	// in time (it is killed then) or could not be started.
 	static std::optional<int> Run(const std::vector<std::string>& argv,
 		const std::string& display, int timeoutMs, std::string* output = nullptr);
+
+	// Appends what a pipe brings to *text until its writer closes it, the deadline passes or
+	// enough(*text) says that the wait is over.
+	static void ReadPipe(int fd, std::chrono::steady_clock::time_point deadline,
+		std::string* text, const std::function<bool(const std::string&)>& enough = {});
 
 private:
 	void _Reap(int status);

@@ -6,11 +6,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 
 namespace {
@@ -48,22 +46,8 @@ XServer::XServer(const std::string& logPath)
 	}
 
 	std::string number;
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-	while (number.find('\n') == std::string::npos) {
-		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-			deadline - std::chrono::steady_clock::now()).count();
-		if (left <= 0)
-			break;
-		pollfd poller{fds[0], POLLIN, 0};
-		if (poll(&poller, 1, int(left)) <= 0)
-			continue;
-		char buffer[32];
-		ssize_t got = read(fds[0], buffer, sizeof buffer);
-		if (got > 0)
-			number.append(buffer, size_t(got));
-		else if (got == 0 || errno != EINTR)
-			break;
-	}
+	ChildProcess::ReadPipe(fds[0], std::chrono::steady_clock::now() + std::chrono::seconds(20),
+		&number, [](const std::string& text) { return text.find('\n') != std::string::npos; });
 	close(fds[0]);
 	if (number.find('\n') == std::string::npos) {
 		fError = "Xvfb gave no display number (see " + logPath + ")";
