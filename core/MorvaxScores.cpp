@@ -182,17 +182,36 @@ MorvaxView::WriteScores()
 	}
 
 	// The folder takes no new file: an existing file that may be written is rewritten in
-	// place, the new content first and the old tail cut off after it.
+	// place. There is no atomic step then, so a copy of the new content is first written
+	// after the old end: a full disk or a size limit stops it there and the old pair stays
+	// whole. Only then is it written over the start, into room the file already has, and
+	// the rest cut.
 	if (!exists)
 		return;
 	fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
 	if (fd < 0)
 		return;
 	struct stat opened;
-	if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
-		&& pwrite(fd, content, (size_t)length, 0) == (ssize_t)length
-		&& ftruncate(fd, length) == 0) {
-		fsync(fd);
+	if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+		close(fd);
+		return;
 	}
+	// A line end ahead of the copy keeps a file cut short right here readable as the old
+	// pair: reading stops after the second number.
+	char reserve[sizeof(content) + 1];
+	reserve[0] = '\n';
+	memcpy(reserve + 1, content, (size_t)length);
+	off_t oldSize = opened.st_size;
+	if (pwrite(fd, reserve, (size_t)length + 1, oldSize) != (ssize_t)length + 1
+		|| fsync(fd) != 0) {
+		ftruncate(fd, oldSize);
+		close(fd);
+		return;
+	}
+	if (pwrite(fd, content, (size_t)length, 0) == (ssize_t)length)
+		ftruncate(fd, length);
+	else
+		ftruncate(fd, oldSize);
+	fsync(fd);
 	close(fd);
 }
