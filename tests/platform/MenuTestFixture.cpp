@@ -7,6 +7,8 @@
 #include <MenuItem.h>
 #include <Message.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 RecordingView::RecordingView(BRect frame)
@@ -129,8 +131,11 @@ void MenuFixture::TearDown()
 		}
 		fDriver->SavePng(fWindow, ::testing::TempDir() + name + ".png");
 	}
-	if (fDriver->IsRunning()) {
-		EXPECT_TRUE(fDriver->Quit());
+	// An application whose loop still runs must not be deleted under it: stop here, as the
+	// driver itself does.
+	if (fDriver->IsRunning() && !fDriver->Quit()) {
+		fprintf(stderr, "MenuFixture: the application did not quit\n");
+		abort();
 	}
 	fApp.reset();
 	fMenus.reset();
