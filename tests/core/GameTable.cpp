@@ -8,53 +8,7 @@
 #include "HeadlessDriver.h"
 #include "MorvaxView.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-
-#include <unistd.h>
-
-TempFolder::TempFolder()
-{
-	std::string pattern = (std::filesystem::temp_directory_path() / "morvax-core-XXXXXX").string();
-	if (mkdtemp(pattern.data()) == NULL)
-		throw std::runtime_error("cannot make a temporary folder");
-	fPath = pattern;
-}
-
-
-TempFolder::~TempFolder()
-{
-	std::error_code error;
-	// Tests may take permissions away; give them back so the folder can go.
-	std::filesystem::permissions(fPath, std::filesystem::perms::owner_all,
-		std::filesystem::perm_options::add, error);
-	std::filesystem::remove_all(fPath, error);
-}
-
-
-std::optional<std::string>
-ReadWholeFile(const std::string& path)
-{
-	std::ifstream file(path, std::ios::binary);
-	if (!file.is_open())
-		return std::nullopt;
-	std::ostringstream content;
-	content << file.rdbuf();
-	return content.str();
-}
-
-
-void
-WriteWholeFile(const std::string& path, const std::string& content)
-{
-	std::ofstream file(path, std::ios::binary | std::ios::trunc);
-	file << content;
-}
-
 
 GameTable::GameTable(std::optional<std::string> scores)
 	:

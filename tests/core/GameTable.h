@@ -9,6 +9,9 @@
 
 #include <SupportDefs.h>
 
+#include "TempFolder.h"
+#include "WholeFile.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,22 +23,6 @@ class BWindow;
 class MorvaxView;
 
 namespace kit { namespace testing { class HeadlessDriver; } }
-
-// A folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-	TempFolder();
-	~TempFolder();
-	const std::string& Path() const { return fPath; }
-	std::string operator/(const std::string& leaf) const { return fPath + "/" + leaf; }
-
-private:
-	std::string fPath;
-};
-
-// Whole-file helpers; a missing file reads as nullopt.
-std::optional<std::string> ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const std::string& content);
 
 // A copy of the view's state and the window's pulse rate, taken on the window's thread.
 struct GameState {
@@ -72,7 +59,7 @@ public:
 	std::optional<std::string> Scores() const { return ReadWholeFile(fFolder / "Scores.txt"); }
 
 private:
-	TempFolder fFolder;
+	TempFolder fFolder{"morvax-core"};
 	std::unique_ptr<kit::testing::HeadlessDriver> fDriver;
 	std::unique_ptr<BApplication> fApp;
 	BWindow* fWindow;

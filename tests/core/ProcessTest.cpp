@@ -151,7 +151,7 @@ class AppFolderTest : public ::testing::TestWithParam<FolderCase> {};
 TEST_P(AppFolderTest, ReadsAndWritesInTheStartedNamesFolder)
 {
 	const FolderCase& c = GetParam();
-	TempFolder root;
+	TempFolder root("morvax-core");
 	std::string app = root / "app";
 	std::string real = root / "real";
 	std::string shell = root / "shell";
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, AppFolderTest, ::testing::Values(
 // Killed at any moment, a writer leaves the old pair or the new one, whole.
 TEST(KilledWriterTest, FileAlwaysHoldsOneWholePair)
 {
-	TempFolder folder;
+	TempFolder folder("morvax-core");
 	CopyProbe(folder / "morvax");
 	const std::regex form("(0|[1-9][0-9]{0,9}) (0|[1-9][0-9]{0,9})");
 	std::mt19937 random(std::random_device{}());
@@ -272,7 +272,7 @@ TEST_P(NoWritePermissionTest, WritesOnlyWhatIsAllowed)
 	if (asNobody && access("/usr/bin/setpriv", X_OK) != 0)
 		GTEST_SKIP() << "running as root without setpriv: permissions cannot be checked";
 
-	TempFolder folder;
+	TempFolder folder("morvax-core");
 	CopyProbe(folder / "morvax");
 	if (c.fileMode >= 0) {
 		WriteWholeFile(folder / "Scores.txt", "500 40");
@@ -315,7 +315,7 @@ TEST(UnreadableFileTest, ReadsNothing)
 	if (asNobody && access("/usr/bin/setpriv", X_OK) != 0)
 		GTEST_SKIP() << "running as root without setpriv: permissions cannot be checked";
 
-	TempFolder folder;
+	TempFolder folder("morvax-core");
 	CopyProbe(folder / "morvax");
 	WriteWholeFile(folder / "Scores.txt", "10 20");
 	ASSERT_EQ(0, chmod((folder / "Scores.txt").c_str(), 0));

@@ -5,7 +5,6 @@
 #include "GameTable.h"
 #include "MorvaxView.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -87,17 +86,6 @@ Write(const GameTable& table, uint32 puzzle, uint32 action)
 }
 
 
-std::vector<std::string>
-Entries(const std::string& folder)
-{
-	std::vector<std::string> names;
-	for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-		names.push_back(entry.path().filename().string());
-	std::sort(names.begin(), names.end());
-	return names;
-}
-
-
 TEST(WriteTest, BothValuesExactlyAndNothingElse)
 {
 	GameTable table("123456789 987654321 and a tail\n");
@@ -106,14 +94,14 @@ TEST(WriteTest, BothValuesExactlyAndNothingElse)
 	// A shorter content leaves no trace of the longer one; a reset is three bytes.
 	EXPECT_EQ("0 0", Write(table, 0, 0));
 	EXPECT_EQ(3u, fs::file_size(table.Folder() / "Scores.txt"));
-	EXPECT_EQ((std::vector<std::string>{"Scores.txt"}), Entries(table.Folder().Path()))
+	EXPECT_EQ((std::vector<std::string>{"Scores.txt"}), FolderEntries(table.Folder().Path()))
 		<< "no temporary file is left behind";
 }
 
 
 TEST(WriteTest, LargestValueReadsBackUnchanged)
 {
-	TempFolder keep;
+	TempFolder keep("morvax-core");
 	{
 		GameTable table;
 		Write(table, 4294967295u, 7);
@@ -162,7 +150,7 @@ TEST(OddEntryTest, FolderNamedLikeTheFile)
 	EXPECT_EQ(0u, state.actionHigh);
 	Write(table, 9, 9);
 	EXPECT_TRUE(fs::is_directory(table.Folder() / "Scores.txt"));
-	EXPECT_EQ((std::vector<std::string>{"Scores.txt"}), Entries(table.Folder().Path()));
+	EXPECT_EQ((std::vector<std::string>{"Scores.txt"}), FolderEntries(table.Folder().Path()));
 }
 
 
@@ -183,7 +171,7 @@ TEST(OddEntryTest, DanglingLinkReadsNothingAndBecomesAFile)
 
 TEST(OddEntryTest, LinkToAFileElsewhereIsFollowedAndKept)
 {
-	TempFolder elsewhere;
+	TempFolder elsewhere("morvax-core");
 	WriteWholeFile(elsewhere / "kept.txt", "40 50\n");
 	GameTable table;
 	std::string path = table.Folder() / "Scores.txt";
@@ -196,7 +184,7 @@ TEST(OddEntryTest, LinkToAFileElsewhereIsFollowedAndKept)
 	Write(table, 41, 50);
 	EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
 	EXPECT_EQ("41 50", ReadWholeFile(elsewhere / "kept.txt"));
-	EXPECT_EQ((std::vector<std::string>{"kept.txt"}), Entries(elsewhere.Path()));
+	EXPECT_EQ((std::vector<std::string>{"kept.txt"}), FolderEntries(elsewhere.Path()));
 }
 
 

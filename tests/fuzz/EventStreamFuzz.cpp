@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "FuzzFolder.h"
+#include "TempFolder.h"
 #include "MorvaxApp.h"
 #include "MorvaxView.h"
 #include "MorvaxWindow.h"
@@ -30,7 +30,7 @@ namespace {
 const float kViewTop = 20;
 
 struct Bench {
-	FuzzFolder folder{"morvax-fuzz-events"};
+	TempFolder folder{"morvax-fuzz-events", TempFolder::kMemoryIfAny};
 	std::unique_ptr<kit::testing::HeadlessDriver> driver;
 	std::unique_ptr<MorvaxApp> app;
 	BWindow* window = nullptr;

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "FuzzFolder.h"
+#include "TempFolder.h"
 #include "MorvaxView.h"
 
 namespace {
@@ -64,7 +64,7 @@ ReadByTheRules(const uint8_t* data, size_t size)
 }
 
 struct Bench {
-	FuzzFolder folder{"morvax-fuzz-scores"};
+	TempFolder folder{"morvax-fuzz-scores", TempFolder::kMemoryIfAny};
 	kit::testing::HeadlessDriver driver;
 	BApplication* app = nullptr;
 };

@@ -3,12 +3,11 @@
 #include "ChildProcess.h"
 
 #include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -17,16 +16,6 @@
 #include <unistd.h>
 
 extern char** environ;
-
-static std::string
-ReadText(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
 
 ChildResult
 RunChild(const ChildOptions& options)
@@ -95,7 +84,7 @@ RunChild(const ChildOptions& options)
 		std::this_thread::sleep_for(std::chrono::milliseconds(10));
 	}
 	result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-	result.out = ReadText(outPath);
-	result.err = ReadText(errPath);
+	result.out = ReadWholeFile(outPath).value_or("");
+	result.err = ReadWholeFile(errPath).value_or("");
 	return result;
 }

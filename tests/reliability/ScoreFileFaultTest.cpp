@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <cstring>
@@ -16,36 +15,11 @@
 #include "HeadlessGame.h"
 #include "MorvaxView.h"
 #include "TempFolder.h"
+#include "WholeFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string
-ReadWhole(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
-void
-WriteWhole(const std::string& path, const std::string& content)
-{
-	std::ofstream out(path, std::ios::binary);
-	out << content;
-}
-
-std::vector<std::string>
-Entries(const std::string& folder)
-{
-	std::vector<std::string> names;
-	for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-		names.push_back(entry.path().filename().string());
-	std::sort(names.begin(), names.end());
-	return names;
-}
 
 // What lies at "Scores.txt", without following it.
 std::string
@@ -58,7 +32,7 @@ Describe(const std::string& path)
 		case fs::file_type::directory: return "folder";
 		case fs::file_type::fifo: return "pipe";
 		case fs::file_type::symlink: return "link to " + fs::read_symlink(path, error).string();
-		case fs::file_type::regular: return "file \"" + ReadWhole(path) + "\"";
+		case fs::file_type::regular: return "file \"" + ReadWholeFile(path).value_or("") + "\"";
 		default: return "other";
 	}
 }
@@ -85,7 +59,8 @@ TEST_P(OddEntryTest, GameStartsAndPlaysAndBreaksNothing)
 	std::string path = folder / "Scores.txt";
 	std::string before = Describe(path);
 	std::error_code error;
-	std::string inside = fs::is_directory(path, error) ? ReadWhole(path + "/keep") : "";
+	std::string inside = fs::is_directory(path, error)
+		? ReadWholeFile(path + "/keep").value_or("") : "";
 
 	uint32 best = 0;
 	{
@@ -113,19 +88,19 @@ TEST_P(OddEntryTest, GameStartsAndPlaysAndBreaksNothing)
 		EXPECT_EQ(again.Now().puzzleHigh, 0u);
 		if (!inside.empty()) {
 			// The folder keeps what the player had in it.
-			EXPECT_EQ(ReadWhole(path + "/keep"), inside);
-			EXPECT_EQ(Entries(path), std::vector<std::string>{"keep"});
+			EXPECT_EQ(ReadWholeFile(path + "/keep").value_or(""), inside);
+			EXPECT_EQ(FolderEntries(path), std::vector<std::string>{"keep"});
 		}
 	}
 	// Nothing half written is left lying about.
-	for (const std::string& name : Entries(folder.Path()))
+	for (const std::string& name : FolderEntries(folder.Path()))
 		EXPECT_TRUE(name == "Scores.txt" || name == "elsewhere.txt") << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, OddEntryTest, ::testing::Values(
 	OddEntry{"Folder", [](const TempFolder& f) {
 		fs::create_directory(f / "Scores.txt");
-		WriteWhole(f / "Scores.txt/keep", "what the player keeps here");
+		WriteWholeFile(f / "Scores.txt/keep", "what the player keeps here");
 	}, false},
 	OddEntry{"NamedPipe", [](const TempFolder& f) {
 		ASSERT_EQ(mkfifo((f / "Scores.txt").c_str(), 0644), 0);
@@ -163,7 +138,7 @@ TEST(UnreadableFileTest, ReadsNothingWritesNothingKeepsTheFile)
 	if (asNobody && access("/usr/bin/setpriv", X_OK) != 0)
 		GTEST_SKIP() << "root without setpriv: an unreadable file cannot be made";
 	TempFolder folder("morvax-unreadable");
-	WriteWhole(folder / "Scores.txt", "5 7");
+	WriteWholeFile(folder / "Scores.txt", "5 7");
 	ASSERT_EQ(chmod((folder / "Scores.txt").c_str(), 0), 0);
 	ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
 
@@ -181,8 +156,8 @@ TEST(UnreadableFileTest, ReadsNothingWritesNothingKeepsTheFile)
 	EXPECT_EQ(reset, "reset 0 0 | <none>");
 
 	chmod((folder / "Scores.txt").c_str(), 0600);
-	EXPECT_EQ(ReadWhole(folder / "Scores.txt"), "5 7");
-	EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"Scores.txt", "morvax"}));
+	EXPECT_EQ(ReadWholeFile(folder / "Scores.txt").value_or(""), "5 7");
+	EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"Scores.txt", "morvax"}));
 }
 
 // A disk that fills up while the file is written: a write that does not fit fails part way
@@ -206,7 +181,7 @@ TEST_P(FullDiskTest, OldContentStaysWholeAndTheBestLivesInMemory)
 {
 	const FullDisk& c = GetParam();
 	TempFolder folder("morvax-fulldisk");
-	WriteWhole(folder / "Scores.txt", c.old);
+	WriteWholeFile(folder / "Scores.txt", c.old);
 
 	ChildResult result = RunProbe(folder,
 		{"--file-size-limit", std::to_string(c.room), "win", "reset"}, false);
@@ -223,8 +198,8 @@ TEST_P(FullDiskTest, OldContentStaysWholeAndTheBestLivesInMemory)
 	EXPECT_EQ(win.substr(win.find(" | ") + 3), c.afterWin) << win;
 	EXPECT_EQ(reset, std::string("reset 0 0 | ") + c.afterReset);
 
-	EXPECT_EQ(ReadWhole(folder / "Scores.txt"), c.afterReset);
-	EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"Scores.txt", "morvax"}))
+	EXPECT_EQ(ReadWholeFile(folder / "Scores.txt").value_or(""), c.afterReset);
+	EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"Scores.txt", "morvax"}))
 		<< "a part-written file is left behind";
 }
 
@@ -247,7 +222,7 @@ TEST(FullDiskTest, FileRewrittenInPlaceStaysWhole)
 		GTEST_SKIP() << "root without setpriv: a folder closed to new files cannot be made";
 	TempFolder folder("morvax-inplace");
 	const std::string old = "5 4294967295";
-	WriteWhole(folder / "Scores.txt", old);
+	WriteWholeFile(folder / "Scores.txt", old);
 	ASSERT_EQ(chmod((folder / "Scores.txt").c_str(), 0666), 0);
 	fs::create_symlink(MORVAX_PROBE, folder / "morvax");
 	ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
@@ -256,7 +231,7 @@ TEST(FullDiskTest, FileRewrittenInPlaceStaysWhole)
 	ChildResult result = RunProbe(folder, {"--file-size-limit", "5", "win"}, asNobody);
 	chmod(folder.Path().c_str(), 0755);
 	ASSERT_EQ(result.status, 0) << result.err;
-	std::string content = ReadWhole(folder / "Scores.txt");
+	std::string content = ReadWholeFile(folder / "Scores.txt").value_or("");
 	EXPECT_EQ(content, old) << "the old pair is cut into by the new one";
 }
 

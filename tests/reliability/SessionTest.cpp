@@ -9,14 +9,13 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "HeadlessGame.h"
 #include "MorvaxView.h"
 #include "MorvaxWindow.h"
 #include "TempFolder.h"
+#include "WholeFile.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MORVAX_LEAK_CHECK 1
@@ -31,15 +30,6 @@
 #endif
 
 namespace {
-
-std::string
-ReadWhole(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
 
 // Plays a puzzle to its end with the pointer, an action round with clicks until its board
 // fills, and opens and closes the About alert.
@@ -98,7 +88,7 @@ TEST(SessionTest, WholeSessionLeavesNothingBehindAndKeepsItsScores)
 		ASSERT_TRUE(game.Quit());
 	}
 	// What the title screen showed is what the file holds.
-	EXPECT_EQ(ReadWhole(folder / "Scores.txt"),
+	EXPECT_EQ(ReadWholeFile(folder / "Scores.txt").value_or(""),
 		std::to_string(last.puzzleHigh) + " " + std::to_string(last.actionHigh));
 	EXPECT_GT(last.actionHigh, 0u);
 

@@ -2,23 +2,26 @@
 // back so that everything can be removed.
 #include "TempFolder.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <vector>
+#include <stdexcept>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder(const char* prefix)
+TempFolder::TempFolder(const char* prefix, Place place)
 {
-	std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-	std::vector<char> buffer(pattern.begin(), pattern.end());
-	buffer.push_back('\0');
-	if (mkdtemp(buffer.data()) == nullptr) {
-		perror(pattern.c_str());
-		abort();
-	}
-	fPath = buffer.data();
+	std::error_code error;
+	fs::path base = place == kMemoryIfAny && fs::is_directory("/dev/shm", error)
+			&& access("/dev/shm", W_OK) == 0
+		? fs::path("/dev/shm") : fs::temp_directory_path();
+	std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).string();
+	if (mkdtemp(pattern.data()) == nullptr)
+		throw std::runtime_error("cannot make " + pattern + ": " + std::strerror(errno));
+	fPath = pattern;
 }
 
 
