@@ -5,23 +5,18 @@
 
 #include <render/Surface.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "MorvaxView.h"
+#include "WholeFile.h"
 
 namespace fs = std::filesystem;
 
 void
 GameFixture::SetUp()
 {
-	std::string pattern = (fs::temp_directory_path() / "morvax-ui-XXXXXX").string();
-	std::vector<char> buffer(pattern.begin(), pattern.end());
-	buffer.push_back('\0');
-	ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-	fDir = buffer.data();
+	fFolder = std::make_unique<TempFolder>("morvax-ui");
+	fDir = fFolder->Path();
 	if (const char* scores = InitialScores())
 		WriteScoreFile(scores);
 	_StartApp();
@@ -83,8 +78,7 @@ GameFixture::TearDown()
 	}
 	fApp.reset();
 	fDriver.reset();
-	std::error_code error;
-	fs::remove_all(fDir, error);
+	fFolder.reset();
 }
 
 
@@ -191,18 +185,12 @@ GameFixture::SameScreen(const kit::Surface& a, const kit::Surface& b) const
 std::string
 GameFixture::ScoreFile() const
 {
-	std::ifstream in(fDir + "/Scores.txt", std::ios::binary);
-	if (!in)
-		return "<none>";
-	std::ostringstream text;
-	text << in.rdbuf();
-	return text.str();
+	return ReadWholeFile(fDir + "/Scores.txt").value_or("<none>");
 }
 
 
 void
 GameFixture::WriteScoreFile(const std::string& content) const
 {
-	std::ofstream out(fDir + "/Scores.txt", std::ios::binary);
-	out << content;
+	WriteWholeFile(fDir + "/Scores.txt", content);
 }

@@ -14,6 +14,7 @@
 #include <SupportDefs.h>
 
 #include "MorvaxApp.h"
+#include "TempFolder.h"
 
 class BWindow;
 class MorvaxView;
@@ -85,6 +86,8 @@ protected:
 private:
 	void _Place(const std::vector<std::string>& picture, int cursorX, int cursorY);
 	void _StartApp();
+
+	std::unique_ptr<TempFolder> fFolder;
 };
 
 #endif
