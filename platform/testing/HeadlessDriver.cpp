@@ -36,6 +36,29 @@ HeadlessWindowOf(BWindow* window)
 	return dynamic_cast<HeadlessWindow*>(window->Port().GetDisplayWindow());
 }
 
+InputEvent
+PointerEvent(InputEvent::Kind kind, float x, float y)
+{
+	InputEvent event;
+	event.kind = kind;
+	event.x = x;
+	event.y = y;
+	return event;
+}
+
+// The bytes are cut to what the event holds.
+InputEvent
+KeyEvent(InputEvent::Kind kind, const std::string& bytes, uint32 modifiers, int32 key)
+{
+	InputEvent event;
+	event.kind = kind;
+	event.numBytes = int32(std::min(bytes.size(), sizeof(event.bytes)));
+	memcpy(event.bytes, bytes.data(), size_t(event.numBytes));
+	event.modifiers = modifiers;
+	event.key = key;
+	return event;
+}
+
 }  // namespace
 
 
@@ -188,21 +211,14 @@ HeadlessDriver::Windows() const
 void
 HeadlessDriver::MoveMouse(BWindow* window, float x, float y)
 {
-	InputEvent event;
-	event.kind = InputEvent::kMouseMoved;
-	event.x = x;
-	event.y = y;
-	fImpl->Inject(window, event, *this);
+	fImpl->Inject(window, PointerEvent(InputEvent::kMouseMoved, x, y), *this);
 }
 
 
 void
 HeadlessDriver::MouseDown(BWindow* window, float x, float y, uint32 buttons, int32 clicks)
 {
-	InputEvent event;
-	event.kind = InputEvent::kMouseDown;
-	event.x = x;
-	event.y = y;
+	InputEvent event = PointerEvent(InputEvent::kMouseDown, x, y);
 	event.buttons = buttons;
 	event.clicks = clicks;
 	fImpl->Inject(window, event, *this);
@@ -212,11 +228,7 @@ HeadlessDriver::MouseDown(BWindow* window, float x, float y, uint32 buttons, int
 void
 HeadlessDriver::MouseUp(BWindow* window, float x, float y)
 {
-	InputEvent event;
-	event.kind = InputEvent::kMouseUp;
-	event.x = x;
-	event.y = y;
-	fImpl->Inject(window, event, *this);
+	fImpl->Inject(window, PointerEvent(InputEvent::kMouseUp, x, y), *this);
 }
 
 
@@ -232,12 +244,7 @@ void
 HeadlessDriver::KeyDown(BWindow* window, const std::string& bytes, uint32 modifiers,
 	int32 key, int32 repeat)
 {
-	InputEvent event;
-	event.kind = InputEvent::kKeyDown;
-	event.numBytes = int32(std::min(bytes.size(), sizeof(event.bytes)));
-	memcpy(event.bytes, bytes.data(), size_t(event.numBytes));
-	event.modifiers = modifiers;
-	event.key = key;
+	InputEvent event = KeyEvent(InputEvent::kKeyDown, bytes, modifiers, key);
 	event.repeat = repeat;
 	fImpl->Inject(window, event, *this);
 }
@@ -246,13 +253,7 @@ HeadlessDriver::KeyDown(BWindow* window, const std::string& bytes, uint32 modifi
 void
 HeadlessDriver::KeyUp(BWindow* window, const std::string& bytes, uint32 modifiers, int32 key)
 {
-	InputEvent event;
-	event.kind = InputEvent::kKeyUp;
-	event.numBytes = int32(std::min(bytes.size(), sizeof(event.bytes)));
-	memcpy(event.bytes, bytes.data(), size_t(event.numBytes));
-	event.modifiers = modifiers;
-	event.key = key;
-	fImpl->Inject(window, event, *this);
+	fImpl->Inject(window, KeyEvent(InputEvent::kKeyUp, bytes, modifiers, key), *this);
 }
 
 

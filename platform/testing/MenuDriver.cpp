@@ -50,6 +50,20 @@ MenuTracker* TrackerOf(BWindow* window)
 	return bar != nullptr ? bar->Data().tracker.get() : nullptr;
 }
 
+// A frame the window's menu tracker gives, asked on the window's thread; an empty frame
+// when the window has no menu bar.
+template <typename Ask>
+BRect FrameOnWindow(HeadlessDriver& driver, BWindow* window, Ask ask)
+{
+	BRect frame;
+	driver.RunOnWindow(window, [&] {
+		MenuTracker* tracker = TrackerOf(window);
+		if (tracker != nullptr)
+			frame = ask(window->KeyMenuBar(), tracker);
+	});
+	return frame;
+}
+
 }  // namespace
 
 MenuDriver::MenuDriver(HeadlessDriver& driver)
@@ -59,60 +73,33 @@ MenuDriver::MenuDriver(HeadlessDriver& driver)
 
 BRect MenuDriver::TitleFrame(BWindow* window, const std::string& title) const
 {
-	BRect frame;
-	fDriver.RunOnWindow(window, [&] {
-		BMenuBar* bar = window->KeyMenuBar();
-		MenuTracker* tracker = TrackerOf(window);
-		if (tracker == nullptr)
-			return;
-		frame = tracker->TitleFrame(TitleIndex(bar, title));
+	return FrameOnWindow(fDriver, window, [&](BMenuBar* bar, MenuTracker* tracker) {
+		return tracker->TitleFrame(TitleIndex(bar, title));
 	});
-	return frame;
 }
 
 BRect MenuDriver::MenuFrame(BWindow* window, const std::string& title) const
 {
-	BRect frame;
-	fDriver.RunOnWindow(window, [&] {
-		BMenuBar* bar = window->KeyMenuBar();
-		MenuTracker* tracker = TrackerOf(window);
-		if (tracker == nullptr)
-			return;
-		frame = tracker->MenuFrame(TitleIndex(bar, title));
+	return FrameOnWindow(fDriver, window, [&](BMenuBar* bar, MenuTracker* tracker) {
+		return tracker->MenuFrame(TitleIndex(bar, title));
 	});
-	return frame;
 }
 
 BRect MenuDriver::ItemFrame(BWindow* window, const std::string& title,
 	const std::string& label) const
 {
-	BRect frame;
-	fDriver.RunOnWindow(window, [&] {
-		BMenuBar* bar = window->KeyMenuBar();
-		MenuTracker* tracker = TrackerOf(window);
-		if (tracker == nullptr)
-			return;
+	return FrameOnWindow(fDriver, window, [&](BMenuBar* bar, MenuTracker* tracker) {
 		int32 index = TitleIndex(bar, title);
-		if (index < 0)
-			return;
-		frame = tracker->ItemFrame(index, ItemIndex(bar, index, label));
+		return index >= 0 ? tracker->ItemFrame(index, ItemIndex(bar, index, label)) : BRect();
 	});
-	return frame;
 }
 
 BRect MenuDriver::ItemFrameAt(BWindow* window, const std::string& title, int32 index) const
 {
-	BRect frame;
-	fDriver.RunOnWindow(window, [&] {
-		BMenuBar* bar = window->KeyMenuBar();
-		MenuTracker* tracker = TrackerOf(window);
-		if (tracker == nullptr)
-			return;
+	return FrameOnWindow(fDriver, window, [&](BMenuBar* bar, MenuTracker* tracker) {
 		int32 titleIndex = TitleIndex(bar, title);
-		if (titleIndex >= 0)
-			frame = tracker->ItemFrame(titleIndex, index);
+		return titleIndex >= 0 ? tracker->ItemFrame(titleIndex, index) : BRect();
 	});
-	return frame;
 }
 
 std::string MenuDriver::OpenTitle(BWindow* window) const
