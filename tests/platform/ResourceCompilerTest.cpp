@@ -1,5 +1,6 @@
 // rescomp's definitions: the application's own file, the built executable, and bad input.
 #include "RdefParser.h"
+#include "ResourceBytes.h"
 
 #include "storage/ResourceFile.h"
 
@@ -11,19 +12,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t Code(const char (&c)[5])
-{
-	return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16
-		| uint32_t(uint8_t(c[2])) << 8 | uint32_t(uint8_t(c[3]));
-}
-
-uint32_t
-Le32(const std::vector<uint8_t>& bytes, size_t offset)
-{
-	return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8
-		| uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;
-}
 
 std::vector<kit::Resource>
 ParseFile(const std::string& path)

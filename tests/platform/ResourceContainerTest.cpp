@@ -1,4 +1,5 @@
 // The resource container's bytes, field by field, and what the reader accepts and refuses.
+#include "ResourceBytes.h"
 #include "storage/ResourceFile.h"
 
 #include <gtest/gtest.h>
@@ -9,19 +10,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t Code(const char (&c)[5])
-{
-	return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16
-		| uint32_t(uint8_t(c[2])) << 8 | uint32_t(uint8_t(c[3]));
-}
-
-uint32_t
-Le32(const std::vector<uint8_t>& bytes, size_t offset)
-{
-	return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8
-		| uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;
-}
 
 void
 SetLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
@@ -185,9 +173,7 @@ TEST(ResourceContainer, SizesOfKnownLayouts)
 	const size_t sizes[6] = {30, 4, 680, 1024, 256, 3};
 	std::vector<kit::Resource> six;
 	for (int i = 0; i < 6; i++) {
-		uint32_t type = uint32_t(uint8_t(types[i][0])) << 24 | uint32_t(uint8_t(types[i][1])) << 16
-			| uint32_t(uint8_t(types[i][2])) << 8 | uint32_t(uint8_t(types[i][3]));
-		six.push_back({type, 1, names[i], std::vector<uint8_t>(sizes[i], uint8_t(i))});
+		six.push_back({Code(types[i]), 1, names[i], std::vector<uint8_t>(sizes[i], uint8_t(i))});
 	}
 	std::vector<uint8_t> bytes = kit::WriteResourceContainer(six);
 	const uint32_t offsets[6] = {0x7AC, 0x7CA, 0x7CE, 0xA76, 0xE76, 0xF76};
