@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -45,6 +46,35 @@ protected:
 		waitpid(child, &status, 0);
 		EXPECT_TRUE(WIFEXITED(status));
 		return WEXITSTATUS(status) == 1;
+	}
+
+	// Forks a child that runs hold, reports over a pipe whether it held ('y' or 'n') and
+	// then waits to be killed; *child is its pid and *answer what it reported.
+	static void HoldInChild(const std::function<bool()>& hold, pid_t* child, char* answer)
+	{
+		int ready[2];
+		ASSERT_EQ(pipe(ready), 0);
+		*child = fork();
+		if (*child == 0) {
+			char byte = hold() ? 'y' : 'n';
+			if (write(ready[1], &byte, 1) != 1)
+				_exit(2);
+			pause();
+			_exit(0);
+		}
+		close(ready[1]);
+		*answer = 0;
+		ASSERT_EQ(read(ready[0], answer, 1), 1);
+		close(ready[0]);
+	}
+
+	// The abstract socket address of name; its length.
+	static socklen_t AbstractAddress(const std::string& name, sockaddr_un* address)
+	{
+		*address = {};
+		address->sun_family = AF_UNIX;
+		memcpy(address->sun_path + 1, name.data(), name.size());
+		return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 	}
 
 	std::string fDir;
@@ -83,22 +113,12 @@ TEST_F(StorageSingleLaunch, LaterStartsOfTheSameFileGiveWay)
 
 TEST_F(StorageSingleLaunch, ACrashedHolderDoesNotBlock)
 {
-	int ready[2];
-	ASSERT_EQ(pipe(ready), 0);
-	pid_t holder = fork();
-	if (holder == 0) {
-		std::unique_ptr<kit::SingleLaunch> claim = kit::SingleLaunch::Claim(fDir + "/app",
-			nullptr);
-		char byte = claim != nullptr ? 'y' : 'n';
-		if (write(ready[1], &byte, 1) != 1)
-			_exit(2);
-		pause();
-		_exit(0);
-	}
-	close(ready[1]);
+	pid_t holder = -1;
 	char byte = 0;
-	ASSERT_EQ(read(ready[0], &byte, 1), 1);
-	close(ready[0]);
+	// The child keeps its claim until it is killed.
+	ASSERT_NO_FATAL_FAILURE(HoldInChild([&] {
+		return kit::SingleLaunch::Claim(fDir + "/app", nullptr).release() != nullptr;
+	}, &holder, &byte));
 	EXPECT_EQ(byte, 'y');
 
 	EXPECT_EQ(kit::SingleLaunch::Claim(fDir + "/app", nullptr), nullptr);
@@ -122,10 +142,8 @@ TEST_F(StorageSingleLaunch, RequestsFromAnotherUserAreIgnored)
 	if (child == 0) {
 		if (setgid(65534) != 0 || setuid(65534) != 0)
 			_exit(3);
-		sockaddr_un address = {};
-		address.sun_family = AF_UNIX;
-		memcpy(address.sun_path + 1, name.data(), name.size());
-		socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+		sockaddr_un address;
+		socklen_t length = AbstractAddress(name, &address);
 		int fd = socket(AF_UNIX, SOCK_STREAM, 0);
 		if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0)
 			_exit(4);
@@ -151,28 +169,17 @@ TEST_F(StorageSingleLaunch, AStrangerOnTheNameDoesNotStopUs)
 	if (getuid() != 0)
 		GTEST_SKIP() << "needs root to act as another user";
 	const std::string name = kit::SingleLaunch::SocketName(fDir + "/app", getuid());
-	int ready[2];
-	ASSERT_EQ(pipe(ready), 0);
-	pid_t squatter = fork();
-	if (squatter == 0) {
+	pid_t squatter = -1;
+	char byte = 0;
+	ASSERT_NO_FATAL_FAILURE(HoldInChild([&] {
 		if (setgid(65534) != 0 || setuid(65534) != 0)
 			_exit(3);
-		sockaddr_un address = {};
-		address.sun_family = AF_UNIX;
-		memcpy(address.sun_path + 1, name.data(), name.size());
-		socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+		sockaddr_un address;
+		socklen_t length = AbstractAddress(name, &address);
 		int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-		char byte = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0
-			&& listen(fd, 4) == 0 ? 'y' : 'n';
-		if (write(ready[1], &byte, 1) != 1)
-			_exit(2);
-		pause();
-		_exit(0);
-	}
-	close(ready[1]);
-	char byte = 0;
-	ASSERT_EQ(read(ready[0], &byte, 1), 1);
-	close(ready[0]);
+		return bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0
+			&& listen(fd, 4) == 0;
+	}, &squatter, &byte));
 	EXPECT_EQ(byte, 'y');
 
 	EXPECT_NE(kit::SingleLaunch::Claim(fDir + "/app", nullptr), nullptr);
