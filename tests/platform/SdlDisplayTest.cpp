@@ -162,6 +162,15 @@ protected:
 		return Capture("DISPLAY=" + fDisplayName + " xdotool " + arguments + " 2>/dev/null");
 	}
 
+	// The id of the window with that title, once it is on the screen.
+	std::string VisibleWindowId(const std::string& title)
+	{
+		std::string id = XDoTool("search --sync --onlyvisible --name " + title);
+		while (!id.empty() && id.back() == '\n')
+			id.pop_back();
+		return id;
+	}
+
 	// The screen's pixels as 0xRRGGBB, read back through ImageMagick's import.
 	std::vector<uint32_t> GrabScreen(int* width, int* height)
 	{
@@ -286,9 +295,7 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 	int screenHeight = 0;
 	std::thread driver([&] {
 		window->WaitPresented(serial);
-		std::string id = XDoTool("search --sync --onlyvisible --name " + title);
-		while (!id.empty() && id.back() == '\n')
-			id.pop_back();
+		std::string id = VisibleWindowId(title);
 		XDoTool("windowfocus --sync " + id);
 		recorder.WaitFor([](const InputEvent& e) {
 			return e.kind == InputEvent::kActivated && e.active;
@@ -407,9 +414,7 @@ TEST_F(SdlXvfb, HeldKeyRepeatsAndExposedWindowShowsItsFrameAgain)
 	bool reappeared = false;
 	std::thread driver([&] {
 		window->WaitPresented(serial);
-		std::string id = XDoTool("search --sync --onlyvisible --name " + title);
-		while (!id.empty() && id.back() == '\n')
-			id.pop_back();
+		std::string id = VisibleWindowId(title);
 		XDoTool("windowfocus --sync " + id);
 		recorder.WaitFor([](const InputEvent& e) {
 			return e.kind == InputEvent::kActivated && e.active;
