@@ -233,6 +233,14 @@ private:
 	HalfWidths fHalfWidths;
 };
 
+// Two corners or end points of a call in surface pixels; false when one is out of reach.
+inline bool PointsToPixels(const Canvas& canvas, float x0, float y0, float x1, float y1,
+	int64_t* px0, int64_t* py0, int64_t* px1, int64_t* py1)
+{
+	return ToPixel(x0, canvas.originX, px0) && ToPixel(y0, canvas.originY, py0)
+		&& ToPixel(x1, canvas.originX, px1) && ToPixel(y1, canvas.originY, py1);
+}
+
 // Centre and radii of an ellipse call in surface pixels; false when it draws nothing.
 bool EllipseGeometry(const Canvas& canvas, float cx, float cy, float rx, float ry,
 	int64_t* x, int64_t* y, int64_t* irx, int64_t* iry)
@@ -255,8 +263,7 @@ void FillRect(const Canvas& canvas, float left, float top, float right, float bo
 	if (area.IsEmpty())
 		return;
 	int64_t l, t, r, b;
-	if (!ToPixel(left, canvas.originX, &l) || !ToPixel(top, canvas.originY, &t)
-		|| !ToPixel(right, canvas.originX, &r) || !ToPixel(bottom, canvas.originY, &b))
+	if (!PointsToPixels(canvas, left, top, right, bottom, &l, &t, &r, &b))
 		return;
 	FillBox(canvas.surface, area, l, t, r, b, Opaque(color));
 }
@@ -268,8 +275,7 @@ void StrokeRect(const Canvas& canvas, float left, float top, float right, float 
 	if (area.IsEmpty())
 		return;
 	int64_t l, t, r, b;
-	if (!ToPixel(left, canvas.originX, &l) || !ToPixel(top, canvas.originY, &t)
-		|| !ToPixel(right, canvas.originX, &r) || !ToPixel(bottom, canvas.originY, &b))
+	if (!PointsToPixels(canvas, left, top, right, bottom, &l, &t, &r, &b))
 		return;
 	if (l > r || t > b)
 		return;
@@ -301,8 +307,7 @@ void StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1, ui
 	if (area.IsEmpty())
 		return;
 	int64_t ax, ay, bx, by;
-	if (!ToPixel(x0, canvas.originX, &ax) || !ToPixel(y0, canvas.originY, &ay)
-		|| !ToPixel(x1, canvas.originX, &bx) || !ToPixel(y1, canvas.originY, &by))
+	if (!PointsToPixels(canvas, x0, y0, x1, y1, &ax, &ay, &bx, &by))
 		return;
 	color = Opaque(color);
 	Surface* surface = canvas.surface;
