@@ -1,5 +1,6 @@
 // Resources after the end of an ELF file: where they start, and appending to real programs.
 #include "storage/ResourceFile.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -143,14 +144,8 @@ SampleResources()
 
 class ResourceElfFile : public ::testing::Test {
 protected:
-	void SetUp() override
-	{
-		std::string pattern = (std::filesystem::temp_directory_path() / "elf-XXXXXX").string();
-		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-		fDir = pattern;
-	}
-	void TearDown() override { std::filesystem::remove_all(fDir); }
-	std::string fDir;
+	TempFolder fFolder{"elf"};
+	const std::string fDir = fFolder.Path();
 };
 
 TEST_F(ResourceElfFile, AppendedToARealProgramAndFoundAgain)

@@ -1,6 +1,7 @@
 // Reading a program's resources from its file: only the ELF tables and the tail are read, and
 // a short, cut or lying file gives no resources instead of a crash or a read past its end.
 #include "storage/ResourceFile.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +46,9 @@ class ResourceTailRead : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		std::string pattern = (fs::temp_directory_path() / "tail-XXXXXX").string();
-		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-		fDir = pattern;
 		fProgram = fDir + "/true";
 		fs::copy_file("/bin/true", fProgram);
 	}
-	void TearDown() override { fs::remove_all(fDir); }
 
 	// The program with the sample resources appended; where its container starts.
 	int64_t AppendSample()
@@ -61,7 +58,8 @@ protected:
 		return kit::FindElfResourceOffset(ReadFile(fProgram));
 	}
 
-	std::string fDir;
+	TempFolder fFolder{"tail"};
+	const std::string fDir = fFolder.Path();
 	std::string fProgram;
 };
 

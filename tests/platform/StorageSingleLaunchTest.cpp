@@ -1,5 +1,6 @@
 // Single launch: one instance per executable file, asked to come forward by later starts.
 #include "app/SingleLaunch.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,12 @@ class StorageSingleLaunch : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		std::string pattern = (std::filesystem::temp_directory_path() / "launch-XXXXXX").string();
-		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-		fDir = pattern;
 		// Two distinct files, and two more names for the first one.
 		std::ofstream(fDir + "/app") << "first";
 		std::ofstream(fDir + "/copy") << "first";
 		std::filesystem::create_symlink(fDir + "/app", fDir + "/link");
 		std::filesystem::create_hard_link(fDir + "/app", fDir + "/hard");
 	}
-	void TearDown() override { std::filesystem::remove_all(fDir); }
 
 	// Claims path in a child process; true when the child got the claim.
 	static bool ClaimInChild(const std::string& path)
@@ -77,7 +74,8 @@ protected:
 		return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 	}
 
-	std::string fDir;
+	TempFolder fFolder{"launch"};
+	const std::string fDir = fFolder.Path();
 };
 
 TEST_F(StorageSingleLaunch, LaterStartsOfTheSameFileGiveWay)
