@@ -18,10 +18,11 @@
 #include <memory>
 #include <string>
 
-#include "TempFolder.h"
+#include "GameView.h"
 #include "MorvaxApp.h"
 #include "MorvaxView.h"
 #include "MorvaxWindow.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -214,12 +215,8 @@ LLVMFuzzerInitialize(int*, char***)
 		fprintf(stderr, "event stream: the game's window did not show\n");
 		abort();
 	}
-	sBench->driver->RunOnWindow(sBench->window, [] {
-		for (int32 i = 0; i < sBench->window->CountChildren(); i++) {
-			if (MorvaxView* view = dynamic_cast<MorvaxView*>(sBench->window->ChildAt(i)))
-				sBench->view = view;
-		}
-	});
+	sBench->driver->RunOnWindow(sBench->window,
+		[] { sBench->view = GameViewIn(sBench->window); });
 	if (sBench->view == nullptr) {
 		fprintf(stderr, "event stream: the game's view is missing\n");
 		abort();

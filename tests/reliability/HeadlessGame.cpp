@@ -4,6 +4,7 @@
 #include <Message.h>
 #include <Window.h>
 
+#include "GameView.h"
 #include "MorvaxApp.h"
 #include "MorvaxView.h"
 #include "MorvaxWindow.h"
@@ -21,12 +22,7 @@ HeadlessGame::HeadlessGame(const std::string& executable)
 	fWindow = fDriver->FindWindow("Morvax");
 	if (fWindow == nullptr)
 		return;
-	fDriver->RunOnWindow(fWindow, [this] {
-		for (int32 i = 0; i < fWindow->CountChildren(); i++) {
-			if (MorvaxView* view = dynamic_cast<MorvaxView*>(fWindow->ChildAt(i)))
-				fView = view;
-		}
-	});
+	fDriver->RunOnWindow(fWindow, [this] { fView = GameViewIn(fWindow); });
 }
 
 

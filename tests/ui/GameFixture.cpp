@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "GameView.h"
 #include "MorvaxView.h"
 #include "WholeFile.h"
 
@@ -32,12 +33,7 @@ GameFixture::_StartApp()
 	fDriver->Start(fApp.get());
 	fWindow = fDriver->FindWindow("Morvax");
 	ASSERT_NE(fWindow, nullptr);
-	OnWindow([this] {
-		for (int32 i = 0; i < fWindow->CountChildren(); i++) {
-			if (MorvaxView* view = dynamic_cast<MorvaxView*>(fWindow->ChildAt(i)))
-				fView = view;
-		}
-	});
+	OnWindow([this] { fView = GameViewIn(fWindow); });
 	ASSERT_NE(fView, nullptr);
 }
 
