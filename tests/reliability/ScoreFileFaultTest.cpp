@@ -131,6 +131,24 @@ RunProbe(const TempFolder& folder, std::vector<std::string> arguments, bool asNo
 	return RunChild(options);
 }
 
+// The probe's report for "start", "win" and "reset", one line each.
+struct ProbeSteps {
+	std::string start;
+	std::string win;
+	std::string reset;
+};
+
+ProbeSteps
+ReadSteps(const std::string& out)
+{
+	ProbeSteps steps;
+	std::istringstream lines(out);
+	std::getline(lines, steps.start);
+	std::getline(lines, steps.win);
+	std::getline(lines, steps.reset);
+	return steps;
+}
+
 TEST(UnreadableFileTest, ReadsNothingWritesNothingKeepsTheFile)
 {
 	// Permissions do not hold for root: the game then runs as nobody.
@@ -144,11 +162,7 @@ TEST(UnreadableFileTest, ReadsNothingWritesNothingKeepsTheFile)
 
 	ChildResult result = RunProbe(folder, {"win", "reset"}, asNobody);
 	ASSERT_EQ(result.status, 0) << result.err;
-	std::istringstream lines(result.out);
-	std::string start, win, reset;
-	std::getline(lines, start);
-	std::getline(lines, win);
-	std::getline(lines, reset);
+	auto [start, win, reset] = ReadSteps(result.out);
 	// What the game holds; the file, which it cannot read, is not shown.
 	EXPECT_EQ(start, "start 0 0 | <none>");
 	EXPECT_EQ(win.rfind("win ", 0), 0u) << win;
@@ -186,11 +200,7 @@ TEST_P(FullDiskTest, OldContentStaysWholeAndTheBestLivesInMemory)
 	ChildResult result = RunProbe(folder,
 		{"--file-size-limit", std::to_string(c.room), "win", "reset"}, false);
 	ASSERT_EQ(result.status, 0) << result.err;
-	std::istringstream lines(result.out);
-	std::string start, win, reset;
-	std::getline(lines, start);
-	std::getline(lines, win);
-	std::getline(lines, reset);
+	auto [start, win, reset] = ReadSteps(result.out);
 	std::string old = c.old;
 	EXPECT_EQ(start, "start " + old + " | " + old);
 	std::string held = win.substr(0, win.find(" | "));
