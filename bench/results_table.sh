@@ -31,6 +31,16 @@ f() {
   awk -v v="$1" -v d="${2:-1}" 'BEGIN { if (v == "nan" || v == "") print "n/a"; else printf "%.*f", d, v }'
 }
 
+# ns MICROSECONDS [DECIMALS]: the figure in nanoseconds, formatted as by f.
+ns() {
+  f "$(awk -v v="$1" 'BEGIN { print v * 1000 }')" "${2:-1}"
+}
+
+# mib KIBIBYTES [DECIMALS]: the figure in mebibytes, formatted as by f.
+mib() {
+  f "$(awk -v v="$1" 'BEGIN { print v / 1024 }')" "${2:-1}"
+}
+
 # ratio A B: A / B.
 ratio() {
   awk -v a="$1" -v b="$2" 'BEGIN {
@@ -104,10 +114,10 @@ a223="$(bm game.json AddBlock/no_drawing/cells_scanned:223 real_time)"
 aw="$(bm game.json AddBlock/with_drawing/cells_scanned:223 real_time)"
 am="$(bm game.json AddBlock/memchr_reference/cells_scanned:223 real_time)"
 row " AddBlock, no drawing, free cell after 0 / 112 / 223 taken cells, ns " \
-  " $(f "$(awk -v v="$a0" 'BEGIN { print v * 1000 }')" 0) / $(f "$(awk -v v="$a112" 'BEGIN { print v * 1000 }')" 0) / $(f "$(awk -v v="$a223" 'BEGIN { print v * 1000 }')" 0) " \
-  " memchr over 223 cells: $(f "$(awk -v v="$am" 'BEGIN { print v * 1000 }')" 1) " " $(ratio "$a223" "$am") " " " " "
+  " $(ns "$a0" 0) / $(ns "$a112" 0) / $(ns "$a223" 0) " \
+  " memchr over 223 cells: $(ns "$am" 1) " " $(ratio "$a223" "$am") " " " " "
 row " AddBlock with its one cell painted (223 cells scanned), ns " \
-  " $(f "$(awk -v v="$aw" 'BEGIN { print v * 1000 }')" 0) " " " " " " " " "
+  " $(ns "$aw" 0) " " " " " " " " "
 ds="$(bm game.json DrawScore/view real_time)"
 de="$(bm game.json DrawScore/font_engine real_time)"
 dc="$(bm game.json DrawScore/cairo real_time)"
@@ -156,8 +166,8 @@ startup_ratio="$(ratio "$gs" "$bs")"
 rss_ratio="$(ratio "$gr" "$brr")"
 row " Start to the first frame on the screen (title screen / white frame), median of $starts starts, ms (window mapped: $(f "$gm" 0) / $(f "$bmp" 0)) " \
   " $(f "$gs" 0) " " bare SDL: $(f "$bs" 0) " " $startup_ratio " " ≤ 1.5x bare SDL " " $(meets "$startup_ratio" "<" 1.5001) "
-row " Peak resident memory after start-up and idling, MiB (after the whole session: $(f "$(awk -v v="$gpk" 'BEGIN { print v / 1024 }')" 1)) " \
-  " $(f "$(awk -v v="$gr" 'BEGIN { print v / 1024 }')" 1) " " bare SDL: $(f "$(awk -v v="$brr" 'BEGIN { print v / 1024 }')" 1) " \
+row " Peak resident memory after start-up and idling, MiB (after the whole session: $(mib "$gpk" 1)) " \
+  " $(mib "$gr" 1) " " bare SDL: $(mib "$brr" 1) " \
   " $rss_ratio " " ≤ 1.5x bare SDL " " $(meets "$rss_ratio" "<" 1.5001) "
 row " CPU idle on the title screen, % of one core " " $(f "$gi" 3) " " bare SDL: $(f "$bi" 3) " " " " < 0.1 % " " $(meets "$gi" "<" 0.1) "
 row " CPU during an action round, % of one core ($(f "$amv" 0) moves clicked, $(f "$ap" 0) pulses, period 1,000,000 → $(f "$ape" 0) µs; round still running: $( [ "$alast" = "1.000" ] && echo yes || echo no)) " \
