@@ -2,6 +2,8 @@
 #include "storage/ExecutablePath.h"
 #include "storage/LaunchResources.h"
 #include "storage/ResourceFile.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <Roster.h>
 
@@ -51,11 +53,7 @@ RunProbe(const std::string& executable)
 		_exit(4);
 	}
 	close(fds[1]);
-	std::string output;
-	char buffer[64];
-	ssize_t got;
-	while ((got = read(fds[0], buffer, sizeof(buffer))) > 0)
-		output.append(buffer, size_t(got));
+	std::string output = ReadToEnd(fds[0]);
 	close(fds[0]);
 	waitpid(child, nullptr, 0);
 	return output;
@@ -69,18 +67,10 @@ Le32(uint32_t value)
 
 class ResourceLaunch : public ::testing::Test {
 protected:
-	void SetUp() override
-	{
-		std::string pattern = (std::filesystem::temp_directory_path() / "launchres-XXXXXX")
-			.string();
-		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-		fDir = pattern;
-	}
 	void TearDown() override
 	{
 		kit::ReleaseLaunchClaim();
 		kit::SetExecutablePathOverride("");
-		std::filesystem::remove_all(fDir);
 	}
 
 	// A copy of a real program carrying the given resources (none: left as it is).
@@ -95,7 +85,8 @@ protected:
 		return path;
 	}
 
-	std::string fDir;
+	TempFolder fFolder{"launchres"};
+	const std::string fDir = fFolder.Path();
 };
 
 const uint32_t kMims = 0x4D494D53, kAppf = 0x41505046, kIcon = 0x49434F4E;

@@ -1,5 +1,7 @@
 // kit::ExecutablePath: the path a process was started by, links left as they are.
 #include "storage/ExecutablePath.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +69,7 @@ RunProbe(const Start& start)
 		_exit(4);
 	}
 	close(pipeFds[1]);
-	std::string output;
-	char buffer[512];
-	ssize_t got;
-	while ((got = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
-		output.append(buffer, size_t(got));
+	std::string output = ReadToEnd(pipeFds[0]);
 	close(pipeFds[0]);
 	int status = 0;
 	waitpid(child, &status, 0);
@@ -82,10 +80,9 @@ RunProbe(const Start& start)
 
 TEST(StorageExecutablePath, ReportsTheLinkItWasStartedThrough)
 {
-	std::string pattern = (std::filesystem::temp_directory_path() / "exepath-XXXXXX").string();
-	ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+	TempFolder folder("exepath");
 	char resolved[PATH_MAX];
-	ASSERT_NE(realpath(pattern.c_str(), resolved), nullptr);
+	ASSERT_NE(realpath(folder.Path().c_str(), resolved), nullptr);
 	const std::string dir = resolved;
 	std::filesystem::create_directory(dir + "/bin");
 	std::filesystem::create_directory(dir + "/elsewhere");
@@ -114,7 +111,6 @@ TEST(StorageExecutablePath, ReportsTheLinkItWasStartedThrough)
 		SCOPED_TRACE(c.what);
 		EXPECT_EQ(RunProbe(c.start), c.expected);
 	}
-	std::filesystem::remove_all(dir);
 }
 
 TEST(StorageExecutablePath, OverrideReplacesAndClears)

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 std::optional<std::string>
 ReadWholeFile(const std::string& path)
 {
@@ -23,6 +25,18 @@ WriteWholeFile(const std::string& path, const std::string& content)
 {
 	std::ofstream file(path, std::ios::binary | std::ios::trunc);
 	file << content;
+}
+
+
+std::string
+ReadToEnd(int fd)
+{
+	std::string text;
+	char buffer[512];
+	ssize_t got;
+	while ((got = read(fd, buffer, sizeof(buffer))) > 0)
+		text.append(buffer, size_t(got));
+	return text;
 }
 
 
