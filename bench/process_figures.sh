@@ -2,7 +2,8 @@
 # Process-level figures of the real game window (build/morvax) beside bare SDL's, under a
 # private Xvfb: start-up to the first frame on the screen (median of several starts), CPU while
 # idle, peak resident memory, the time from an injected key to its frame, and the game's CPU
-# over an action round while moves are clicked. Asserts nothing.
+# over an action round while moves are clicked. Last, the game's view held at the pulse floor in
+# a real window (bench/floor_window). Asserts nothing.
 #
 # Usage: bench/process_figures.sh [build directory] [output directory]
 #   build directory: default $MORVAX_BUILD or build/; output: default <build>/bench/process
@@ -24,7 +25,8 @@ STARTS="${MORVAX_STARTS:-5}"
 GAME="$BUILD/morvax"
 BARE="$BUILD/bench/bare_sdl"
 PROBE="$BUILD/bench/xprobe"
-for program in "$GAME" "$BARE" "$PROBE"; do
+FLOOR="$BUILD/bench/floor_window"
+for program in "$GAME" "$BARE" "$PROBE" "$FLOOR"; do
   if [ ! -x "$program" ]; then
     echo "process_figures: $program is not built" >&2
     exit 1
@@ -80,9 +82,16 @@ probe() {
 probe bare_sdl white "$BARE"
 probe morvax title "$WORK/game/morvax"
 
+# After the probes, so that it shares the server with none of their figures. It runs from a
+# folder of its own, as the game does, since the game's view settles in its program's folder.
+mkdir -p "$WORK/floor"
+cp "$FLOOR" "$WORK/floor/floor_window"
+timeout 120 "$WORK/floor/floor_window" >"$OUT/floor_window.txt" 2>"$WORK/floor.err" \
+  || { cat "$WORK/floor.err" >&2; exit 1; }
+
 echo "Process figures under Xvfb ($DISPLAY): idle $IDLE_SECONDS s, action round" \
   "$ACTION_SECONDS s, $LATENCY_TRIES keys, $STARTS starts"
-for name in morvax bare_sdl; do
+for name in morvax bare_sdl floor_window; do
   echo "[$name]"
   sed 's/^/  /' "$OUT/$name.txt"
 done

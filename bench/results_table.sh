@@ -174,3 +174,17 @@ row " CPU during an action round, % of one core ($(f "$amv" 0) moves clicked, $(
   " $(f "$ac" 2) " " " " " " " " "
 row " Key to its frame on the screen, median, ms ($(f "$gla" 0) of $(f "$glt" 0) keys answered) " \
   " $(f "$gl" 2) " " bare SDL: $(f "$bl" 2) " " $(ratio "$gl" "$bl") " " " " "
+
+wm="$(pf floor_window mean_period_us)"
+wl="$(pf floor_window late_p99_us)"
+wx="$(pf floor_window late_max_us)"
+wk="$(pf floor_window late_by_period)"
+wg="$(pf floor_window gap_max_us)"
+wc="$(pf floor_window cpu_percent)"
+wn="$(pf floor_window pulses)"
+wm_off="$(awk -v v="$wm" 'BEGIN { if (v == "nan") print "nan"; else printf "%.3f", (v > 10000 ? v - 10000 : 10000 - v) / 100 }')"
+wmet="$(meets "$wm_off" "<" 1)"
+[ "$wmet" = yes ] && wmet="$(meets "$wl" "<" 2000)"
+row " Pulse at 10,000 µs in the real window under Xvfb, $(f "$wn" 0) pulses with three cell paints each: mean period / p99 lateness / CPU, µs / µs / % of one core (max lateness $(f "$wx" 0) µs; late by more than a period: $(f "$wk" 0); longest gap $(f "$wg" 0) µs) " \
+  " $(f "$wm" 1) / $(f "$wl" 0) / $(f "$wc" 1) " " headless window: $(f "$pm" 1) / $(f "$pl" 0) " \
+  " off by $(f "$wm_off" 3) % " " period within 1 %, p99 < 2,000 µs " " $wmet "
