@@ -42,14 +42,22 @@ TEST_F(GameTest, AboutAlertOpensByItsShortcutAndClosesWithEnter)
 	}
 	ASSERT_NE(alert, 0u) << "no alert window came up";
 
-	// Something is drawn in it: more than one colour.
+	// Something is drawn in it: more than one colour, once its first frame is on the screen
+	// (the window may be mapped a moment before that).
 	std::optional<XServer::Geometry> geometry = Game().Server().ViewableGeometry(alert);
 	ASSERT_TRUE(geometry);
-	std::vector<uint32_t> pixels;
-	ASSERT_TRUE(Game().Server().Capture(geometry->x, geometry->y, geometry->width,
-		geometry->height, &pixels));
-	EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(),
-		[&](uint32_t pixel) { return pixel != pixels.front(); }));
+	bool drawn = false;
+	deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+	while (!drawn && std::chrono::steady_clock::now() < deadline) {
+		std::vector<uint32_t> pixels;
+		ASSERT_TRUE(Game().Server().Capture(geometry->x, geometry->y, geometry->width,
+			geometry->height, &pixels));
+		drawn = std::any_of(pixels.begin(), pixels.end(),
+			[&](uint32_t pixel) { return pixel != pixels.front(); });
+		if (!drawn)
+			std::this_thread::sleep_for(std::chrono::milliseconds(25));
+	}
+	EXPECT_TRUE(drawn) << "the alert shows nothing";
 
 	// Without a window manager the test gives the new window the keyboard, as one would.
 	// SDL takes the keyboard over from X at a moment nobody outside can see, later under load;
