@@ -8,18 +8,6 @@
 
 namespace {
 
-// The order in which the feed fills the cells above the dealt rows: bottom row first, each
-// row from the left.
-std::vector<std::pair<int, int>> FeedOrder()
-{
-	std::vector<std::pair<int, int>> order;
-	for (int y = 7; y >= 0; y--) {
-		for (int x = 0; x < Board::kColumns; x++)
-			order.push_back({x, y});
-	}
-	return order;
-}
-
 // With nothing played, the whole round of about forty seconds: each screen shows the dealt
 // rows untouched and a run of new blocks in feed order, three a pulse, until the title screen.
 TEST_F(GameTest, ActionRoundFillsFromTheBottomLeftUntilTheBoardIsFull)
@@ -30,7 +18,7 @@ TEST_F(GameTest, ActionRoundFillsFromTheBottomLeftUntilTheBoardIsFull)
 	std::optional<GameFrame::Reading> dealt = Game().WaitForNewRound(false);
 	ASSERT_TRUE(dealt);
 
-	const std::vector<std::pair<int, int>> order = FeedOrder();
+	const std::vector<std::pair<int, int>> order = Board::FeedOrder();
 	int filled = 0;
 	std::vector<int> seen;
 	GameFrame previous;
@@ -60,15 +48,10 @@ TEST_F(GameTest, ActionRoundFillsFromTheBottomLeftUntilTheBoardIsFull)
 		}
 		ASSERT_EQ(now.cursorX, 0);
 		ASSERT_EQ(now.cursorY, 0);
-		int count = 0;
-		while (count < int(order.size())
-			&& now.board.At(order[count].first, order[count].second) != Board::kEmpty)
-			count++;
-		for (size_t rest = size_t(count); rest < order.size(); rest++) {
-			if (now.board.At(order[rest].first, order[rest].second) != Board::kEmpty) {
-				Game().SaveFailure(frame);
-				FAIL() << "a block out of feed order:\n" << now.board.Picture();
-			}
+		int count = now.board.FedCount();
+		if (count < 0) {
+			Game().SaveFailure(frame);
+			FAIL() << "a block out of feed order:\n" << now.board.Picture();
 		}
 		ASSERT_GE(count, filled) << "blocks went away";
 		// Only the last pulse stops short, at the full board.

@@ -123,6 +123,33 @@ Board::HasMove() const
 }
 
 
+std::vector<std::pair<int, int>>
+Board::FeedOrder()
+{
+	std::vector<std::pair<int, int>> order;
+	for (int y = 7; y >= 0; y--) {
+		for (int x = 0; x < kColumns; x++)
+			order.push_back({x, y});
+	}
+	return order;
+}
+
+
+int
+Board::FedCount() const
+{
+	const std::vector<std::pair<int, int>> order = FeedOrder();
+	size_t count = 0;
+	while (count < order.size() && At(order[count].first, order[count].second) != kEmpty)
+		count++;
+	for (size_t rest = count; rest < order.size(); rest++) {
+		if (At(order[rest].first, order[rest].second) != kEmpty)
+			return -1;
+	}
+	return int(count);
+}
+
+
 int64_t
 Board::PuzzlePoints(int removed)
 {

@@ -36,6 +36,13 @@ public:
 	// Some two neighbouring cells hold the same block.
 	bool HasMove() const;
 
+	// The order in which an action round's feed fills the cells above the dealt rows: the
+	// bottom row first, each row from the left.
+	static std::vector<std::pair<int, int>> FeedOrder();
+	// How many cells of that order, from its start, hold a block while all the others above
+	// the dealt rows are empty; -1 when a block lies out of that order.
+	int FedCount() const;
+
 	static int64_t PuzzlePoints(int removed);
 	static int64_t ActionPoints(int removed);
 

@@ -363,19 +363,7 @@ GameSession::WaitForNewRound(bool puzzle)
 			// An action round's first pulses may come before a slow start shows its first
 			// screen: rows 0 to 7 may hold a whole number of pulses' blocks in feed order
 			// (bottom row first, each row from the left), and nothing else.
-			int fed = 0;
-			bool inOrder = true;
-			for (int y = 7; y >= 0 && !puzzle; y--) {
-				for (int x = 0; x < Board::kColumns; x++) {
-					bool taken = seen.board.At(x, y) != Board::kEmpty;
-					if (taken && !inOrder)
-						fed = -1;
-					if (!taken)
-						inOrder = false;
-					else if (fed >= 0)
-						fed++;
-				}
-			}
+			int fed = puzzle ? 0 : seen.board.FedCount();
 			for (int x = 0; x < Board::kColumns; x++) {
 				for (int y = 0; y < Board::kRows; y++) {
 					bool dealt = puzzle || y >= 8;
