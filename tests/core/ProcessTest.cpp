@@ -424,15 +424,19 @@ TEST_P(PerUserScoresTest, ScoresLastForAPlayerWhoCannotWriteTheInstallFolder)
 		EXPECT_EQ("900 800", ReadWholeFile(file));
 		struct stat status;
 		ASSERT_EQ(0, stat(fs::path(file).parent_path().c_str(), &status));
-		if (std::string(c.prepare).empty())
+		if (std::string(c.prepare).empty()) {
 			EXPECT_EQ(0700u, status.st_mode & 0777) << "the player's folder is private";
+		}
 	}
-	if (std::string(c.prepare) == "file-as-folder")
+	if (std::string(c.prepare) == "file-as-folder") {
 		EXPECT_EQ("not a folder", ReadWholeFile(own));
-	if (std::string(c.prepare) == "closed-folder")
+	}
+	if (std::string(c.prepare) == "closed-folder") {
 		EXPECT_EQ("7 7", ReadWholeFile(own + "/Scores.txt"));
-	if (c.expectedFile == nullptr && std::string(c.prepare).empty())
+	}
+	if (c.expectedFile == nullptr && std::string(c.prepare).empty()) {
 		EXPECT_FALSE(fs::exists(home + "/.local")) << "nothing made where nothing is kept";
+	}
 
 	launch.args = {"read"};
 	Outcome read = RunToEnd(launch);
