@@ -1,4 +1,5 @@
 // The platform's 8-bit colour map and icons converted through it.
+#include "storage/ColorMap.h"
 #include "storage/ResourceFile.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include <View.h>
 
 #include "app/AppContext.h"
+#include "interface/Inside.h"
 #include "interface/ViewState.h"
 #include "interface/WindowPort.h"
 #include "render/FontEngine.h"
@@ -126,7 +127,7 @@ BView::MakeFocus(bool focus)
 	BWindow* window = fState->window;
 	if (window == NULL)
 		return;
-	kit::WindowPort& port = window->Port();
+	kit::WindowPort& port = kit::PortOf(window);
 	if (focus) {
 		if (port.Focus() == this)
 			return;
@@ -185,7 +186,7 @@ void
 BView::Invalidate()
 {
 	if (fState->window != NULL)
-		fState->window->Port().RequestUpdate(this);
+		kit::PortOf(fState->window).RequestUpdate(this);
 }
 
 
@@ -231,7 +232,7 @@ BView::SetViewColor(uchar red, uchar green, uchar blue, uchar alpha)
 	do { \
 		if (fState->window == NULL) \
 			return; \
-		kit::WindowPort& port = fState->window->Port(); \
+		kit::WindowPort& port = kit::PortOf(fState->window); \
 		DrawPatterned(port.CanvasFor(this), fill, fState->graphics.high, \
 			fState->graphics.low, [&](const kit::Canvas& canvas, uint32_t color) { body; }); \
 		port.SetDirty(); \
@@ -336,7 +337,7 @@ BView::DrawString(const char* string)
 	kit::GraphicsState& graphics = fState->graphics;
 	float advance = 0;
 	if (fState->window != NULL) {
-		kit::WindowPort& port = fState->window->Port();
+		kit::WindowPort& port = kit::PortOf(fState->window);
 		advance = kit::AppFonts().DrawString(port.CanvasFor(this), graphics.pen.x,
 			graphics.pen.y, string, length, graphics.fontSize, Pack(graphics.high));
 		port.SetDirty();
@@ -378,7 +379,7 @@ void
 BView::Flush() const
 {
 	if (fState->window != NULL)
-		fState->window->Port().PresentNow();
+		kit::PortOf(fState->window).PresentNow();
 }
 
 
@@ -386,7 +387,7 @@ void
 BView::Sync() const
 {
 	if (fState->window != NULL)
-		fState->window->Port().PresentAndWait();
+		kit::PortOf(fState->window).PresentAndWait();
 }
 
 

@@ -62,6 +62,9 @@ public:
 	WindowPort(BWindow* window, BRect frame, window_type type = B_TITLED_WINDOW,
 		uint32 flags = 0);
 	~WindowPort() override;
+	// Makes the window known to the application; BWindow calls it once the window can be
+	// reached through it (from then on other threads may look at it).
+	void Register();
 
 	BWindow* Window() const override;
 	Display& GetDisplay() const;

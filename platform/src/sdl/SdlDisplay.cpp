@@ -128,7 +128,7 @@ bool SdlDisplay::Open(std::string* error)
 SdlDisplay::~SdlDisplay()
 {
 	{
-		std::lock_guard<std::mutex> guard(fLink->lock);
+		std::lock_guard<RankedMutex> guard(fLink->lock);
 		fLink->accepting = false;
 		fLink->sdlOpen = false;
 		fLink->display = nullptr;
@@ -172,14 +172,14 @@ std::unique_ptr<DisplayWindow> SdlDisplay::CreateWindow(const WindowSpec& spec,
 	bool posted = link->Execute([spec, state, answer, link](SdlDisplay& display) {
 		std::string reason;
 		uint32_t id = display.CreateNative(spec, state, &reason);
-		std::lock_guard<std::mutex> guard(link->lock);
+		std::lock_guard<RankedMutex> guard(link->lock);
 		answer->id = id;
 		answer->reason = reason;
 		answer->done = true;
 		link->condition.notify_all();
 	});
 	{
-		std::unique_lock<std::mutex> lock(link->lock);
+		RankedLock lock(link->lock);
 		link->condition.wait(lock, [&] { return answer->done || !link->accepting; });
 		if (posted && answer->done && answer->id != 0)
 			return std::make_unique<SdlWindow>(link, state, answer->id);
@@ -341,7 +341,7 @@ void SdlDisplay::SetIconNative(uint32_t id, const Surface& icon)
 
 void SdlDisplay::Wake()
 {
-	std::lock_guard<std::mutex> guard(fLink->lock);
+	std::lock_guard<RankedMutex> guard(fLink->lock);
 	fLink->wake = true;
 	fLink->NudgeLocked();
 }
@@ -351,7 +351,7 @@ void SdlDisplay::_RunTasks()
 	for (;;) {
 		SdlTask task;
 		{
-			std::lock_guard<std::mutex> guard(fLink->lock);
+			std::lock_guard<RankedMutex> guard(fLink->lock);
 			if (fLink->tasks.empty())
 				return;
 			task = std::move(fLink->tasks.front());
@@ -365,7 +365,7 @@ void SdlDisplay::_WaitForNudge()
 {
 	// With no window SDL_WaitEvent has nothing to wake it through and polls every
 	// millisecond instead; with none, the loop waits here for a nudge.
-	std::unique_lock<std::mutex> lock(fLink->lock);
+	RankedLock lock(fLink->lock);
 	fLink->condition.wait(lock, [&] { return fLink->nudged; });
 }
 
@@ -387,7 +387,7 @@ void SdlDisplay::Run(AppClient& app)
 
 		bool wake;
 		{
-			std::lock_guard<std::mutex> guard(fLink->lock);
+			std::lock_guard<RankedMutex> guard(fLink->lock);
 			wake = fLink->wake;
 			fLink->wake = false;
 		}
@@ -402,7 +402,7 @@ void SdlDisplay::Run(AppClient& app)
 void SdlDisplay::_EndLoop()
 {
 	{
-		std::lock_guard<std::mutex> guard(fLink->lock);
+		std::lock_guard<RankedMutex> guard(fLink->lock);
 		fLink->accepting = false;
 		fLink->tasks.clear();
 		fLink->condition.notify_all();
@@ -427,7 +427,7 @@ void SdlDisplay::_Deliver(uint32_t id, InputEvent& event)
 void SdlDisplay::_Dispatch(const SDL_Event& event)
 {
 	if (event.type == fLink->eventType) {
-		std::lock_guard<std::mutex> guard(fLink->lock);
+		std::lock_guard<RankedMutex> guard(fLink->lock);
 		fLink->nudged = false;
 		return;
 	}

@@ -1,5 +1,5 @@
 // Which display the application opens: a test's installed one, else SDL.
-#include "display/Display.h"
+#include "app/DisplayChoice.h"
 
 #include "sdl/SdlDisplay.h"
 
