@@ -49,6 +49,7 @@ public:
 	void Show() override;
 	void Hide() override;
 	void Raise() override;
+	void Minimize(bool minimize) override;
 	void SetIcon(const Surface& icon) override;
 
 	// Any thread.
@@ -56,6 +57,8 @@ public:
 	uint64_t FrameCount() const;
 	bool IsShown() const;
 	int32 RaiseCount() const;
+	// Whether the window asked to be minimised; nothing on the headless screen changes.
+	bool IsMinimized() const;
 	const WindowSpec& Spec() const { return fSpec; }
 
 private:
@@ -65,6 +68,7 @@ private:
 	uint64_t fSerial = 0;
 	bool fShown = false;
 	int32 fRaises = 0;
+	bool fMinimized = false;
 };
 
 class HeadlessDisplay : public Display {

@@ -62,8 +62,25 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			if (!fPort->IsBlockedByModal())
 				fPort->Inner().DispatchInput(message);
 			return;
-		case B_WINDOW_ACTIVATED:
+		case B_WINDOW_ACTIVATED: {
+			// Told once per change: the display may repeat itself.
+			bool active = false;
+			if (message->FindBool("active", &active) != B_OK || active == fPort->Inner().active)
+				return;
+			fPort->Inner().active = active;
+			// An open menu closes when the window loses the keyboard.
+			fPort->Inner().DispatchInput(message);
+			WindowActivated(active);
 			return;
+		}
+		case B_MINIMIZE: {
+			bool minimize = false;
+			if (message->FindBool("minimize", &minimize) != B_OK)
+				return;
+			fPort->Inner().displayMinimized = minimize;
+			Minimize(minimize);
+			return;
+		}
 		case B_PULSE:
 			fPort->Inner().Pulse();
 			return;
@@ -83,6 +100,9 @@ BWindow::Show()
 	if (--impl.hideLevel != 0)
 		return;
 	impl.displayWindow->Show();
+	// Shown is put in front with the keyboard, as far as the window knows until the display
+	// says otherwise.
+	impl.active = true;
 	bool first = false;
 	{
 		std::lock_guard<std::mutex> lock(Queue().Mutex());
@@ -163,6 +183,43 @@ BWindow::Quit()
 			break;
 		kit::WaitActivity(generation, 100000);
 	}
+}
+
+
+void
+BWindow::WindowActivated(bool active)
+{
+	(void)active;
+}
+
+
+bool
+BWindow::IsActive() const
+{
+	return fPort->Inner().active;
+}
+
+
+// The display is asked only when it is not already there, so the hook called for what the
+// user did does not ask for it again.
+void
+BWindow::Minimize(bool minimize)
+{
+	kit::WindowPort::Impl& impl = fPort->Inner();
+	if (impl.minimized == minimize)
+		return;
+	impl.minimized = minimize;
+	if (impl.displayMinimized != minimize && impl.displayWindow) {
+		impl.displayMinimized = minimize;
+		impl.displayWindow->Minimize(minimize);
+	}
+}
+
+
+bool
+BWindow::IsMinimized() const
+{
+	return fPort->Inner().minimized;
 }
 
 
@@ -323,6 +380,18 @@ void
 BWindow::SetKeyMenuBar(BMenuBar* bar)
 {
 	fPort->Inner().keyMenuBar = bar;
+}
+
+
+void
+BWindow::MenusBeginning()
+{
+}
+
+
+void
+BWindow::MenusEnded()
+{
 }
 
 

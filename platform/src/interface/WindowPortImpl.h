@@ -39,6 +39,11 @@ struct WindowPort::Impl {
 	std::vector<const Overlay*> overlays;
 	bool dirty = false;
 	uint64_t lastSerial = 0;
+	// What the window's hooks were last told: focus, and minimised by the system or the
+	// program; and whether the display says it is minimised now.
+	bool active = false;
+	bool minimized = false;
+	bool displayMinimized = false;
 	std::atomic<int32> hideLevel{1};
 
 	// Guarded by queue->Mutex().
