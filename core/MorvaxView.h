@@ -52,6 +52,10 @@ public:
 	// The action round's feed.
 	void AddBlock();
 
+	// Pausing an action round: its clock stops and its board is covered.
+	void PauseRound();
+	void ResumeRound();
+
 	// The score file.
 	void ReadScores();
 	void WriteScores();
@@ -66,6 +70,7 @@ public:
 	void DrawBlank(int x, int y);
 	void DrawFocus(int x, int y);
 	void DrawScore();
+	void DrawPaused();
 	void AdjustCoords(int& x, int& y);
 
 	// Input.
@@ -82,6 +87,7 @@ public:
 	int32 fScore;
 	uint32 fPulseInterval;
 	uint16 fRemoved;
+	bool fPaused;  // an action round whose clock stands still until the player goes on
 };
 
 #endif
