@@ -1,14 +1,17 @@
 // Fuzzes the game through its window: pointer moves anywhere, clicks, keys of any length,
-// shortcuts, menu commands and pulses at any pace, each checked against the game's invariants.
+// shortcuts, menu commands, pulses at any pace, the focus coming and going and the window
+// minimised and restored, each checked against the game's invariants.
 //
 // An input is a 4-byte random seed, then one event per opcode byte with its operands. The
-// About alert and Quit are left out: the one blocks the window, the other ends the game.
+// About alert and Quit are left out: the one blocks the window, the other ends the game. The
+// reset's alert is answered at once, either way.
 #include <Application.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <Window.h>
 
 #include <HeadlessDriver.h>
+#include <MenuDriver.h>
 
 #include <cmath>
 #include <cstdint>
@@ -61,6 +64,7 @@ struct Snapshot {
 	int cursorX;
 	int cursorY;
 	int32 score;
+	bool paused;
 	int8 board[BOARD_COLUMNS * BOARD_ROWS];
 };
 
@@ -74,6 +78,7 @@ Take()
 		s.cursorX = view->fCursorX;
 		s.cursorY = view->fCursorY;
 		s.score = view->fScore;
+		s.paused = view->fPaused;
 		memcpy(s.board, view->fBoard, sizeof(s.board));
 	});
 	return s;
@@ -109,6 +114,12 @@ Check(const Snapshot& before, const Snapshot& after, int opcode)
 		if (before.mode == after.mode && after.score < before.score)
 			Broken("the score dropped", before, after, opcode);
 	}
+	if (after.paused && after.mode != MODE_ACTION)
+		Broken("paused outside an action round", before, after, opcode);
+	// Whatever ends the pause, it brings no block and plays no move on the way.
+	if (before.paused && (after.score != before.score
+			|| memcmp(after.board, before.board, sizeof(after.board)) != 0))
+		Broken("the board changed while paused", before, after, opcode);
 }
 
 void
@@ -167,10 +178,30 @@ Play(int opcode, Operands& in)
 		}
 		case 4: {
 			static const uint32 kCommands[] = {MSG_NEW_PUZZLE, MSG_NEW_ACTION, MSG_END_GAME,
-				MSG_RESET_SCORES, 'GMxx', 0};
+				MSG_RESET_SCORES, MSG_PAUSE, 'GMxx', 0};
 			uint8_t pick = in.Byte();
-			window->PostMessage(kCommands[pick % (sizeof(kCommands) / sizeof(kCommands[0]))]);
+			uint32 command = kCommands[pick % (sizeof(kCommands) / sizeof(kCommands[0]))];
+			window->PostMessage(command);
 			driver.WaitIdle();
+			if (command == MSG_RESET_SCORES) {
+				kit::testing::MenuDriver menus(driver);
+				BAlert* alert = menus.FindAlert();
+				if (alert == nullptr) {
+					fprintf(stderr, "event stream: the reset asked nothing\n");
+					abort();
+				}
+				static const char* const kAnswers[] = {"\n", "\x1b", " "};
+				uint8_t answer = in.Byte();
+				if (answer % 4 == 3)
+					menus.ClickButton(alert, answer & 4 ? 0 : 1);
+				else
+					menus.PressAlertKey(alert, kAnswers[answer % 4]);
+				if (!menus.WaitForAlertToClose()) {
+					fprintf(stderr, "event stream: the reset's alert stayed open\n");
+					abort();
+				}
+				driver.WaitIdle();
+			}
 			break;
 		}
 		case 5:
@@ -184,6 +215,12 @@ Play(int opcode, Operands& in)
 			Key(bytes, SafeModifiers(bytes, B_COMMAND_KEY | uint32(in.Byte())), 0);
 			break;
 		}
+		case 8:
+			driver.SetActive(window, (in.Byte() & 1) != 0);
+			break;
+		case 9:
+			driver.SetMinimized(window, (in.Byte() & 1) != 0);
+			break;
 	}
 }
 
@@ -248,7 +285,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 	Snapshot before = Take();
 	while (!in.AtEnd()) {
-		int opcode = in.Byte() % 8;
+		int opcode = in.Byte() % 10;
 		Play(opcode, in);
 		Snapshot after = Take();
 		Check(before, after, opcode);

@@ -4,6 +4,8 @@
 #include <Message.h>
 #include <Window.h>
 
+#include <MenuDriver.h>
+
 #include "GameView.h"
 #include "MorvaxApp.h"
 #include "MorvaxView.h"
@@ -66,6 +68,22 @@ HeadlessGame::Command(uint32 what)
 {
 	fWindow->PostMessage(what);
 	fDriver->WaitIdle();
+}
+
+
+bool
+HeadlessGame::ResetScores()
+{
+	kit::testing::MenuDriver menus(*fDriver);
+	fWindow->PostMessage(MSG_RESET_SCORES);
+	BAlert* alert = menus.FindAlert();
+	if (alert == nullptr)
+		return false;
+	// The first button is "Reset"; Enter and Escape would cancel.
+	menus.ClickButton(alert, 0);
+	bool closed = menus.WaitForAlertToClose();
+	fDriver->WaitIdle();
+	return closed;
 }
 
 

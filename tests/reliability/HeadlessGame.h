@@ -38,6 +38,9 @@ public:
 
 	// Posts a menu command's message to the window, as its item does, and waits.
 	void Command(uint32 what);
+	// "Reset high scores", answered "Reset" in the alert it asks with; false if no alert came
+	// or it did not close.
+	bool ResetScores();
 	// Puts the pointer on a block with an equal neighbour and clicks: false if there is none.
 	bool PlayAnyMove();
 	// The Quit command; true once the application's loop has returned.
