@@ -287,7 +287,7 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
 	Surface frame = Pattern();
-	uint64_t serial = window->Present(frame);
+	uint64_t serial = window->PresentAll(frame);
 	window->Show();
 
 	std::vector<uint32_t> screen;
@@ -391,7 +391,7 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 	}
 
 	// Once the loop has ended, waiting for a frame returns instead of hanging.
-	uint64_t late = window->Present(frame);
+	uint64_t late = window->PresentAll(frame);
 	std::thread waiter([&] { window->WaitPresented(late); });
 	waiter.join();
 }
@@ -408,7 +408,7 @@ TEST_F(SdlXvfb, HeldKeyRepeatsAndExposedWindowShowsItsFrameAgain)
 		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
 	Surface frame = Pattern();
-	uint64_t serial = window->Present(frame);
+	uint64_t serial = window->PresentAll(frame);
 	window->Show();
 
 	bool reappeared = false;
@@ -474,7 +474,7 @@ TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 	std::unique_ptr<DisplayWindow> window = display->CreateWindow(
 		GameWindowSpec("sdl-owner-" + std::to_string(getpid()), &game), &error);
 	ASSERT_NE(window, nullptr) << error;
-	window->Present(Pattern());
+	window->PresentAll(Pattern());
 	window->Show();
 
 	std::string alertTitle = "sdl-alert-" + std::to_string(getpid());
@@ -499,7 +499,7 @@ TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 			Surface icon(16, 16, 0xffc82828);
 			icon.SetPixel(0, 0, 0);
 			modal->SetIcon(icon);
-			uint64_t serial = modal->Present(Surface(200, 90, 0xffd8d8d8));
+			uint64_t serial = modal->PresentAll(Surface(200, 90, 0xffd8d8d8));
 			modal->Show();
 			modal->Raise();
 			modal->WaitPresented(serial);

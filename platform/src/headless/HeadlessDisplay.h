@@ -44,14 +44,15 @@ class HeadlessWindow : public DisplayWindow {
 public:
 	explicit HeadlessWindow(const WindowSpec& spec);
 
-	uint64_t Present(const Surface& frame) override;
+	uint64_t Present(const Surface& frame, const std::vector<IntRect>& changed) override;
 	void WaitPresented(uint64_t serial) override;
 	void Show() override;
 	void Hide() override;
 	void Raise() override;
 	void SetIcon(const Surface& icon) override;
 
-	// Any thread.
+	// Any thread. What the "screen" shows: the frames' changed rectangles, and nothing else of
+	// them, copied one over another.
 	Surface Snapshot() const;
 	uint64_t FrameCount() const;
 	bool IsShown() const;

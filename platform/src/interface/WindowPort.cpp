@@ -219,7 +219,7 @@ WindowPort::Impl::Loop()
 			window->Lock();
 			Pulse();
 			window->Unlock();
-			if (dirty)
+			if (!damage.IsEmpty())
 				Present();
 			lock.lock();
 			continue;
@@ -256,7 +256,7 @@ WindowPort::Impl::HandleItem(LooperQueue::Item& item)
 			window->Lock();
 			(*task->function)();
 			window->Unlock();
-			if (dirty)
+			if (!damage.IsEmpty())
 				Present();
 			task->done.set_value();
 			return;
@@ -279,7 +279,7 @@ WindowPort::Impl::HandleItem(LooperQueue::Item& item)
 	window->Lock();
 	WindowPort::_Dispatch(window, message, item.target);
 	window->Unlock();
-	if (dirty)
+	if (!damage.IsEmpty())
 		Present();
 }
 
@@ -302,6 +302,8 @@ WindowPort::Impl::HandleUpdates()
 			continue;
 		ViewState& state = view->State();
 		Canvas canvas = window->Port().CanvasFor(view);
+		// An update repaints the whole view, whatever its Draw() touches.
+		damage.Add(canvas.clip);
 		if (state.viewColor != B_TRANSPARENT_COLOR) {
 			BRect bounds = view->Bounds();
 			FillRect(canvas, bounds.left, bounds.top, bounds.right, bounds.bottom,
@@ -331,36 +333,62 @@ WindowPort::Impl::Pulse()
 }
 
 
-void
-WindowPort::Impl::Present()
+IntRect
+WindowPort::Impl::OverlayArea(const Overlay& overlay) const
 {
-	dirty = false;
-	if (!displayWindow)
-		return;
-	if (overlays.empty()) {
-		lastSerial = displayWindow->Present(frameBuffer);
-		return;
+	if (overlay.surface == nullptr)
+		return IntRect{};
+	return IntRect{overlay.x, overlay.y, overlay.x + overlay.surface->Width() - 1,
+		overlay.y + overlay.surface->Height() - 1}.Intersect(frameBuffer.Bounds());
+}
+
+
+// The frame buffer's pixels of the rectangle with the overlays over them, into composed.
+void
+WindowPort::Impl::ComposeOverlays(const IntRect& rect)
+{
+	for (int32_t y = rect.top; y <= rect.bottom; y++) {
+		std::memcpy(composed.Row(y) + rect.left, frameBuffer.Row(y) + rect.left,
+			size_t(rect.Width()) * sizeof(uint32_t));
 	}
-	composed = frameBuffer;
-	IntRect bounds = composed.Bounds();
-	for (const Overlay* overlay : overlays) {
-		const Surface* source = overlay->surface;
-		if (source == nullptr)
-			continue;
-		IntRect area = IntRect{overlay->x, overlay->y, overlay->x + source->Width() - 1,
-			overlay->y + source->Height() - 1}.Intersect(bounds);
+	for (const ShownOverlay& shown : overlays) {
+		const Overlay& overlay = *shown.overlay;
+		const IntRect area = OverlayArea(overlay).Intersect(rect);
 		for (int32_t y = area.top; y <= area.bottom; y++) {
-			const uint32_t* from = source->Row(y - overlay->y);
+			const uint32_t* from = overlay.surface->Row(y - overlay.y);
 			uint32_t* to = composed.Row(y);
 			for (int32_t x = area.left; x <= area.right; x++) {
-				uint32_t pixel = from[x - overlay->x];
+				uint32_t pixel = from[x - overlay.x];
 				// Overlays are opaque where they draw; alpha 0 leaves the frame beneath.
 				if ((pixel >> 24) != 0)
 					to[x] = pixel | 0xff000000;
 			}
 		}
 	}
-	lastSerial = displayWindow->Present(composed);
+}
+
+
+void
+WindowPort::Impl::Present()
+{
+	if (!displayWindow) {
+		damage.Clear();
+		return;
+	}
+	handed = damage.Rects();
+	damage.Clear();
+	if (overlays.empty()) {
+		composedCurrent = false;
+		lastSerial = displayWindow->Present(frameBuffer, handed);
+		return;
+	}
+	if (!composedCurrent) {
+		composed = frameBuffer;
+		composedCurrent = true;
+	}
+	for (const IntRect& rect : handed)
+		ComposeOverlays(rect);
+	lastSerial = displayWindow->Present(composed, handed);
 }
 
 
@@ -448,6 +476,7 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 	int32 width = std::max(int32(impl.frame.right - impl.frame.left) + 1, int32(1));
 	int32 height = std::max(int32(impl.frame.bottom - impl.frame.top) + 1, int32(1));
 	impl.frameBuffer = Surface(width, height, 0xffffffff);
+	impl.damage.SetBounds(impl.frameBuffer.Bounds());
 
 	impl.display = AppDisplay();
 	std::string error = "no application object";
@@ -506,13 +535,12 @@ WindowPort::FrameBuffer()
 Canvas
 WindowPort::CanvasFor(const BView* view)
 {
+	const ViewState& state = view->State();
 	Canvas canvas;
 	canvas.surface = &fImpl->frameBuffer;
-	BRect frame = view->Frame();
-	canvas.originX = int32_t(roundf(frame.left));
-	canvas.originY = int32_t(roundf(frame.top));
-	canvas.clip = IntRect{canvas.originX, canvas.originY, int32_t(roundf(frame.right)),
-		int32_t(roundf(frame.bottom))}.Intersect(fImpl->frameBuffer.Bounds());
+	canvas.originX = state.originX;
+	canvas.originY = state.originY;
+	canvas.clip = state.pixelFrame.Intersect(fImpl->frameBuffer.Bounds());
 	return canvas;
 }
 
@@ -534,23 +562,53 @@ WindowPort::RemoveInputFilter(InputFilter* filter)
 void
 WindowPort::AddOverlay(const Overlay* overlay)
 {
-	fImpl->overlays.push_back(overlay);
-	fImpl->dirty = true;
+	Impl::ShownOverlay shown;
+	shown.overlay = overlay;
+	shown.at = fImpl->OverlayArea(*overlay);
+	fImpl->overlays.push_back(shown);
+	fImpl->damage.Add(shown.at);
 }
 
 
 void
 WindowPort::RemoveOverlay(const Overlay* overlay)
 {
-	std::erase(fImpl->overlays, overlay);
-	fImpl->dirty = true;
+	std::vector<Impl::ShownOverlay>& overlays = fImpl->overlays;
+	for (auto it = overlays.begin(); it != overlays.end();) {
+		if (it->overlay == overlay) {
+			fImpl->damage.Add(it->at);
+			it = overlays.erase(it);
+		} else {
+			++it;
+		}
+	}
+}
+
+
+void
+WindowPort::DamageOverlay(const Overlay* overlay)
+{
+	for (Impl::ShownOverlay& shown : fImpl->overlays) {
+		if (shown.overlay != overlay)
+			continue;
+		fImpl->damage.Add(shown.at);
+		shown.at = fImpl->OverlayArea(*overlay);
+		fImpl->damage.Add(shown.at);
+	}
+}
+
+
+void
+WindowPort::AddDamage(const IntRect& rect)
+{
+	fImpl->damage.Add(rect);
 }
 
 
 void
 WindowPort::SetDirty()
 {
-	fImpl->dirty = true;
+	fImpl->damage.AddAll();
 }
 
 
@@ -565,7 +623,6 @@ void
 WindowPort::PresentAndWait()
 {
 	Impl& impl = *fImpl;
-	impl.dirty = false;
 	if (!impl.displayWindow)
 		return;
 	impl.Present();

@@ -61,15 +61,21 @@ public:
 	void AddInputFilter(InputFilter* filter);
 	void RemoveInputFilter(InputFilter* filter);
 
-	// Overlays are composed, in the order added, into each presented frame.
+	// Overlays are composed, in the order added, into each presented frame. Adding or
+	// removing one damages where it lies; DamageOverlay() after its pixels, place or size
+	// changed damages where it was and where it is.
 	void AddOverlay(const Overlay* overlay);
 	void RemoveOverlay(const Overlay* overlay);
+	void DamageOverlay(const Overlay* overlay);
 
-	// Marks the frame as changed; the window presents it once the current message is done.
+	// Marks those frame pixels (window coordinates) as changed; the window hands them over
+	// once the current message is done.
+	void AddDamage(const IntRect& rect);
+	// Marks the whole frame as changed.
 	void SetDirty();
-	// Presents the frame now and returns once it is on the screen.
+	// Hands over what changed now and returns once it is on the screen.
 	void PresentAndWait();
-	// Presents the frame now without waiting.
+	// Hands over what changed now without waiting.
 	void PresentNow();
 
 	// While a modal window (an alert) blocks this one, input to it is dropped. Any thread.

@@ -5,6 +5,7 @@
 #include "interface/WindowPort.h"
 
 #include "app/LooperQueue.h"
+#include "render/Damage.h"
 
 #include <OS.h>
 
@@ -24,7 +25,8 @@ struct WindowPort::Impl {
 	std::shared_ptr<Display> display;
 	std::unique_ptr<DisplayWindow> displayWindow;
 	Surface frameBuffer;
-	Surface composed;  // frame buffer + overlays, when there are overlays
+	Surface composed;  // frame buffer + overlays, while there are overlays
+	bool composedCurrent = false;  // composed matches the frame buffer outside the damage
 	BRect frame;
 	std::string title;
 	window_type type = B_TITLED_WINDOW;
@@ -36,8 +38,14 @@ struct WindowPort::Impl {
 	BView* lastMouseView = nullptr;
 	BMenuBar* keyMenuBar = nullptr;
 	std::vector<InputFilter*> filters;
-	std::vector<const Overlay*> overlays;
-	bool dirty = false;
+	struct ShownOverlay {
+		const Overlay* overlay = nullptr;
+		IntRect at;  // where it was composed last, in window pixels
+	};
+	std::vector<ShownOverlay> overlays;
+	// What drawing touched since the last hand-over, in window pixels.
+	Damage damage;
+	std::vector<IntRect> handed;  // kept, so that a hand-over does not allocate
 	uint64_t lastSerial = 0;
 	std::atomic<int32> hideLevel{1};
 
@@ -63,6 +71,8 @@ struct WindowPort::Impl {
 	void HandleUpdates();
 	void Pulse();
 	void Present();
+	void ComposeOverlays(const IntRect& rect);
+	IntRect OverlayArea(const Overlay& overlay) const;
 	void HandleItem(LooperQueue::Item& item);
 	void Teardown();
 	void RequestUpdate(BView* view);
