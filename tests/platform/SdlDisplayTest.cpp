@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -538,6 +539,146 @@ TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 	asker.join();
 	EXPECT_EQ(late, nullptr);
 	EXPECT_FALSE(reason.empty());
+}
+
+// The first screen pixel of the window at (100, 100), scaled by 2, that does not show the frame;
+// "" when all do.
+std::string Mismatch(const std::vector<uint32_t>& screen, int width, const Surface& frame)
+{
+	if (screen.empty())
+		return "no screenshot";
+	for (int32_t y = 0; y < frame.Height() * 2; y++) {
+		for (int32_t x = 0; x < frame.Width() * 2; x++) {
+			const uint32_t want = frame.Pixel(x / 2, y / 2) & 0xffffff;
+			const uint32_t got = screen[size_t(100 + y) * size_t(width) + size_t(100 + x)];
+			if (got != want) {
+				return "window pixel " + std::to_string(x) + "," + std::to_string(y) + " shows "
+					+ std::to_string(got) + ", frame has " + std::to_string(want);
+			}
+		}
+	}
+	return "";
+}
+
+bool GlDriverLoaded()
+{
+	std::ifstream maps("/proc/self/maps");
+	std::string line;
+	while (std::getline(maps, line)) {
+		if (line.find("_dri.so") != std::string::npos || line.find("libGLX") != std::string::npos)
+			return true;
+	}
+	return false;
+}
+
+// Either way of putting frames on the screen, forced through MORVAX_PRESENT.
+class SdlPresentPaths : public SdlXvfb, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredWindowRepaintsAlone)
+{
+	fEnv.Set("MORVAX_PRESENT", GetParam());
+	std::string error;
+	std::shared_ptr<Display> display = CreateSdlDisplay(&error);
+	ASSERT_NE(display, nullptr) << error;
+
+	Recorder recorder;
+	std::string title = std::string("sdl-paths-") + GetParam() + "-" + std::to_string(getpid());
+	std::unique_ptr<DisplayWindow> window
+		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
+	ASSERT_NE(window, nullptr) << error;
+	Surface frame = Pattern();
+	uint64_t serial = window->PresentAll(frame);
+	window->Show();
+
+	std::vector<std::string> mismatches;
+	std::string afterCover;
+	bool covered = false;
+	size_t eventsBefore = 0;
+	size_t eventsAfter = 0;
+	// Grabs until the window shows the frame, for a while; the last mismatch, "" once shown.
+	auto settle = [&](const Surface& want) {
+		std::string last;
+		for (int tries = 0; tries < 100; tries++) {
+			int width = 0;
+			int height = 0;
+			std::vector<uint32_t> screen = GrabScreen(&width, &height);
+			last = Mismatch(screen, width, want);
+			if (last.empty())
+				break;
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		}
+		return last;
+	};
+	auto inputEvents = [&] {
+		size_t count = 0;
+		for (const InputEvent& e : recorder.Events())
+			count += e.kind != InputEvent::kActivated ? 1 : 0;
+		return count;
+	};
+	std::thread driver([&] {
+		window->WaitPresented(serial);
+		VisibleWindowId(title);
+		// The pointer away, so that windows coming and going bring no crossing either.
+		XDoTool("mousemove --sync 1000 750");
+		mismatches.push_back(settle(frame));
+
+		// Frames that say only part of them changed: one cell, then two far apart and one
+		// reaching past the window's edge.
+		auto paint = [&](int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t c) {
+			for (int32_t y = std::max(top, 0); y <= std::min(bottom, frame.Height() - 1); y++) {
+				for (int32_t x = std::max(left, 0); x <= std::min(right, frame.Width() - 1); x++)
+					frame.SetPixel(x, y, c);
+			}
+			return IntRect{left, top, right, bottom};
+		};
+		std::vector<IntRect> one = {paint(20, 20, 39, 39, 0xff101010)};
+		window->Present(frame, one);
+		std::vector<IntRect> more = {paint(0, 0, 19, 19, 0xffe0e040),
+			paint(300, 300, 400, 400, 0xff802080), paint(160, 100, 171, 103, 0xff000000)};
+		window->WaitPresented(window->Present(frame, more));
+		mismatches.push_back(settle(frame));
+
+		// Another window over it, then gone: the server asks for the covered part again,
+		// and only the display answers; the window's client hears nothing of it.
+		eventsBefore = inputEvents();
+		WindowSpec spec = GameWindowSpec(title + "-cover", nullptr);
+		std::string reason;
+		std::unique_ptr<DisplayWindow> cover = display->CreateWindow(spec, &reason);
+		if (cover != nullptr) {
+			uint64_t shown = cover->PresentAll(Surface(321, 321, 0xff000000));
+			cover->Show();
+			cover->Raise();
+			cover->WaitPresented(shown);
+			covered = settle(Surface(321, 321, 0xff000000)).empty();
+			cover.reset();
+		}
+		afterCover = settle(frame);
+		eventsAfter = inputEvents();
+		recorder.Quit(*display);
+	});
+	display->Run(recorder);
+	driver.join();
+
+	for (const std::string& mismatch : mismatches)
+		EXPECT_EQ(mismatch, "");
+	EXPECT_TRUE(covered) << "the covering window never showed";
+	EXPECT_EQ(afterCover, "");
+	EXPECT_EQ(eventsAfter, eventsBefore);
+	// The window surface needs no GL at all; the renderer under Xvfb is Mesa's.
+	if (std::string(GetParam()) == "surface") {
+		EXPECT_FALSE(GlDriverLoaded());
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SdlPresentPaths, testing::Values("surface", "renderer"),
+	[](const testing::TestParamInfo<const char*>& param) { return std::string(param.param); });
+
+TEST_F(SdlXvfb, UnknownPresentPathIsRefusedWithTheReason)
+{
+	fEnv.Set("MORVAX_PRESENT", "opengl");
+	std::string error;
+	EXPECT_EQ(CreateSdlDisplay(&error), nullptr);
+	EXPECT_NE(error.find("MORVAX_PRESENT is 'opengl'"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ uint64_t
 HeadlessWindow::Present(const Surface& frame, const std::vector<IntRect>& changed)
 {
 	std::lock_guard<std::mutex> lock(fLock);
+	fLastChanged = changed;
 	if (fSnapshot.Width() != frame.Width() || fSnapshot.Height() != frame.Height()) {
 		fSnapshot = frame;
 		return ++fSerial;
@@ -159,6 +160,14 @@ HeadlessWindow::Snapshot() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	return fSnapshot;
+}
+
+
+std::vector<IntRect>
+HeadlessWindow::LastChanged() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fLastChanged;
 }
 
 

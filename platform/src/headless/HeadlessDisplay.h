@@ -55,6 +55,8 @@ public:
 	// them, copied one over another.
 	Surface Snapshot() const;
 	uint64_t FrameCount() const;
+	// The rectangles the last frame said had changed.
+	std::vector<IntRect> LastChanged() const;
 	bool IsShown() const;
 	int32 RaiseCount() const;
 	const WindowSpec& Spec() const { return fSpec; }
@@ -63,6 +65,7 @@ private:
 	WindowSpec fSpec;
 	mutable std::mutex fLock;
 	Surface fSnapshot;
+	std::vector<IntRect> fLastChanged;
 	uint64_t fSerial = 0;
 	bool fShown = false;
 	int32 fRaises = 0;

@@ -20,7 +20,13 @@ bool FormOneRectangle(const IntRect& a, const IntRect& b)
 
 bool Overlap(const IntRect& a, const IntRect& b)
 {
-	return !a.Intersect(b).IsEmpty();
+	return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+bool Holds(const IntRect& outer, const IntRect& inner)
+{
+	return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right
+		&& outer.bottom >= inner.bottom;
 }
 
 }  // namespace
@@ -43,11 +49,15 @@ void Damage::SetBounds(const IntRect& bounds)
 	fRects.clear();
 }
 
-void Damage::Add(const IntRect& rect)
+void Damage::_Add(const IntRect& rect)
 {
 	IntRect merged = rect.Intersect(fBounds);
 	if (merged.IsEmpty())
 		return;
+	for (const IntRect& held : fRects) {
+		if (Holds(held, merged))
+			return;
+	}
 	// A merged rectangle may now meet others it did not before: merge until none does.
 	for (size_t i = 0; i < fRects.size();) {
 		if (Overlap(fRects[i], merged) || FormOneRectangle(fRects[i], merged)) {

@@ -29,7 +29,18 @@ public:
 	void SetBounds(const IntRect& bounds);
 	const IntRect& Bounds() const { return fBounds; }
 
-	void Add(const IntRect& rect);
+	void Add(const IntRect& rect)
+	{
+		// The usual case while a view draws: one more shape inside what it just touched.
+		if (!fRects.empty()) {
+			const IntRect& last = fRects.back();
+			if (last.left <= rect.left && last.top <= rect.top && last.right >= rect.right
+				&& last.bottom >= rect.bottom) {
+				return;
+			}
+		}
+		_Add(rect);
+	}
 	void AddAll() { Add(fBounds); }
 	void Add(const Damage& other);
 	void Clear() { fRects.clear(); }
@@ -40,6 +51,8 @@ public:
 	int64_t Area() const;
 
 private:
+	void _Add(const IntRect& rect);
+
 	IntRect fBounds;
 	std::vector<IntRect> fRects;
 };
