@@ -3,6 +3,7 @@
 
 #include "TempFolder.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -36,6 +37,10 @@ RunProbe(const TempFolder& folder, const std::vector<std::string>& arguments,
 		if (!options.faultPath.empty())
 			child.argv.insert(child.argv.end(), {"-P", options.faultPath});
 		child.argv.insert(child.argv.end(), options.fault.begin(), options.fault.end());
+		// The leak checker cannot run under a tracer; the untraced runs check for leaks.
+		const char* sanitizer = getenv("ASAN_OPTIONS");
+		child.set.push_back({"ASAN_OPTIONS",
+			std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0"});
 	}
 	child.argv.push_back(probe);
 	child.argv.insert(child.argv.end(), arguments.begin(), arguments.end());
