@@ -1,9 +1,10 @@
 // MorvaxView score file: finding the application's folder, reading and writing "Scores.txt".
 //
-// The file holds the two best scores as "%u %u", no line end; ScoreFile decides what may be
-// read and replaced and replaces it whole. Nothing here reports, shows or logs anything: a
-// file that cannot be read or written is simply not read or not written, and the best
-// scores live on in memory.
+// The file lies beside the executable, or in the player's data folder when the executable's
+// folder may not be written (ScoreLocation decides). It holds the two best scores as
+// "%u %u", no line end; ScoreFile decides what may be read and replaced and replaces it
+// whole. Nothing here reports, shows or logs anything: a file that cannot be read or written
+// is simply not read or not written, and the best scores live on in memory.
 #include "MorvaxView.h"
 
 #include "ScoreFile.h"
@@ -14,8 +15,6 @@
 #include <Roster.h>
 
 #include <unistd.h>
-
-static const char* kScoresName = "Scores.txt";
 
 
 void
@@ -33,10 +32,18 @@ MorvaxView::ReadScores()
 		}
 	}
 
-	// A number that cannot be read stops the reading: neither it nor the next is assigned.
+	// The player's own file once it exists; until then the one beside the executable.
+	fScoreLocation = ChooseScoreLocation(".", ScoreEnvironment::FromProcess());
 	ScoreFile::Pair pair;
-	if (ScoreFile(kScoresName).Read(&pair) != ScoreFile::SCORES_READ)
+	ScoreFile::Status status = ScoreFile::SCORES_MISSING;
+	if (!fScoreLocation.file.empty())
+		status = ScoreFile(fScoreLocation.file).Read(&pair);
+	if (status == ScoreFile::SCORES_MISSING && !fScoreLocation.seed.empty())
+		status = ScoreFile(fScoreLocation.seed).Read(&pair);
+	if (status != ScoreFile::SCORES_READ)
 		return;
+
+	// A number that cannot be read stops the reading: neither it nor the next is assigned.
 	if (pair.hasPuzzle)
 		fPuzzleHigh = pair.puzzle;
 	if (pair.hasAction)
@@ -47,10 +54,18 @@ MorvaxView::ReadScores()
 void
 MorvaxView::WriteScores(bool reset)
 {
+	// Nowhere to write: the best scores live on in memory. The player's folder is made on the
+	// first write, not at start, so a game never won leaves nothing behind.
+	const std::string& path = fScoreLocation.file;
+	if (path.empty())
+		return;
+	if (!fScoreLocation.privateFolder.empty() && !MakePrivateFolder(fScoreLocation.privateFolder))
+		return;
+
 	// A better score that another instance wrote meanwhile is kept, here as on disk.
 	uint32 puzzle = fPuzzleHigh;
 	uint32 action = fActionHigh;
-	ScoreFile(kScoresName).Write(&puzzle, &action, reset);
+	ScoreFile(path).Write(&puzzle, &action, reset);
 	fPuzzleHigh = puzzle;
 	fActionHigh = action;
 }
