@@ -257,9 +257,10 @@ ScoreFile::_Resolve(std::string* resolved, bool* dangling) const
 	for (int hops = 0; hops <= kMaxLinks; hops++) {
 		struct stat status;
 		if (lstat(current.c_str(), &status) != 0) {
-			if (errno != ENOENT)
+			// Nothing at the name (also when a folder on the way is a file), or a link of
+			// ours that leads nowhere (yet).
+			if (errno != ENOENT && errno != ENOTDIR)
 				return false;
-			// Nothing at the name, or a link of ours that leads nowhere (yet).
 			*dangling = hops > 0;
 			*resolved = current;
 			return true;
@@ -295,8 +296,10 @@ static ScoreFile::Status
 ReadResolved(const std::string& name, bool followed, ScoreFile::Pair* pair, struct stat* status)
 {
 	// Only a regular file is opened: a pipe would block and a device may act on an open.
-	if (lstat(name.c_str(), status) != 0)
-		return errno == ENOENT ? ScoreFile::SCORES_MISSING : ScoreFile::SCORES_UNREADABLE;
+	if (lstat(name.c_str(), status) != 0) {
+		return errno == ENOENT || errno == ENOTDIR ? ScoreFile::SCORES_MISSING
+			: ScoreFile::SCORES_UNREADABLE;
+	}
 	if (!S_ISREG(status->st_mode))
 		return ScoreFile::SCORES_UNREADABLE;
 	int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
