@@ -1,5 +1,8 @@
-// ChildProcess: a program the end-to-end tests start, watch and stop, with its own environment.
+// ChildProcess: fork and exec, with everything the child needs made before the fork.
 #include "ChildProcess.h"
+
+#include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,26 +21,71 @@ extern char** environ;
 
 namespace {
 
-// The caller's environment without any way to a display, plus the one asked for. A Wayland
-// socket or a forced SDL driver from the developer's desktop must not leak into the tests.
-std::vector<std::string> ChildEnvironment(const std::string& display)
+const char* const kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+	"SDL_VIDEODRIVER"};
+
+// The caller's environment with the options' changes.
+std::vector<std::string> ChildEnvironment(const ChildProcess::Options& options)
 {
+	std::vector<std::pair<std::string, std::string>> set = options.set;
+	std::vector<std::string> unset = options.unset;
+	if (options.display) {
+		unset.insert(unset.end(), std::begin(kDisplayVariables), std::end(kDisplayVariables));
+		if (!options.display->empty())
+			set.emplace_back("DISPLAY", *options.display);
+	}
 	std::vector<std::string> result;
 	for (char** entry = environ; *entry != nullptr; entry++) {
 		std::string text = *entry;
 		std::string name = text.substr(0, text.find('='));
-		if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "SDL_VIDEODRIVER")
-			continue;
-		result.push_back(text);
+		bool drop = std::find(unset.begin(), unset.end(), name) != unset.end();
+		for (const auto& given : set)
+			drop = drop || name == given.first;
+		if (!drop)
+			result.push_back(text);
 	}
-	if (!display.empty())
-		result.push_back("DISPLAY=" + display);
+	for (const auto& given : set)
+		result.push_back(given.first + "=" + given.second);
 	return result;
+}
+
+// What execvp would run for a name without a slash, looked up in the child's own PATH rather
+// than the caller's.
+std::string SearchPath(const std::string& name, const std::vector<std::string>& environment)
+{
+	if (name.find('/') != std::string::npos)
+		return name;
+	std::string path = "/usr/bin:/bin";
+	for (const std::string& entry : environment) {
+		if (entry.rfind("PATH=", 0) == 0)
+			path = entry.substr(5);
+	}
+	size_t start = 0;
+	while (start <= path.size()) {
+		size_t end = path.find(':', start);
+		if (end == std::string::npos)
+			end = path.size();
+		std::string folder = path.substr(start, end - start);
+		std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+		if (access(candidate.c_str(), X_OK) == 0)
+			return candidate;
+		start = end + 1;
+	}
+	return name;
 }
 
 int OpenForChild(const std::string& path, int flags)
 {
 	return open(path.empty() ? "/dev/null" : path.c_str(), flags | O_CLOEXEC, 0644);
+}
+
+int StatusOf(int status)
+{
+	if (WIFEXITED(status))
+		return WEXITSTATUS(status);
+	if (WIFSIGNALED(status))
+		return 128 + WTERMSIG(status);
+	return -1;
 }
 
 }  // namespace
@@ -49,12 +97,18 @@ ChildProcess::ChildProcess(const Options& options)
 		return;
 	// Everything the child needs is prepared before fork, so that the child only calls
 	// async-signal-safe functions.
-	std::vector<std::string> environment = ChildEnvironment(options.display);
+	std::vector<std::string> environment = ChildEnvironment(options);
 	std::vector<char*> envp;
 	for (std::string& entry : environment)
 		envp.push_back(entry.data());
 	envp.push_back(nullptr);
-	std::vector<std::string> args = options.argv;
+	std::vector<std::string> args;
+	if (options.asNobody)
+		args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+	args.insert(args.end(), options.argv.begin(), options.argv.end());
+	std::string file = options.asNobody ? args[0]
+		: options.file.empty() ? options.argv[0] : options.file;
+	file = SearchPath(file, environment);
 	std::vector<char*> argv;
 	for (std::string& arg : args)
 		argv.push_back(arg.data());
@@ -63,7 +117,8 @@ ChildProcess::ChildProcess(const Options& options)
 	int in = OpenForChild("", O_RDONLY);
 	int out = options.stdoutFd >= 0 ? fcntl(options.stdoutFd, F_DUPFD_CLOEXEC, 3)
 		: OpenForChild(options.stdoutPath, O_WRONLY | O_CREAT | O_TRUNC);
-	int err = OpenForChild(options.stderrPath, O_WRONLY | O_CREAT | O_TRUNC);
+	int err = options.stderrFd >= 0 ? fcntl(options.stderrFd, F_DUPFD_CLOEXEC, 3)
+		: OpenForChild(options.stderrPath, O_WRONLY | O_CREAT | O_TRUNC);
 	if (in < 0 || out < 0 || err < 0) {
 		for (int fd : {in, out, err}) {
 			if (fd >= 0)
@@ -83,12 +138,21 @@ ChildProcess::ChildProcess(const Options& options)
 		}
 		if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
 			_exit(126);
-		execvpe(argv[0], argv.data(), envp.data());
+		execve(file.c_str(), argv.data(), envp.data());
 		_exit(127);
 	}
 	close(in);
 	close(out);
 	close(err);
+	fPid = pid;
+}
+
+
+ChildProcess::ChildProcess(const std::function<int()>& body)
+{
+	pid_t pid = fork();
+	if (pid == 0)
+		_exit(body());
 	fPid = pid;
 }
 
@@ -124,7 +188,7 @@ ChildProcess::Wait(int timeoutMs)
 	while (IsRunning()) {
 		if (std::chrono::steady_clock::now() >= deadline)
 			return std::nullopt;
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		std::this_thread::sleep_for(std::chrono::milliseconds(2));
 	}
 	return fStatus;
 }
@@ -141,43 +205,38 @@ ChildProcess::Kill(int signal)
 void
 ChildProcess::_Reap(int status)
 {
-	if (WIFEXITED(status))
-		fStatus = WEXITSTATUS(status);
-	else if (WIFSIGNALED(status))
-		fStatus = 128 + WTERMSIG(status);
-	else
-		fStatus = -1;
+	fStatus = StatusOf(status);
+}
+
+
+ChildProcess::Result
+ChildProcess::Run(Options options, int timeoutMs)
+{
+	TempFolder output("morvax-child");
+	options.stdoutPath = output / "out";
+	options.stdoutFd = -1;
+	options.stderrPath = output / "err";
+	options.stderrFd = -1;
+	Result result;
+	{
+		ChildProcess child(options);
+		if (!child.IsStarted())
+			return result;
+		result.status = child.Wait(timeoutMs);
+	}
+	result.out = ReadWholeFile(output / "out").value_or("");
+	result.err = ReadWholeFile(output / "err").value_or("");
+	return result;
 }
 
 
 std::optional<int>
-ChildProcess::Run(const std::vector<std::string>& argv, const std::string& display,
-	int timeoutMs, std::string* output)
+ChildProcess::RunInChild(const std::function<int()>& body, int timeoutMs)
 {
-	int fds[2];
-	if (pipe2(fds, O_CLOEXEC) != 0)
+	ChildProcess child(body);
+	if (!child.IsStarted())
 		return std::nullopt;
-	Options options;
-	options.argv = argv;
-	options.display = display;
-	options.stdoutFd = fds[1];
-	ChildProcess child(options);
-	close(fds[1]);
-	if (!child.IsStarted()) {
-		close(fds[0]);
-		return std::nullopt;
-	}
-
-	std::string text;
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-	ReadPipe(fds[0], deadline, &text);
-	close(fds[0]);
-	auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-		deadline - std::chrono::steady_clock::now()).count();
-	std::optional<int> status = child.Wait(int(std::max<long long>(left, 0)));
-	if (output != nullptr)
-		*output = text;
-	return status;
+	return child.Wait(timeoutMs);
 }
 
 

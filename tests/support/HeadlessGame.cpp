@@ -1,68 +1,194 @@
-// HeadlessGame: starts the game on the headless display and stops it again.
+// HeadlessGame: starts the game on the headless display and stops it again, and reads its state
+// and its screen for the tests.
 #include "HeadlessGame.h"
 
 #include <Message.h>
 #include <Window.h>
 
-#include "GameView.h"
 #include "MorvaxApp.h"
 #include "MorvaxView.h"
 #include "MorvaxWindow.h"
+#include "WholeFile.h"
 
-// The view lies below the menu bar.
-static const float kViewTop = 20;
+#include <cstring>
+#include <filesystem>
 
-HeadlessGame::HeadlessGame(const std::string& executable)
-	: fDriver(std::make_unique<kit::testing::HeadlessDriver>())
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+// The rules model and the game must speak of the same board.
+static_assert(Board::kColumns == BOARD_COLUMNS && Board::kRows == BOARD_ROWS);
+static_assert(Board::kEmpty == CELL_EMPTY && Board::kSquare == CELL_SQUARE
+	&& Board::kCircle == CELL_CIRCLE && Board::kCross == CELL_CROSS
+	&& Board::kTriangle == CELL_TRIANGLE);
+
+namespace {
+
+// The game's view among the children of its window; called on the window's thread.
+MorvaxView*
+GameViewIn(BWindow* window)
 {
-	if (!executable.empty())
-		fDriver->SetExecutablePath(executable);
+	MorvaxView* found = nullptr;
+	for (int32 i = 0; i < window->CountChildren(); i++) {
+		if (MorvaxView* view = dynamic_cast<MorvaxView*>(window->ChildAt(i)))
+			found = view;
+	}
+	return found;
+}
+
+}  // namespace
+
+
+uint32
+ViewShot::Argb(int x, int y) const
+{
+	int32 row = y + kViewTop;
+	if (x < 0 || row < 0 || x >= fWindow.Width() || row >= fWindow.Height())
+		return 0;
+	return fWindow.Pixel(x, row);
+}
+
+
+bool
+ViewShot::operator==(const ViewShot& other) const
+{
+	const kit::Surface& a = fWindow;
+	const kit::Surface& b = other.fWindow;
+	return a.Width() == b.Width() && a.Height() == b.Height()
+		&& memcmp(a.Data(), b.Data(), size_t(a.Width()) * size_t(a.Height()) * 4) == 0;
+}
+
+
+HeadlessGame::HeadlessGame(const Setup& setup)
+	:
+	fSetup(setup)
+{
+	if (fSetup.asStarted) {
+		// Known once the view has settled in its program's folder.
+	} else if (fSetup.executable.empty()) {
+		fFolder = std::make_unique<TempFolder>("morvax-game", fSetup.place);
+		fFolderPath = fFolder->Path();
+		fSetup.executable = *fFolder / "morvax";
+		if (fSetup.scores)
+			WriteScoreFile(*fSetup.scores);
+	} else {
+		fFolderPath = fs::path(fSetup.executable).parent_path().string();
+	}
+	_Start();
+}
+
+
+HeadlessGame::~HeadlessGame()
+{
+	_Stop();
+}
+
+
+void
+HeadlessGame::_Start()
+{
+	fDriver = std::make_unique<kit::testing::HeadlessDriver>();
+	if (!fSetup.asStarted)
+		fDriver->SetExecutablePath(fSetup.executable);
 	fApp = std::make_unique<MorvaxApp>();
 	fDriver->Start(fApp.get());
 	fWindow = fDriver->FindWindow("Morvax");
 	if (fWindow == nullptr)
 		return;
 	fDriver->RunOnWindow(fWindow, [this] { fView = GameViewIn(fWindow); });
+	if (fSetup.asStarted) {
+		std::error_code error;
+		fFolderPath = fs::current_path(error).string();
+	}
 }
 
 
-HeadlessGame::~HeadlessGame()
+void
+HeadlessGame::_Stop()
 {
-	if (fDriver->IsRunning())
+	if (fDriver != nullptr && fDriver->IsRunning())
 		fDriver->Quit();
 	fApp.reset();
 	fDriver.reset();
+	fWindow = nullptr;
+	fView = nullptr;
 }
 
 
-int
-HeadlessGame::State::Blocks() const
+void
+HeadlessGame::Restart(const std::function<void()>& meanwhile)
 {
-	int count = 0;
-	for (int8 cell : board)
-		count += cell != CELL_EMPTY;
-	return count;
+	_Stop();
+	if (meanwhile)
+		meanwhile();
+	_Start();
 }
 
 
-HeadlessGame::State
-HeadlessGame::Now()
+std::optional<std::string>
+HeadlessGame::ScoreFile() const
 {
-	State state{};
-	fDriver->RunOnWindow(fWindow, [&] {
+	return ReadWholeFile(ScorePath());
+}
+
+
+void
+HeadlessGame::WriteScoreFile(const std::string& content) const
+{
+	WriteWholeFile(ScorePath(), content);
+}
+
+
+void
+HeadlessGame::OnWindow(const std::function<void()>& fn) const
+{
+	fDriver->RunOnWindow(fWindow, fn);
+}
+
+
+GameState
+HeadlessGame::Now() const
+{
+	GameState state;
+	OnWindow([&] {
 		state.mode = fView->fMode;
+		state.cursorX = fView->fCursorX;
+		state.cursorY = fView->fCursorY;
 		state.score = fView->fScore;
 		state.puzzleHigh = fView->fPuzzleHigh;
 		state.actionHigh = fView->fActionHigh;
-		for (size_t i = 0; i < state.board.size(); i++)
-			state.board[i] = fView->fBoard[i];
+		state.pulseInterval = fView->fPulseInterval;
+		state.pulseRate = fWindow->PulseRate();
+		state.board = Board::FromCells(fView->fBoard);
 	});
 	return state;
 }
 
 
 void
-HeadlessGame::Command(uint32 what)
+HeadlessGame::SetRound(int mode, const Board& board, int cursorX, int cursorY,
+	int32 score) const
+{
+	OnWindow([&] {
+		fView->fMode = int8(mode);
+		memcpy(fView->fBoard, board.AllCells().data(), sizeof(fView->fBoard));
+		fView->fCursorX = int8(cursorX);
+		fView->fCursorY = int8(cursorY);
+		fView->fScore = score;
+	});
+}
+
+
+ViewShot
+HeadlessGame::Shot() const
+{
+	return ViewShot(fDriver->Screenshot(fWindow));
+}
+
+
+void
+HeadlessGame::Command(uint32 what) const
 {
 	fWindow->PostMessage(what);
 	fDriver->WaitIdle();
@@ -70,20 +196,15 @@ HeadlessGame::Command(uint32 what)
 
 
 bool
-HeadlessGame::PlayAnyMove()
+HeadlessGame::PlayAnyMove() const
 {
-	State state = Now();
-	for (int x = 0; x < BOARD_COLUMNS; x++) {
-		for (int y = 0; y < BOARD_ROWS; y++) {
-			int8 code = state.board[x * BOARD_ROWS + y];
-			if (code == CELL_EMPTY)
-				continue;
-			bool pair = (x + 1 < BOARD_COLUMNS && state.board[(x + 1) * BOARD_ROWS + y] == code)
-				|| (y + 1 < BOARD_ROWS && state.board[x * BOARD_ROWS + y + 1] == code);
-			if (!pair)
+	Board board = Now().board;
+	for (int x = 0; x < Board::kColumns; x++) {
+		for (int y = 0; y < Board::kRows; y++) {
+			if (!board.CanPlay(x, y))
 				continue;
 			float px = float(x * CELL_SIZE + CELL_SIZE / 2);
-			float py = kViewTop + float(y * CELL_SIZE + CELL_SIZE / 2);
+			float py = float(ViewShot::kViewTop + y * CELL_SIZE + CELL_SIZE / 2);
 			fDriver->MoveMouse(fWindow, px, py);
 			fDriver->Click(fWindow, px, py);
 			return true;
@@ -94,7 +215,7 @@ HeadlessGame::PlayAnyMove()
 
 
 bool
-HeadlessGame::Quit()
+HeadlessGame::Quit() const
 {
 	Command(MSG_QUIT);
 	return fDriver->WaitForRunToReturn();
