@@ -1,5 +1,8 @@
 // MorvaxView score file: finding the application's folder, reading and writing "Scores.txt".
 //
+// The file lies beside the executable, or in the player's data folder when the executable's
+// folder may not be written (ScoreLocation decides).
+//
 // The file holds the two best scores as "%u %u", no line end. Writing goes to a temporary
 // file in the same folder that is flushed to disk and renamed over the old one, so the file
 // always holds either the old pair or the new one, whole, even if the program dies halfway.
@@ -24,8 +27,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-static const char* kScoresName = "Scores.txt";
 
 // One unsigned decimal number: white space skipped, digits up to the first non-digit.
 // Anything else at the start (a letter, a sign, the end of the file) and any value beyond
@@ -67,12 +68,20 @@ MorvaxView::ReadScores()
 		}
 	}
 
-	// Only a regular file is read: a folder yields nothing, and a pipe would block.
+	// The player's own file once it exists; until then the one beside the executable.
+	fScoreLocation = ChooseScoreLocation(".", ScoreEnvironment::FromProcess());
 	struct stat status;
-	if (stat(kScoresName, &status) != 0 || !S_ISREG(status.st_mode))
+	std::string source = fScoreLocation.file;
+	if (source.empty() || lstat(source.c_str(), &status) != 0)
+		source = fScoreLocation.seed;
+	if (source.empty())
 		return;
 
-	std::ifstream file(kScoresName, std::ios::in | std::ios::binary);
+	// Only a regular file is read: a folder yields nothing, and a pipe would block.
+	if (stat(source.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+		return;
+
+	std::ifstream file(source.c_str(), std::ios::in | std::ios::binary);
 	if (!file.is_open())
 		return;
 
@@ -137,15 +146,23 @@ MorvaxView::WriteScores()
 	if (length <= 0 || (size_t)length >= sizeof(content))
 		return;
 
+	// Nowhere to write: the best scores live on in memory. The player's folder is made on the
+	// first write, not at start, so a game never won leaves nothing behind.
+	const std::string& path = fScoreLocation.file;
+	if (path.empty())
+		return;
+	if (!fScoreLocation.privateFolder.empty() && !MakePrivateFolder(fScoreLocation.privateFolder))
+		return;
+
 	// A link to a score file is kept: the file it leads to is the one replaced. Anything that
 	// is not a regular file, or a file the user may not write, is left untouched.
-	std::string target = kScoresName;
+	std::string target = path;
 	struct stat status;
-	bool exists = stat(kScoresName, &status) == 0;
+	bool exists = stat(path.c_str(), &status) == 0;
 	if (exists) {
-		if (!S_ISREG(status.st_mode) || access(kScoresName, W_OK) != 0)
+		if (!S_ISREG(status.st_mode) || access(path.c_str(), W_OK) != 0)
 			return;
-		char* resolved = realpath(kScoresName, NULL);
+		char* resolved = realpath(path.c_str(), NULL);
 		if (resolved == NULL)
 			return;
 		target = resolved;

@@ -8,6 +8,8 @@
 #include <SupportDefs.h>
 #include <View.h>
 
+#include "ScoreLocation.h"
+
 #define BOARD_COLUMNS 16
 #define BOARD_ROWS 14
 #define CELL_SIZE 20
@@ -82,6 +84,8 @@ public:
 	int32 fScore;
 	uint32 fPulseInterval;
 	uint16 fRemoved;
+	// Where ReadScores found the score file to live; WriteScores writes there.
+	ScoreLocation fScoreLocation;
 };
 
 #endif

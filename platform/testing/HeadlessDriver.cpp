@@ -4,7 +4,7 @@
 
 #include "app/AppState.h"
 #include "headless/HeadlessDisplay.h"
-#include "interface/WindowPortImpl.h"
+#include "interface/WindowPort.h"
 #include "render/PngWriter.h"
 #include "storage/ExecutablePath.h"
 
@@ -59,6 +59,13 @@ KeyEvent(InputEvent::Kind kind, const std::string& bytes, uint32 modifiers, int3
 	return event;
 }
 
+bool
+Registered(const std::vector<RegisteredWindow*>& windows, const BWindow* window)
+{
+	return std::any_of(windows.begin(), windows.end(),
+		[window](RegisteredWindow* registered) { return registered->Window() == window; });
+}
+
 }  // namespace
 
 
@@ -76,8 +83,8 @@ struct HeadlessDriver::Impl {
 		InputEvent stamped = event;
 		stamped.when = display->GetClock().Now();
 		// Under the registry's lock the window cannot finish quitting meanwhile.
-		WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
-			if (std::find(windows.begin(), windows.end(), window) != windows.end())
+		WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
+			if (Registered(windows, window))
 				window->Port().HandleInput(stamped);
 		});
 		driver.WaitIdle();
@@ -198,10 +205,10 @@ std::vector<BWindow*>
 HeadlessDriver::Windows() const
 {
 	std::vector<BWindow*> shown;
-	WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
-		for (BWindow* window : windows) {
-			if (window->Port().IsShown())
-				shown.push_back(window);
+	WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
+		for (RegisteredWindow* window : windows) {
+			if (window->Window()->Port().IsShown())
+				shown.push_back(window->Window());
 		}
 	});
 	return shown;
@@ -290,9 +297,9 @@ HeadlessDriver::AdvanceClock(bigtime_t microseconds)
 	for (;;) {
 		bigtime_t now = clock->Now();
 		bigtime_t next = B_INFINITE_TIMEOUT;
-		WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
-			for (BWindow* window : windows) {
-				bigtime_t deadline = window->Port().NextPulse();
+		WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
+			for (RegisteredWindow* window : windows) {
+				bigtime_t deadline = window->Window()->Port().NextPulse();
 				if (deadline > now && deadline < next)
 					next = deadline;
 			}
@@ -324,9 +331,9 @@ HeadlessDriver::WaitIdle()
 		uint64_t generation = ActivityGeneration();
 		bool idle = IsAppIdle();
 		if (idle) {
-			WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
-				for (BWindow* window : windows) {
-					if (!window->Port().IsIdle()) {
+			WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
+				for (RegisteredWindow* window : windows) {
+					if (!window->Window()->Port().IsIdle()) {
 						idle = false;
 						break;
 					}
@@ -351,15 +358,9 @@ HeadlessDriver::RunOnWindow(BWindow* window, const std::function<void()>& fn)
 	if (window == nullptr || !IsWindowAlive(window))
 		return;
 	WaitIdle();
-	WindowPort::Impl& impl = window->Port().Inner();
-	bool inline_ = false;
-	{
-		std::lock_guard<std::mutex> lock(impl.queue->Mutex());
-		// A window never shown has no thread; one held in an alert's Go() cannot run anything
-		// until the alert ends, and touches nothing meanwhile, so fn runs here.
-		inline_ = !impl.started || (impl.modalDepth > 0 && !impl.waiting);
-	}
-	if (inline_) {
+	// A window never shown has no thread; one held in an alert's Go() cannot run anything
+	// until the alert ends, and touches nothing meanwhile, so fn runs here.
+	if (!window->Port().TakesTasks()) {
 		fn();
 		WaitIdle();
 		return;
@@ -370,8 +371,8 @@ HeadlessDriver::RunOnWindow(BWindow* window, const std::function<void()>& fn)
 	BMessage message(kMsgRunTask);
 	message.AddPointer("task", task.get());
 	bool posted = false;
-	WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
-		if (std::find(windows.begin(), windows.end(), window) != windows.end())
+	WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
+		if (Registered(windows, window))
 			posted = window->PostMessage(&message) == B_OK;
 	});
 	if (!posted)

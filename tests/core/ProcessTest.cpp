@@ -33,6 +33,8 @@ struct Launch {
 	std::string folder;              // the child's working folder
 	std::string searchPath;          // PATH for the child, when not empty
 	bool asNobody = false;           // run through setpriv as the user nobody
+	// Variables set for the child (a value) or taken away (none).
+	std::vector<std::pair<std::string, std::optional<std::string>>> environment;
 };
 
 ChildProcess::Options
@@ -44,6 +46,12 @@ OptionsFor(const Launch& launch)
 	options.workingDirectory = launch.folder;
 	if (!launch.searchPath.empty())
 		options.set = {{"PATH", launch.searchPath}};
+	for (const auto& [name, value] : launch.environment) {
+		if (value)
+			options.set.emplace_back(name, *value);
+		else
+			options.unset.push_back(name);
+	}
 	options.asNobody = launch.asNobody;
 	return options;
 }
@@ -271,5 +279,130 @@ TEST(UnreadableFileTest, ReadsNothing)
 	EXPECT_EQ("0 0 " + Canonical(folder.Path()) + "\n", outcome.out);
 	EXPECT_EQ("", outcome.err);
 }
+
+
+// Installed where players may not write: the scores go to the player's own data folder,
+// started from the file beside the executable; where there is none, they stay in memory.
+struct PerUserCase {
+	const char* name;
+	const char* dataHome;       // XDG_DATA_HOME relative to the test's root; null: unset
+	bool withHome;              // HOME set to the player's home folder
+	const char* prepare;        // what is there first: "", "file-as-folder", "closed-folder",
+	                            // "own-file", "writable-beside"
+	const char* expectedFile;   // where the pair lands, relative to the root; null: nowhere
+	const char* afterRestart;   // what a second start reads
+};
+
+void
+PrintTo(const PerUserCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class PerUserScoresTest : public ::testing::TestWithParam<PerUserCase> {};
+
+TEST_P(PerUserScoresTest, ScoresLastForAPlayerWhoCannotWriteTheInstallFolder)
+{
+	const PerUserCase& c = GetParam();
+	if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+		GTEST_SKIP() << "needs root and setpriv to run as a player without write access";
+
+	TempFolder root("morvax-peruser");
+	ASSERT_EQ(0, chmod(root.Path().c_str(), 0755));
+	const std::string app = root / "app";
+	const std::string home = root / "home";
+	fs::create_directories(app);
+	fs::create_directories(home);
+	ASSERT_EQ(0, chown(home.c_str(), 65534, 65534));
+	CopyProbe(app + "/morvax");
+	WriteWholeFile(app + "/Scores.txt", "12 34");
+	const std::string own = home + "/.local/share/morvax";
+	if (std::string(c.prepare) == "file-as-folder") {
+		fs::create_directories(home + "/.local/share");
+		WriteWholeFile(own, "not a folder");
+	} else if (std::string(c.prepare) == "closed-folder") {
+		// The player's folder is there, with a file in it, but owned by someone else.
+		fs::create_directories(own);
+		WriteWholeFile(own + "/Scores.txt", "7 7");
+	} else if (std::string(c.prepare) == "own-file") {
+		fs::create_directories(own);
+		WriteWholeFile(own + "/Scores.txt", "70 80");
+		for (const char* path : {".local", ".local/share", ".local/share/morvax",
+				".local/share/morvax/Scores.txt"})
+			ASSERT_EQ(0, chown((home + "/" + path).c_str(), 65534, 65534));
+	} else if (std::string(c.prepare) == "writable-beside") {
+		ASSERT_EQ(0, chmod((app + "/Scores.txt").c_str(), 0666));
+	}
+	if (c.dataHome != nullptr && c.dataHome[0] == '/') {
+		fs::create_directories(root / "xdg");
+		ASSERT_EQ(0, chown((root / "xdg").c_str(), 65534, 65534));
+	}
+
+	Launch launch;
+	launch.program = app + "/morvax";
+	launch.folder = "/";
+	launch.asNobody = true;
+	launch.environment.push_back({"HOME", c.withHome ? std::optional<std::string>(home)
+		: std::nullopt});
+	std::optional<std::string> dataHome;
+	if (c.dataHome != nullptr)
+		dataHome = c.dataHome[0] == '/' ? root.Path() + c.dataHome : std::string(c.dataHome);
+	launch.environment.push_back({"XDG_DATA_HOME", dataHome});
+
+	launch.args = {"write", "900", "800"};
+	ChildProcess::Result write = RunToEnd(launch);
+	ASSERT_EQ(write.status, 0) << write.err;
+	EXPECT_EQ("900 800 " + Canonical(app) + "\n", write.out);
+	EXPECT_EQ("", write.err);
+
+	// Nothing beside the executable changes unless that file was the player's to write.
+	EXPECT_EQ(std::string(c.prepare) == "writable-beside" ? "900 800" : "12 34",
+		ReadWholeFile(app + "/Scores.txt"));
+	if (c.expectedFile != nullptr) {
+		const std::string file = root.Path() + c.expectedFile;
+		EXPECT_EQ("900 800", ReadWholeFile(file));
+		struct stat status;
+		ASSERT_EQ(0, stat(fs::path(file).parent_path().c_str(), &status));
+		if (std::string(c.prepare).empty()) {
+			EXPECT_EQ(0700u, status.st_mode & 0777) << "the player's folder is private";
+		}
+	}
+	if (std::string(c.prepare) == "file-as-folder") {
+		EXPECT_EQ("not a folder", ReadWholeFile(own));
+	}
+	if (std::string(c.prepare) == "closed-folder") {
+		EXPECT_EQ("7 7", ReadWholeFile(own + "/Scores.txt"));
+	}
+	if (c.expectedFile == nullptr && std::string(c.prepare).empty()) {
+		EXPECT_FALSE(fs::exists(home + "/.local")) << "nothing made where nothing is kept";
+	}
+
+	launch.args = {"read"};
+	ChildProcess::Result read = RunToEnd(launch);
+	ASSERT_EQ(read.status, 0) << read.err;
+	EXPECT_EQ(std::string(c.afterRestart) + " " + Canonical(app) + "\n", read.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PerUserScoresTest, ::testing::Values(
+	PerUserCase{"HomeFolder", nullptr, true, "", "/home/.local/share/morvax/Scores.txt",
+		"900 800"},
+	PerUserCase{"DataHome", "/xdg", true, "", "/xdg/morvax/Scores.txt", "900 800"},
+	PerUserCase{"DataHomeWithoutHome", "/xdg", false, "", "/xdg/morvax/Scores.txt",
+		"900 800"},
+	PerUserCase{"RelativeDataHome", "xdg", true, "", "/home/.local/share/morvax/Scores.txt",
+		"900 800"},
+	PerUserCase{"EmptyDataHome", "", true, "", "/home/.local/share/morvax/Scores.txt",
+		"900 800"},
+	// No place of the player's own: in memory, and the next start reads the old pair.
+	PerUserCase{"NoHome", nullptr, false, "", nullptr, "12 34"},
+	PerUserCase{"NoHomeRelativeDataHome", "xdg", false, "", nullptr, "12 34"},
+	PerUserCase{"FileWhereTheFolderGoes", nullptr, true, "file-as-folder", nullptr, "12 34"},
+	PerUserCase{"FolderOfSomeoneElse", nullptr, true, "closed-folder", nullptr, "7 7"},
+	// The player's own file, once there, counts over the one beside the executable.
+	PerUserCase{"ExistingOwnFile", nullptr, true, "own-file",
+		"/home/.local/share/morvax/Scores.txt", "900 800"},
+	// A score file beside the executable that the player may write stays the one.
+	PerUserCase{"WritableFileBeside", nullptr, true, "writable-beside", nullptr, "900 800"}),
+	[](const ::testing::TestParamInfo<PerUserCase>& item) { return item.param.name; });
 
 }  // namespace

@@ -18,6 +18,8 @@ class BWindow;
 namespace kit {
 
 class Display;
+class FontEngine;
+class RegisteredWindow;
 
 // Private message codes between the application and its windows.
 enum {
@@ -34,17 +36,20 @@ void NoteActivity();
 uint64_t ActivityGeneration();
 void WaitActivity(uint64_t generation, bigtime_t timeout);
 
-// Every window from its construction until its teardown ends.
-void RegisterWindow(BWindow* window);
+// Every window from its construction until its teardown ends: windows register themselves.
+void RegisterWindow(RegisteredWindow* window);
 // Takes the window out of the registry and keeps its thread for the application to join;
 // the application hears of it through kMsgWindowGone.
-void RetireWindow(BWindow* window, std::thread thread);
+void RetireWindow(RegisteredWindow* window, std::thread thread);
 std::vector<BWindow*> LiveWindows();
 bool IsWindowAlive(const BWindow* window);
+// The window whose hooks run on this thread, or null.
+BWindow* WindowOnThread(thread_id thread);
 // Runs fn with the registry locked, so the windows it sees cannot go away meanwhile.
-void WithWindowsLocked(const std::function<void(const std::vector<BWindow*>&)>& fn);
-// Waits (real time) until no window is registered; false on timeout.
+void WithWindowsLocked(const std::function<void(const std::vector<RegisteredWindow*>&)>& fn);
+// Wait (real time) until no window is registered, or this one is not; false on timeout.
 bool WaitNoWindows(bigtime_t timeout);
+bool WaitWindowGone(const BWindow* window, bigtime_t timeout);
 
 // The application's display and loop, as the windows need them.
 std::shared_ptr<Display> AppDisplay();
@@ -55,6 +60,9 @@ bool IsAppIdle();
 
 // The program's name for messages to stderr.
 const char* ProgramName();
+
+// The application's font engine, opened when the application is built.
+FontEngine& AppFonts();
 
 }  // namespace kit
 

@@ -13,8 +13,8 @@
 
 #include "app/AppState.h"
 #include "app/LooperQueue.h"
+#include "app/WindowRegistry.h"
 #include "display/Display.h"
-#include "interface/WindowPortImpl.h"
 #include "render/FontEngine.h"
 #include "storage/ExecutablePath.h"
 #include "storage/LaunchResources.h"
@@ -39,17 +39,10 @@ namespace kit {
 
 namespace {
 
-struct Registry {
-	std::mutex lock;
-	std::condition_variable changed;
-	std::vector<BWindow*> windows;
-	std::vector<std::thread> finished;
-};
-
-Registry&
+WindowRegistry&
 TheRegistry()
 {
-	static Registry registry;
+	static WindowRegistry registry;
 	return registry;
 }
 
@@ -113,24 +106,11 @@ OpenFonts()
 void
 JoinFinishedThreads()
 {
-	std::vector<std::thread> threads;
-	{
-		std::lock_guard<std::mutex> lock(TheRegistry().lock);
-		threads.swap(TheRegistry().finished);
-	}
+	std::vector<std::thread> threads = TheRegistry().TakeFinished();
 	for (std::thread& thread : threads) {
 		if (thread.joinable())
 			thread.join();
 	}
-}
-
-
-bool
-IsStarted(BWindow* window)
-{
-	WindowPort::Impl& impl = window->Port().Inner();
-	std::lock_guard<std::mutex> lock(impl.queue->Mutex());
-	return impl.started;
 }
 
 
@@ -140,12 +120,12 @@ void
 ForceQuitWindows()
 {
 	std::vector<BWindow*> idle;
-	WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
-		for (BWindow* window : windows) {
-			if (IsStarted(window))
-				window->Port().Inner().RequestQuit(true);
+	TheRegistry().WithLocked([&](const std::vector<RegisteredWindow*>& windows) {
+		for (RegisteredWindow* window : windows) {
+			if (window->CurrentPhase() == RegisteredWindow::kUnstarted)
+				idle.push_back(window->Window());
 			else
-				idle.push_back(window);
+				window->ForceQuit();
 		}
 	});
 	for (BWindow* window : idle) {
@@ -166,19 +146,17 @@ AskNextWindow(BApplication* app)
 		runtime.roundPending.erase(runtime.roundPending.begin());
 		bool asked = false;
 		bool unstarted = false;
-		WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
-			if (std::find(windows.begin(), windows.end(), window) == windows.end())
+		TheRegistry().WithLocked([&](const std::vector<RegisteredWindow*>& windows) {
+			auto it = std::find_if(windows.begin(), windows.end(),
+				[window](RegisteredWindow* registered) { return registered->Window() == window; });
+			if (it == windows.end())
 				return;
-			WindowPort::Impl& impl = window->Port().Inner();
-			{
-				std::lock_guard<std::mutex> lock(impl.queue->Mutex());
-				if (impl.quitting || impl.forceQuit)
-					return;
-				unstarted = !impl.started;
-			}
-			if (!unstarted) {
+			RegisteredWindow::Phase phase = (*it)->CurrentPhase();
+			if (phase == RegisteredWindow::kQuitting)
+				return;
+			unstarted = phase == RegisteredWindow::kUnstarted;
+			if (!unstarted)
 				asked = window->PostMessage(kMsgAskQuit) == B_OK;
-			}
 		});
 		if (unstarted) {
 			// A window never shown has no thread of its own to ask on.
@@ -235,33 +213,21 @@ WaitActivity(uint64_t generation, bigtime_t timeout)
 
 
 void
-RegisterWindow(BWindow* window)
+RegisterWindow(RegisteredWindow* window)
 {
-	std::lock_guard<std::mutex> lock(TheRegistry().lock);
-	TheRegistry().windows.push_back(window);
+	TheRegistry().Add(window);
 }
 
 
 void
-RetireWindow(BWindow* window, std::thread thread)
+RetireWindow(RegisteredWindow* window, std::thread thread)
 {
-	Registry& registry = TheRegistry();
-	bool wasAlive = false;
-	{
-		std::lock_guard<std::mutex> lock(registry.lock);
-		auto it = std::find(registry.windows.begin(), registry.windows.end(), window);
-		if (it != registry.windows.end()) {
-			registry.windows.erase(it);
-			wasAlive = true;
-		}
-		if (thread.joinable())
-			registry.finished.push_back(std::move(thread));
-	}
-	registry.changed.notify_all();
+	BWindow* gone = window->Window();
+	bool wasAlive = TheRegistry().Remove(window, std::move(thread));
 	if (wasAlive && be_app != NULL) {
-		BMessage gone(kMsgWindowGone);
-		gone.AddPointer("window", window);
-		be_app->PostMessage(&gone);
+		BMessage message(kMsgWindowGone);
+		message.AddPointer("window", gone);
+		be_app->PostMessage(&message);
 	}
 	NoteActivity();
 }
@@ -270,35 +236,42 @@ RetireWindow(BWindow* window, std::thread thread)
 std::vector<BWindow*>
 LiveWindows()
 {
-	std::lock_guard<std::mutex> lock(TheRegistry().lock);
-	return TheRegistry().windows;
+	return TheRegistry().Snapshot();
 }
 
 
 bool
 IsWindowAlive(const BWindow* window)
 {
-	std::lock_guard<std::mutex> lock(TheRegistry().lock);
-	const auto& windows = TheRegistry().windows;
-	return std::find(windows.begin(), windows.end(), window) != windows.end();
+	return TheRegistry().Contains(window);
+}
+
+
+BWindow*
+WindowOnThread(thread_id thread)
+{
+	return TheRegistry().FindByThread(thread);
 }
 
 
 void
-WithWindowsLocked(const std::function<void(const std::vector<BWindow*>&)>& fn)
+WithWindowsLocked(const std::function<void(const std::vector<RegisteredWindow*>&)>& fn)
 {
-	std::lock_guard<std::mutex> lock(TheRegistry().lock);
-	fn(TheRegistry().windows);
+	TheRegistry().WithLocked(fn);
 }
 
 
 bool
 WaitNoWindows(bigtime_t timeout)
 {
-	Registry& registry = TheRegistry();
-	std::unique_lock<std::mutex> lock(registry.lock);
-	return registry.changed.wait_for(lock, std::chrono::microseconds(timeout),
-		[&] { return registry.windows.empty(); });
+	return TheRegistry().WaitEmpty(timeout);
+}
+
+
+bool
+WaitWindowGone(const BWindow* window, bigtime_t timeout)
+{
+	return TheRegistry().WaitGone(window, timeout);
 }
 
 
@@ -576,10 +549,10 @@ void
 BApplication::MessageReceived(BMessage* message)
 {
 	if (message->what == B_SILENT_RELAUNCH) {
-		kit::WithWindowsLocked([](const std::vector<BWindow*>& windows) {
-			for (BWindow* window : windows) {
-				if (!window->IsHidden())
-					window->Port().GetDisplayWindow()->Raise();
+		kit::WithWindowsLocked([](const std::vector<kit::RegisteredWindow*>& windows) {
+			for (kit::RegisteredWindow* window : windows) {
+				if (!window->Window()->IsHidden())
+					window->Raise();
 			}
 		});
 		return;

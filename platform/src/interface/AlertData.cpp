@@ -1,6 +1,7 @@
 // The inside of a BAlert: its laid-out text and buttons, and what Go() waits on.
 #include "interface/AlertData.h"
 
+#include "app/AppState.h"
 #include "interface/WindowPort.h"
 #include "render/FontEngine.h"
 
@@ -184,13 +185,7 @@ BWindow* AlertData::CallingWindow()
 {
 	if (be_app == nullptr)
 		return nullptr;
-	thread_id self = find_thread(NULL);
-	for (int32 i = 0; i < be_app->CountWindows(); i++) {
-		BWindow* window = be_app->WindowAt(i);
-		if (window != nullptr && window->Thread() == self)
-			return window;
-	}
-	return nullptr;
+	return WindowOnThread(find_thread(NULL));
 }
 
 }  // namespace kit
