@@ -196,7 +196,7 @@ class FullBoardTest : public ::testing::TestWithParam<FullCase> {};
 TEST_P(FullBoardTest, EndsTheRoundAtTheFirstAddition)
 {
 	const FullCase& c = GetParam();
-	HeadlessGame game({.scores = c.fileBefore});
+	HeadlessGame game(GameSetup::WithScores(c.fileBefore));
 	game.SetRound(MODE_ACTION, Board::FromPicture(kFull), 4, 4, c.score);
 	game.OnWindow([&] {
 		game.View()->fPulseInterval = 400000;

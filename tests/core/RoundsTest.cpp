@@ -156,7 +156,7 @@ class CompleteRoundTest : public ::testing::TestWithParam<EndCase> {};
 TEST_P(CompleteRoundTest, RecordsOnlyABetterScore)
 {
 	const EndCase& c = GetParam();
-	HeadlessGame game({.scores = c.fileBefore});
+	HeadlessGame game(GameSetup::WithScores(c.fileBefore));
 	std::vector<std::string> rows(BOARD_ROWS, "SCXTSCXTSCXTSCX.");
 	game.SetRound(c.mode, Board::FromPicture(rows), 6, 2, c.score);
 	game.OnWindow([&] {

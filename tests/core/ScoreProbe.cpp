@@ -37,7 +37,7 @@ main(int argc, char** argv)
 		return 2;
 
 	// No name is put in the program's place: app_info names this program as it was started.
-	HeadlessGame game({.asStarted = true});
+	HeadlessGame game(GameSetup::AsStarted());
 	if (!game.IsShown())
 		return 3;
 	MorvaxView* view = game.View();

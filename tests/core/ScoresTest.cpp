@@ -34,7 +34,7 @@ class ReadTest : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(ReadTest, ReadsByTheRules)
 {
 	const ReadCase& c = GetParam();
-	HeadlessGame game({.scores = c.content});
+	HeadlessGame game(GameSetup::WithScores(c.content));
 	GameState state = game.Now();
 	EXPECT_EQ(c.puzzle.value_or(0), state.puzzleHigh) << "on start-up";
 	EXPECT_EQ(c.action.value_or(0), state.actionHigh) << "on start-up";
@@ -89,7 +89,7 @@ Write(const HeadlessGame& game, uint32 puzzle, uint32 action)
 
 TEST(WriteTest, BothValuesExactlyAndNothingElse)
 {
-	HeadlessGame game({.scores = "123456789 987654321 and a tail\n"});
+	HeadlessGame game(GameSetup::WithScores("123456789 987654321 and a tail\n"));
 	EXPECT_EQ("512 97", Write(game, 512, 97));
 	EXPECT_EQ("4294967295 4294967295", Write(game, 4294967295u, 4294967295u));
 	// A shorter content leaves no trace of the longer one; a reset is three bytes.
@@ -108,7 +108,7 @@ TEST(WriteTest, LargestValueReadsBackUnchanged)
 		Write(game, 4294967295u, 7);
 		fs::copy_file(game.ScorePath(), keep / "Scores.txt");
 	}
-	HeadlessGame again({.scores = ReadWholeFile(keep / "Scores.txt")});
+	HeadlessGame again(GameSetup::WithScores(ReadWholeFile(keep / "Scores.txt")));
 	GameState state = again.Now();
 	EXPECT_EQ(4294967295u, state.puzzleHigh);
 	EXPECT_EQ(7u, state.actionHigh);
@@ -130,7 +130,7 @@ TEST(WriteTest, NewFileGets0664NarrowedByTheUmask)
 
 TEST(WriteTest, ExistingFileKeepsItsPermissionBits)
 {
-	HeadlessGame game({.scores = "1 1"});
+	HeadlessGame game(GameSetup::WithScores("1 1"));
 	std::string path = game.ScorePath();
 	ASSERT_EQ(0, chmod(path.c_str(), 0640));
 	Write(game, 5, 6);

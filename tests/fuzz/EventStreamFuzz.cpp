@@ -174,7 +174,7 @@ extern "C" int
 LLVMFuzzerInitialize(int*, char***)
 {
 	// A folder in memory, so that many score writes cost no disk flushes.
-	sGame = new HeadlessGame({.place = TempFolder::kMemoryIfAny});
+	sGame = new HeadlessGame(GameSetup::InMemory());
 	if (!sGame->IsShown()) {
 		fprintf(stderr, "event stream: the game's window or view did not show\n");
 		abort();

@@ -85,7 +85,7 @@ LLVMFuzzerInitialize(int*, char***)
 {
 	// The view finds "Scores.txt" beside the executable that app_info names, in a folder in
 	// memory so that many writes cost no disk flushes.
-	sGame = new HeadlessGame({.place = TempFolder::kMemoryIfAny});
+	sGame = new HeadlessGame(GameSetup::InMemory());
 	if (!sGame->IsShown()) {
 		fprintf(stderr, "score reader: the game's window did not show\n");
 		abort();

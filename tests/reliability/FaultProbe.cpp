@@ -70,7 +70,7 @@ main(int argc, char** argv)
 	}
 
 	// No name is put in the program's place: its own folder holds the score file.
-	HeadlessGame game({.asStarted = true});
+	HeadlessGame game(GameSetup::AsStarted());
 	if (!game.IsShown()) {
 		fprintf(stderr, "reliability_probe: the game's window did not show\n");
 		return 2;

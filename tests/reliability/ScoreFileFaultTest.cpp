@@ -64,7 +64,7 @@ TEST_P(OddEntryTest, GameStartsAndPlaysAndBreaksNothing)
 
 	uint32 best = 0;
 	{
-		HeadlessGame game({.executable = folder / "morvax"});
+		HeadlessGame game(GameSetup::NamedAt(folder / "morvax"));
 		ASSERT_TRUE(game.IsShown());
 		EXPECT_EQ(game.Now().puzzleHigh, 0u);
 		EXPECT_EQ(game.Now().actionHigh, 0u);
@@ -78,7 +78,7 @@ TEST_P(OddEntryTest, GameStartsAndPlaysAndBreaksNothing)
 		ASSERT_TRUE(game.Quit());
 	}
 
-	HeadlessGame again({.executable = folder / "morvax"});
+	HeadlessGame again(GameSetup::NamedAt(folder / "morvax"));
 	ASSERT_TRUE(again.IsShown());
 	if (GetParam().kept) {
 		EXPECT_EQ(again.Now().puzzleHigh, best) << "now " << Describe(path);

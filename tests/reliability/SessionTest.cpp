@@ -78,7 +78,7 @@ TEST(SessionTest, WholeSessionLeavesNothingBehindAndKeepsItsScores)
 	TempFolder folder("morvax-session");
 	GameState last;
 	{
-		HeadlessGame game({.executable = folder / "morvax"});
+		HeadlessGame game(GameSetup::NamedAt(folder / "morvax"));
 		ASSERT_TRUE(game.IsShown());
 		PlayOneOfEverything(game);
 		if (HasFatalFailure())
@@ -113,7 +113,7 @@ class BusyWindowTest : public ::testing::TestWithParam<Busy> {};
 TEST_P(BusyWindowTest, MissedPulsesComeOnceNotAsABurst)
 {
 	TempFolder folder("morvax-busy");
-	HeadlessGame game({.executable = folder / "morvax"});
+	HeadlessGame game(GameSetup::NamedAt(folder / "morvax"));
 	ASSERT_TRUE(game.IsShown());
 	kit::testing::HeadlessDriver& driver = game.Driver();
 	game.Command(MSG_NEW_ACTION);

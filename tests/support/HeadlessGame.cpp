@@ -60,6 +60,42 @@ ViewShot::operator==(const ViewShot& other) const
 }
 
 
+GameSetup
+GameSetup::WithScores(std::optional<std::string> content)
+{
+	GameSetup setup;
+	setup.scores = std::move(content);
+	return setup;
+}
+
+
+GameSetup
+GameSetup::NamedAt(std::string executable)
+{
+	GameSetup setup;
+	setup.executable = std::move(executable);
+	return setup;
+}
+
+
+GameSetup
+GameSetup::InMemory()
+{
+	GameSetup setup;
+	setup.place = TempFolder::kMemoryIfAny;
+	return setup;
+}
+
+
+GameSetup
+GameSetup::AsStarted()
+{
+	GameSetup setup;
+	setup.asStarted = true;
+	return setup;
+}
+
+
 HeadlessGame::HeadlessGame(const Setup& setup)
 	:
 	fSetup(setup)

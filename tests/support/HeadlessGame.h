@@ -74,6 +74,12 @@ struct GameSetup {
 	TempFolder::Place place = TempFolder::kSystemTemp;
 	// The program as it was started, in a process of its own: no name is put in its place.
 	bool asStarted = false;
+
+	// The usual ones.
+	static GameSetup WithScores(std::optional<std::string> content);
+	static GameSetup NamedAt(std::string executable);
+	static GameSetup InMemory();
+	static GameSetup AsStarted();
 };
 
 class HeadlessGame {
