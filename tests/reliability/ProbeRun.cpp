@@ -22,7 +22,7 @@ AsNobody(bool asNobody)
 }
 
 
-ChildResult
+ChildProcess::Result
 RunProbe(const TempFolder& folder, const std::vector<std::string>& arguments,
 	const ProbeOptions& options)
 {
@@ -31,7 +31,8 @@ RunProbe(const TempFolder& folder, const std::vector<std::string>& arguments,
 	std::string probe = folder / "morvax";
 	if (!fs::exists(fs::symlink_status(probe)))
 		fs::create_symlink(MORVAX_PROBE, probe);
-	ChildOptions child;
+	ChildProcess::Options child;
+	child.workingDirectory = "/";
 	if (!options.fault.empty()) {
 		child.argv = {kTracer, "-f", "-qq", "-o", "/dev/null"};
 		if (!options.faultPath.empty())
@@ -45,7 +46,7 @@ RunProbe(const TempFolder& folder, const std::vector<std::string>& arguments,
 	child.argv.push_back(probe);
 	child.argv.insert(child.argv.end(), arguments.begin(), arguments.end());
 	child.asNobody = options.asNobody;
-	return RunChild(child);
+	return ChildProcess::Run(child);
 }
 
 
@@ -54,10 +55,10 @@ CanInjectFaults()
 {
 	if (access(kTracer, X_OK) != 0)
 		return false;
-	ChildOptions child;
+	ChildProcess::Options child;
 	child.argv = {kTracer, "-qq", "-o", "/dev/null", "-e", "inject=getpid:retval=42",
 		"/bin/true"};
-	return RunChild(child).status == 0;
+	return ChildProcess::Run(child).status == 0;
 }
 
 

@@ -22,7 +22,7 @@ struct ProbeOptions {
 // Options for a plain run, as nobody or as the test's own user.
 ProbeOptions AsNobody(bool asNobody);
 
-ChildResult RunProbe(const TempFolder& folder, const std::vector<std::string>& arguments,
+ChildProcess::Result RunProbe(const TempFolder& folder, const std::vector<std::string>& arguments,
 	const ProbeOptions& options = {});
 
 // Whether faults can be injected here: strace present and allowed to trace.

@@ -64,21 +64,21 @@ TEST_P(OddEntryTest, GameStartsAndPlaysAndBreaksNothing)
 
 	uint32 best = 0;
 	{
-		HeadlessGame game(folder / "morvax");
+		HeadlessGame game(GameSetup::NamedAt(folder / "morvax"));
 		ASSERT_TRUE(game.IsShown());
 		EXPECT_EQ(game.Now().puzzleHigh, 0u);
 		EXPECT_EQ(game.Now().actionHigh, 0u);
 		game.Command('GMpz');
 		ASSERT_TRUE(game.PlayAnyMove());
 		game.Driver().PressKey(game.Window(), "\x1b");
-		HeadlessGame::State state = game.Now();
+		GameState state = game.Now();
 		ASSERT_EQ(state.mode, MODE_NONE);
 		best = state.puzzleHigh;
 		EXPECT_GT(best, 0u) << "the new best score is not even held in memory";
 		ASSERT_TRUE(game.Quit());
 	}
 
-	HeadlessGame again(folder / "morvax");
+	HeadlessGame again(GameSetup::NamedAt(folder / "morvax"));
 	ASSERT_TRUE(again.IsShown());
 	if (GetParam().kept) {
 		EXPECT_EQ(again.Now().puzzleHigh, best) << "now " << Describe(path);
@@ -162,7 +162,7 @@ TEST_P(UnreadableFileTest, ReadsNothingWritesNothingKeepsTheFile)
 		options.fault = {"-e", "trace=read", "-e", "inject=read:error=EIO"};
 		options.faultPath = path;
 	}
-	ChildResult result = RunProbe(folder, {"win", "reset"}, options);
+	ChildProcess::Result result = RunProbe(folder, {"win", "reset"}, options);
 	ASSERT_EQ(result.status, 0) << result.err;
 	auto [start, win, reset] = ReadSteps(result.out);
 	EXPECT_EQ(Held(start), "start 0 0");
@@ -204,7 +204,7 @@ TEST_P(FullDiskTest, OldContentStaysWholeAndTheBestLivesInMemory)
 	TempFolder folder("morvax-fulldisk");
 	WriteWholeFile(folder / "Scores.txt", c.old);
 
-	ChildResult result = RunProbe(folder,
+	ChildProcess::Result result = RunProbe(folder,
 		{"--file-size-limit", std::to_string(c.room), "win", "reset"});
 	ASSERT_EQ(result.status, 0) << result.err;
 	auto [start, win, reset] = ReadSteps(result.out);
@@ -245,7 +245,7 @@ TEST(FullDiskTest, FileRewrittenInPlaceStaysWhole)
 	ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
 
 	// Room for five bytes: the new pair, at least "8 4294967295", does not fit.
-	ChildResult result = RunProbe(folder, {"--file-size-limit", "5", "win"}, AsNobody(asNobody));
+	ChildProcess::Result result = RunProbe(folder, {"--file-size-limit", "5", "win"}, AsNobody(asNobody));
 	chmod(folder.Path().c_str(), 0755);
 	ASSERT_EQ(result.status, 0) << result.err;
 	std::string content = ReadWholeFile(folder / "Scores.txt").value_or("");

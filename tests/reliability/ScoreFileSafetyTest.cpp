@@ -97,7 +97,7 @@ TEST_P(LinkOwnerTest, FollowsOnlyALinkToAFileBothOfTheRunningUser)
 	uid_t linkOwner = c.linkOurs ? self : other;
 	ASSERT_EQ(lchown(link.c_str(), linkOwner, linkOwner), 0);
 
-	ChildResult result = RunProbe(folder, {"win"}, AsNobody(c.asNobody));
+	ChildProcess::Result result = RunProbe(folder, {"win"}, AsNobody(c.asNobody));
 	ASSERT_EQ(result.status, 0) << result.err;
 	ProbeSteps steps = ReadSteps(result.out);
 	std::string won = HeldPair(steps.win);
@@ -171,13 +171,13 @@ TEST_P(InPlaceRewriteTest, EveryInstantShowsOneWholePair)
 		options.fault = {"-e", std::string("inject=") + c.killAt};
 		options.faultPath = path;
 	}
-	ChildResult result = RunProbe(folder, {c.step}, options);
+	ChildProcess::Result result = RunProbe(folder, {c.step}, options);
 	ASSERT_TRUE(result.status == 0 || (kill && result.status == 128 + SIGKILL))
-		<< result.status << " " << result.err;
+		<< result.status.value_or(-1) << " " << result.err;
 	std::string rawContent = Content(path);
 
 	// What the next start makes of it.
-	ChildResult again = RunProbe(folder, {}, AsNobody(asNobody));
+	ChildProcess::Result again = RunProbe(folder, {}, AsNobody(asNobody));
 	chmod(folder.Path().c_str(), 0755);
 	ASSERT_EQ(again.status, 0) << again.err;
 	std::string reading = HeldPair(ReadSteps(again.out).start);
@@ -254,7 +254,7 @@ TEST_P(OtherInstanceTest, NewBestKeepsTheLargerScoreOfEachMode)
 	std::string path = folder / "Scores.txt";
 	WriteWholeFile(path, "0 0");
 
-	HeadlessGame game(folder / "morvax");
+	HeadlessGame game(GameSetup::NamedAt(folder / "morvax"));
 	ASSERT_TRUE(game.IsShown());
 	ASSERT_EQ(game.Now().puzzleHigh, 0u);
 	if (c.rival != nullptr)
@@ -265,7 +265,7 @@ TEST_P(OtherInstanceTest, NewBestKeepsTheLargerScoreOfEachMode)
 	game.Command(MSG_NEW_PUZZLE);
 	ASSERT_TRUE(game.PlayAnyMove());
 	game.Driver().PressKey(game.Window(), "\x1b");
-	HeadlessGame::State state = game.Now();
+	GameState state = game.Now();
 	ASSERT_EQ(state.mode, MODE_NONE);
 	uint32 score = (uint32)state.score;
 	ASSERT_GT(score, 0u);
@@ -356,7 +356,7 @@ TEST(LeftoverTest, OnlyStaleTemporaryFilesOfOursGoAtTheNextWrite)
 		if (fd >= 0)
 			held.push_back(fd);
 	}
-	ChildResult result = RunProbe(folder, {"win"});
+	ChildProcess::Result result = RunProbe(folder, {"win"});
 	for (int fd : held)
 		close(fd);
 	ASSERT_EQ(result.status, 0) << result.err;
@@ -381,7 +381,7 @@ TEST(LeftoverTest, KilledWritersFileGoesAtTheNextWrite)
 	WriteWholeFile(folder / "Scores.txt", "0 0");
 	ProbeOptions kill;
 	kill.fault = {"-e", "inject=rename,renameat,renameat2:signal=KILL:when=1"};
-	ChildResult killed = RunProbe(folder, {"win"}, kill);
+	ChildProcess::Result killed = RunProbe(folder, {"win"}, kill);
 	ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.err;
 	std::vector<std::string> left = FolderEntries(folder.Path());
 	ASSERT_EQ(left.size(), 3u) << "no temporary file was left";
@@ -394,7 +394,7 @@ TEST(LeftoverTest, KilledWritersFileGoesAtTheNextWrite)
 	ASSERT_FALSE(temporary.empty()) << left[0] << " " << left[1] << " " << left[2];
 	MakeOld(folder / temporary);
 
-	ChildResult next = RunProbe(folder, {"win"});
+	ChildProcess::Result next = RunProbe(folder, {"win"});
 	ASSERT_EQ(next.status, 0) << next.err;
 	EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"Scores.txt", "morvax"}));
 	EXPECT_EQ(Content(folder / "Scores.txt"), HeldPair(ReadSteps(next.out).win));
@@ -423,7 +423,7 @@ TEST_P(HugeFileTest, ReadingStopsAtTheLimit)
 	const HugeCase& c = GetParam();
 	TempFolder folder("morvax-huge");
 	WriteWholeFile(folder / "Scores.txt", std::string(c.blanks, ' ') + "5 7");
-	HeadlessGame game(folder / "morvax");
+	HeadlessGame game(GameSetup::NamedAt(folder / "morvax"));
 	ASSERT_TRUE(game.IsShown());
 	EXPECT_EQ(game.Now().puzzleHigh, c.puzzle);
 	EXPECT_EQ(game.Now().actionHigh, c.action);
