@@ -2,7 +2,7 @@
 // through the windows' ports as a display would give it, the stepped clock, idle waits.
 #include "HeadlessDriver.h"
 
-#include "app/AppState.h"
+#include "app/AppContext.h"
 #include "headless/HeadlessDisplay.h"
 #include "interface/WindowPort.h"
 #include "render/PngWriter.h"
@@ -57,6 +57,21 @@ KeyEvent(InputEvent::Kind kind, const std::string& bytes, uint32 modifiers, int3
 	event.modifiers = modifiers;
 	event.key = key;
 	return event;
+}
+
+// The running application's windows, with its registry locked; none without one.
+void
+WithWindowsLocked(const std::function<void(const std::vector<RegisteredWindow*>&)>& fn)
+{
+	if (AppContext* context = AppContext::Current())
+		context->Windows().WithLocked(fn);
+}
+
+bool
+IsWindowAlive(const BWindow* window)
+{
+	AppContext* context = AppContext::Current();
+	return context != nullptr && context->Windows().Contains(window);
 }
 
 bool
@@ -138,18 +153,19 @@ HeadlessDriver::Start(BApplication* app)
 			impl->returned = true;
 		}
 		impl->changed.notify_all();
-		NoteActivity();
+		impl->display->LooperSettled();
 	});
 	for (;;) {
-		uint64_t generation = ActivityGeneration();
-		if (IsAppLoopRunning())
+		uint64_t generation = fImpl->display->SettledCount();
+		AppContext* context = AppContext::Current();
+		if (context != nullptr && context->IsLoopRunning())
 			break;
 		{
 			std::lock_guard<std::mutex> lock(fImpl->lock);
 			if (fImpl->returned)
 				return;
 		}
-		WaitActivity(generation, 100000);
+		fImpl->display->WaitSettled(generation, 100000);
 	}
 	WaitIdle();
 }
@@ -328,8 +344,9 @@ HeadlessDriver::WaitIdle()
 {
 	bigtime_t giveUp = system_time() + kIdleLimit;
 	for (;;) {
-		uint64_t generation = ActivityGeneration();
-		bool idle = IsAppIdle();
+		uint64_t generation = fImpl->display->SettledCount();
+		AppContext* context = AppContext::Current();
+		bool idle = context == nullptr || context->IsIdle();
 		if (idle) {
 			WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
 				for (RegisteredWindow* window : windows) {
@@ -341,13 +358,13 @@ HeadlessDriver::WaitIdle()
 			});
 		}
 		// Idle only counts when nothing moved while it was looked at.
-		if (idle && generation == ActivityGeneration())
+		if (idle && generation == fImpl->display->SettledCount())
 			return;
 		if (system_time() > giveUp) {
 			fprintf(stderr, "HeadlessDriver: the windows did not go idle\n");
 			return;
 		}
-		WaitActivity(generation, 100000);
+		fImpl->display->WaitSettled(generation, 100000);
 	}
 }
 

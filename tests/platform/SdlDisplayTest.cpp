@@ -464,6 +464,75 @@ TEST_F(SdlXvfb, HeldKeyRepeatsAndExposedWindowShowsItsFrameAgain)
 	EXPECT_TRUE(reappeared);
 }
 
+// The pointer, with no button held, leaves the window in one jump across each edge: the last
+// position the window hears of lies outside it, not on the edge SDL clamps it to.
+TEST_F(SdlXvfb, PointerLeavingTheWindowIsOutsideIt)
+{
+	std::string error;
+	std::shared_ptr<Display> display = CreateSdlDisplay(&error);
+	ASSERT_NE(display, nullptr) << error;
+
+	Recorder recorder;
+	std::string title = "sdl-leave-" + std::to_string(getpid());
+	std::unique_ptr<DisplayWindow> window
+		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
+	ASSERT_NE(window, nullptr) << error;
+	uint64_t serial = window->Present(Pattern());
+	window->Show();
+
+	// Screen positions: the window's 642 x 642 pixels start at (100, 100).
+	struct Exit {
+		const char* edge;
+		const char* outside;
+		std::function<bool(float x, float y)> beyond;
+	};
+	const std::vector<Exit> exits = {
+		{"left", "50 400", [](float x, float) { return x < 0; }},
+		{"right", "900 400", [](float x, float) { return x >= 321; }},
+		{"top", "400 50", [](float, float y) { return y < 0; }},
+		{"bottom", "400 760", [](float, float y) { return y >= 321; }},
+	};
+	std::vector<bool> seen(exits.size(), false);
+	std::thread driver([&] {
+		window->WaitPresented(serial);
+		std::string id = VisibleWindowId(title);
+		XDoTool("windowfocus --sync " + id);
+		for (size_t i = 0; i < exits.size(); i++) {
+			// Content (130.5, 100.5): cell (6, 5) of a board at the window's top left. Each
+			// exit starts from a fresh position inside the window, at a place of its own.
+			size_t before = recorder.Events().size();
+			std::string inside = std::to_string(361 + 2 * i) + " 301";
+			float insideX = 130.5f + float(i);
+			XDoTool("mousemove --sync " + inside);
+			recorder.WaitFor([&](const InputEvent& e) {
+				return e.kind == InputEvent::kMouseMoved && e.x == insideX && e.y == 100.5f;
+			});
+			std::vector<InputEvent> now = recorder.Events();
+			while (before < now.size() && !(now[before].kind == InputEvent::kMouseMoved
+				&& now[before].x == insideX))
+				before++;
+			before++;
+			XDoTool("mousemove --sync " + std::string(exits[i].outside));
+			const Exit& exit = exits[i];
+			seen[i] = recorder.WaitFor([&](const InputEvent& e) {
+				return e.kind == InputEvent::kMouseMoved && exit.beyond(e.x, e.y);
+			});
+			std::vector<InputEvent> events = recorder.Events();
+			for (size_t k = before; k < events.size(); k++) {
+				if (events[k].kind == InputEvent::kMouseMoved) {
+					EXPECT_TRUE(exit.beyond(events[k].x, events[k].y)) << exit.edge << ": ("
+						<< events[k].x << ", " << events[k].y << ") inside the window";
+				}
+			}
+		}
+		recorder.Quit(*display);
+	});
+	display->Run(recorder);
+	driver.join();
+	for (size_t i = 0; i < exits.size(); i++)
+		EXPECT_TRUE(seen[i]) << "no position past the " << exits[i].edge << " edge";
+}
+
 TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 {
 	std::string error;

@@ -83,12 +83,11 @@ WindowRegistry::WaitEmpty(bigtime_t timeout) const
 }
 
 
-bool
-WindowRegistry::WaitGone(const BWindow* window, bigtime_t timeout) const
+void
+WindowRegistry::WaitGone(const BWindow* window) const
 {
 	std::unique_lock<std::mutex> lock(fLock);
-	return fChanged.wait_for(lock, std::chrono::microseconds(timeout),
-		[&] { return !_ContainsLocked(window); });
+	fChanged.wait(lock, [&] { return !_ContainsLocked(window); });
 }
 
 

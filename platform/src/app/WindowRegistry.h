@@ -54,9 +54,10 @@ public:
 	// may take a window's queue lock, never the registry's again.
 	void WithLocked(const std::function<void(const std::vector<RegisteredWindow*>&)>& fn) const;
 
-	// Wait in real time; false on timeout.
+	// Waits in real time; false on timeout.
 	bool WaitEmpty(bigtime_t timeout) const;
-	bool WaitGone(const BWindow* window, bigtime_t timeout) const;
+	// Returns once the window has left the registry.
+	void WaitGone(const BWindow* window) const;
 
 	// The threads of windows that have gone, for the caller to join.
 	std::vector<std::thread> TakeFinished();

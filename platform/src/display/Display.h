@@ -127,6 +127,10 @@ public:
 	virtual void Wake() = 0;
 	virtual Clock& GetClock() = 0;
 	virtual const char* Name() const = 0;
+	// Any thread: a looper may just have settled (its thread about to sleep, its loop done,
+	// held by a modal window or let go). The headless display tells its test driver, which
+	// waits for every looper to settle; the others need not know.
+	virtual void LooperSettled() {}
 };
 
 // The display the application opens: the one a test installed, else SDL. On failure returns

@@ -1,7 +1,7 @@
 // The inside of a BAlert: its laid-out text and buttons, and what Go() waits on.
 #include "interface/AlertData.h"
 
-#include "app/AppState.h"
+#include "app/AppContext.h"
 #include "interface/WindowPort.h"
 #include "render/FontEngine.h"
 
@@ -183,9 +183,10 @@ BRect AlertData::FrameOver(const AlertData& data, const BWindow* caller)
 
 BWindow* AlertData::CallingWindow()
 {
-	if (be_app == nullptr)
+	AppContext* context = AppContext::Current();
+	if (context == nullptr)
 		return nullptr;
-	return WindowOnThread(find_thread(NULL));
+	return context->Windows().FindByThread(find_thread(NULL));
 }
 
 }  // namespace kit

@@ -5,7 +5,7 @@
 // hands those over once the current message is done. An unattached view draws nothing.
 #include <View.h>
 
-#include "app/AppState.h"
+#include "app/AppContext.h"
 #include "interface/ViewState.h"
 #include "interface/WindowPort.h"
 #include "render/FontEngine.h"

@@ -5,10 +5,9 @@
 // window's queue until a post or the next pulse deadline on the display's clock.
 #include "interface/WindowPort.h"
 
-#include "app/AppState.h"
+#include "app/AppContext.h"
 #include "interface/ViewState.h"
 #include "render/Rasterizer.h"
-#include "storage/LaunchResources.h"
 
 #include <Application.h>
 #include <MenuBar.h>
@@ -162,9 +161,10 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 	fFrameBuffer = Surface(width, height, 0xffffffff);
 	fDamage.SetBounds(fFrameBuffer.Bounds());
 
-	fDisplay = AppDisplay();
+	AppContext* context = AppContext::Current();
 	std::string error = "no application object";
-	if (fDisplay) {
+	if (context != nullptr) {
+		fDisplay = context->DisplayRef();
 		WindowSpec spec;
 		spec.title = fTitle;
 		spec.left = int32(fFrame.left);
@@ -183,18 +183,19 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 		exit(1);
 	}
 	// The desktop shows the application's own large icon for its windows.
-	Surface icon;
-	if (LoadAppIcon(&icon))
+	const Surface& icon = context->Launch().icon;
+	if (icon.Width() > 0)
 		fDisplayWindow->SetIcon(icon);
 	fPulseDeadline = fDisplay->GetClock().Now() + fPulseRate;
-	RegisterWindow(this);
+	context->Windows().Add(this);
 }
 
 
 WindowPort::~WindowPort()
 {
 	// Teardown has unregistered it already; a window deleted by hand is taken out here.
-	RetireWindow(this, std::thread());
+	if (AppContext* context = AppContext::Current())
+		context->RetireWindow(this, std::thread());
 }
 
 
@@ -323,8 +324,8 @@ WindowPort::Quit()
 	fQueue.ReleaseAll(caller);
 	_RequestQuit(true);
 	// This object may be gone from here on.
-	while (!WaitWindowGone(window, 1000000)) {
-	}
+	if (AppContext* context = AppContext::Current())
+		context->Windows().WaitGone(window);
 }
 
 
@@ -387,10 +388,12 @@ WindowPort::_Teardown()
 		fQueue.CloseLocked();
 	}
 	BWindow* doomed = fWindow;
-	RetireWindow(this, std::move(fThread));
+	std::shared_ptr<Display> display = fDisplay;
+	if (AppContext* context = AppContext::Current())
+		context->RetireWindow(this, std::move(fThread));
 	// The window and this port are gone after this line.
 	delete doomed;
-	NoteActivity();
+	display->LooperSettled();
 }
 
 
@@ -469,7 +472,6 @@ WindowPort::RequestUpdate(BView* view)
 		fUpdatePending = true;
 		fQueue.Condition().notify_all();
 	}
-	NoteActivity();
 }
 
 
@@ -502,7 +504,6 @@ WindowPort::SetPulseRate(bigtime_t rate)
 		fPulseDeadline = fDisplay->GetClock().Now() + rate;
 		fQueue.Condition().notify_all();
 	}
-	NoteActivity();
 }
 
 
@@ -601,7 +602,7 @@ WindowPort::_Loop()
 			continue;
 		}
 		fWaiting = true;
-		NoteActivity();
+		fDisplay->LooperSettled();
 		clock.WaitUntil(fQueue.Condition(), lock,
 			fPulseRate > 0 ? fPulseDeadline : B_INFINITE_TIMEOUT);
 		fWaiting = false;
@@ -819,7 +820,8 @@ WindowPort::PresentAndWait()
 	_Present();
 	// The SDL display puts frames on the screen from the application's loop: waiting for it
 	// from that thread, or while it does not run, would never end.
-	if (!IsAppLoopRunning() || find_thread(NULL) == AppThread())
+	AppContext* context = AppContext::Current();
+	if (context == nullptr || !context->IsLoopRunning() || find_thread(NULL) == context->Thread())
 		return;
 	fDisplayWindow->WaitPresented(fLastSerial);
 }
@@ -893,7 +895,7 @@ void
 WindowPort::BeginModal()
 {
 	fModalDepth++;
-	NoteActivity();
+	fDisplay->LooperSettled();
 }
 
 
@@ -902,7 +904,7 @@ WindowPort::EndModal()
 {
 	if (fModalDepth > 0)
 		fModalDepth--;
-	NoteActivity();
+	fDisplay->LooperSettled();
 }
 
 

@@ -454,10 +454,18 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 			auto found = fWindows.find(event.motion.windowID);
 			if (found == fWindows.end())
 				break;
+			int32 x = event.motion.x;
+			int32 y = event.motion.y;
+			if (_LeavesNext(event.motion.windowID)) {
+				int width = 0;
+				int height = 0;
+				SDL_GetWindowSize(found->second.window, &width, &height);
+				PastTheEdge(&x, &y, width, height);
+			}
 			InputEvent input;
 			input.kind = InputEvent::kMouseMoved;
-			input.x = float(event.motion.x) / float(found->second.scale);
-			input.y = float(event.motion.y) / float(found->second.scale);
+			input.x = float(x) / float(found->second.scale);
+			input.y = float(y) / float(found->second.scale);
 			input.buttons = fButtons;
 			input.modifiers = TranslateModifiers(Uint16(SDL_GetModState()));
 			_Deliver(event.motion.windowID, input);
@@ -498,6 +506,21 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 		default:
 			break;
 	}
+}
+
+bool SdlDisplay::_LeavesNext(uint32_t id)
+{
+	// SDL reports the pointer leaving as a motion to where it left, then the leave itself;
+	// a wake-up pushed from another thread may come between them.
+	SDL_Event next[4];
+	int count = SDL_PeepEvents(next, 4, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+	for (int i = 0; i < count; i++) {
+		if (next[i].type == fLink->eventType)
+			continue;
+		return next[i].type == SDL_WINDOWEVENT && next[i].window.event == SDL_WINDOWEVENT_LEAVE
+			&& next[i].window.windowID == id;
+	}
+	return false;
 }
 
 void SdlDisplay::_DispatchWindowEvent(const SDL_WindowEvent& event)

@@ -84,6 +84,8 @@ private:
 	void _WaitForNudge();
 	void _Dispatch(const SDL_Event& event);
 	void _DispatchWindowEvent(const SDL_WindowEvent& event);
+	// Whether the next event is the pointer leaving that window.
+	bool _LeavesNext(uint32_t id);
 	void _DispatchKey(const SDL_KeyboardEvent& event);
 	void _DispatchText(const SDL_TextInputEvent& event);
 	void _Deliver(uint32_t id, InputEvent& event);
