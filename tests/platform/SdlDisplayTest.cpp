@@ -477,7 +477,7 @@ TEST_F(SdlXvfb, PointerLeavingTheWindowIsOutsideIt)
 	std::unique_ptr<DisplayWindow> window
 		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
-	uint64_t serial = window->Present(Pattern());
+	uint64_t serial = window->PresentAll(Pattern());
 	window->Show();
 
 	// Screen positions: the window's 642 x 642 pixels start at (100, 100).
