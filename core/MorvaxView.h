@@ -8,6 +8,8 @@
 #include <SupportDefs.h>
 #include <View.h>
 
+#include "ScoreLocation.h"
+
 #define BOARD_COLUMNS 16
 #define BOARD_ROWS 14
 #define CELL_SIZE 20
@@ -58,7 +60,8 @@ public:
 
 	// The score file.
 	void ReadScores();
-	void WriteScores();
+	// reset: the reset command's write, the only one that may lower a best score on disk.
+	void WriteScores(bool reset = false);
 
 	// Drawing.
 	void Redraw();
@@ -87,6 +90,8 @@ public:
 	int32 fScore;
 	uint32 fPulseInterval;
 	uint16 fRemoved;
+	// Where ReadScores found the score file to live; WriteScores writes there.
+	ScoreLocation fScoreLocation;
 	bool fPaused;  // an action round whose clock stands still until the player goes on
 };
 

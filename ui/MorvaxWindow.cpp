@@ -16,12 +16,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "MorvaxVersion.h"
 #include "MorvaxView.h"
 
 namespace {
 
-// "%1.2f" of 1.0 prints as "1.00", one character shorter than the directive itself, so the
-// formatted text (with its NUL) is one byte shorter than this literal.
+// "%1.2f" of the version prints as "1.00", one character shorter than the directive itself,
+// so the formatted text (with its NUL) is one byte shorter than this literal while the
+// version stays below 10.
 const char kAboutFormat[] = "Morvax v%1.2f: a tile-clearing game, rebuilt for Linux on a kit of "
 	"its own.";
 const int kAboutSize = 100;
@@ -133,7 +135,7 @@ MorvaxWindow::MessageReceived(BMessage* message)
 		case MSG_ABOUT:
 		{
 			char text[kAboutSize];
-			snprintf(text, sizeof(text), kAboutFormat, 1.0);
+			snprintf(text, sizeof(text), kAboutFormat, MORVAX_VERSION_NUMBER);
 			// Go() blocks this window until the button is pressed; the alert deletes itself.
 			BAlert* alert = new BAlert("About", text, "Cool", NULL, NULL, B_WIDTH_AS_USUAL,
 				B_INFO_ALERT);
@@ -187,7 +189,7 @@ MorvaxWindow::ResetScores()
 {
 	fView->fPuzzleHigh = 0;
 	fView->fActionHigh = 0;
-	fView->WriteScores();
+	fView->WriteScores(true);
 	// During a round the board stays; only the title screen shows the best scores.
 	if (fView->fMode == MODE_NONE)
 		fView->Invalidate();

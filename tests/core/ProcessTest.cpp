@@ -2,8 +2,10 @@
 // through a link, a writer killed at random moments, and folders it may not write.
 #include <gtest/gtest.h>
 
-#include "GameTable.h"
+#include "ChildProcess.h"
 #include "ProbePair.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <cerrno>
 #include <chrono>
@@ -17,7 +19,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -32,86 +33,34 @@ struct Launch {
 	std::string folder;              // the child's working folder
 	std::string searchPath;          // PATH for the child, when not empty
 	bool asNobody = false;           // run through setpriv as the user nobody
+	// Variables set for the child (a value) or taken away (none).
+	std::vector<std::pair<std::string, std::optional<std::string>>> environment;
 };
 
-struct Outcome {
-	int status = -1;
-	std::string out;
-	std::string err;
-};
-
-std::string
-Drain(int fd)
+ChildProcess::Options
+OptionsFor(const Launch& launch)
 {
-	std::string text;
-	char buffer[4096];
-	ssize_t n;
-	while ((n = read(fd, buffer, sizeof(buffer))) > 0 || (n < 0 && errno == EINTR)) {
-		if (n > 0)
-			text.append(buffer, (size_t)n);
+	ChildProcess::Options options;
+	options.argv = {launch.program};
+	options.argv.insert(options.argv.end(), launch.args.begin(), launch.args.end());
+	options.workingDirectory = launch.folder;
+	if (!launch.searchPath.empty())
+		options.set = {{"PATH", launch.searchPath}};
+	for (const auto& [name, value] : launch.environment) {
+		if (value)
+			options.set.emplace_back(name, *value);
+		else
+			options.unset.push_back(name);
 	}
-	return text;
+	options.asNobody = launch.asNobody;
+	return options;
 }
 
 
-// Starts the child; its stdout and stderr come back through the two pipes.
-pid_t
-Spawn(const Launch& launch, int& outFd, int& errFd)
-{
-	int out[2];
-	int err[2];
-	if (pipe(out) != 0 || pipe(err) != 0)
-		return -1;
-	std::vector<std::string> words;
-	if (launch.asNobody) {
-		words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-	}
-	words.push_back(launch.program);
-	words.insert(words.end(), launch.args.begin(), launch.args.end());
-	std::vector<char*> argv;
-	for (std::string& word : words)
-		argv.push_back(word.data());
-	argv.push_back(nullptr);
-
-	pid_t pid = fork();
-	if (pid == 0) {
-		dup2(out[1], 1);
-		dup2(err[1], 2);
-		close(out[0]);
-		close(out[1]);
-		close(err[0]);
-		close(err[1]);
-		if (chdir(launch.folder.c_str()) != 0)
-			_exit(126);
-		if (!launch.searchPath.empty())
-			setenv("PATH", launch.searchPath.c_str(), 1);
-		execvp(argv[0], argv.data());
-		_exit(127);
-	}
-	close(out[1]);
-	close(err[1]);
-	outFd = out[0];
-	errFd = err[0];
-	return pid;
-}
-
-
-Outcome
+ChildProcess::Result
 RunToEnd(const Launch& launch)
 {
-	Outcome outcome;
-	int outFd;
-	int errFd;
-	pid_t pid = Spawn(launch, outFd, errFd);
-	if (pid < 0)
-		return outcome;
-	// The child writes little; reading one pipe after the other cannot block it.
-	outcome.out = Drain(outFd);
-	outcome.err = Drain(errFd);
-	close(outFd);
-	close(errFd);
-	waitpid(pid, &outcome.status, 0);
-	return outcome;
+	return ChildProcess::Run(OptionsFor(launch));
 }
 
 
@@ -179,13 +128,13 @@ TEST_P(AppFolderTest, ReadsAndWritesInTheStartedNamesFolder)
 	}
 
 	launch.args = {"read"};
-	Outcome read = RunToEnd(launch);
-	ASSERT_TRUE(WIFEXITED(read.status) && WEXITSTATUS(read.status) == 0) << read.err;
+	ChildProcess::Result read = RunToEnd(launch);
+	ASSERT_EQ(read.status, 0) << read.err;
 	EXPECT_EQ("12 34 " + Canonical(app) + "\n", read.out);
 
 	launch.args = {"write", "56", "78"};
-	Outcome write = RunToEnd(launch);
-	ASSERT_TRUE(WIFEXITED(write.status) && WEXITSTATUS(write.status) == 0) << write.err;
+	ChildProcess::Result write = RunToEnd(launch);
+	ASSERT_EQ(write.status, 0) << write.err;
 	EXPECT_EQ("56 78 " + Canonical(app) + "\n", write.out);
 	EXPECT_EQ("56 78", ReadWholeFile(app + "/Scores.txt"));
 	EXPECT_FALSE(fs::exists(shell + "/Scores.txt"));
@@ -220,20 +169,20 @@ TEST(KilledWriterTest, FileAlwaysHoldsOneWholePair)
 		launch.program = folder / "morvax";
 		launch.args = {"hammer"};
 		launch.folder = "/";
-		int outFd;
-		int errFd;
-		pid_t pid = Spawn(launch, outFd, errFd);
-		ASSERT_GT(pid, 0);
+		int out[2];
+		ASSERT_EQ(0, pipe2(out, O_CLOEXEC));
+		ChildProcess::Options options = OptionsFor(launch);
+		options.stdoutFd = out[1];
+		ChildProcess writer(options);
+		close(out[1]);
+		ASSERT_TRUE(writer.IsStarted());
 		char ready[6] = {};
-		ssize_t n = read(outFd, ready, sizeof(ready));
+		ssize_t n = read(out[0], ready, sizeof(ready));
+		close(out[0]);
 		ASSERT_EQ(6, n) << "the writer did not start";
 		std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
-		kill(pid, SIGKILL);
-		int status;
-		waitpid(pid, &status, 0);
-		close(outFd);
-		close(errFd);
-		ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+		writer.Kill(SIGKILL);
+		ASSERT_EQ(128 + SIGKILL, writer.Wait(5000)) << "round " << round;
 
 		std::optional<std::string> content = ReadWholeFile(folder / "Scores.txt");
 		ASSERT_TRUE(content.has_value()) << "round " << round;
@@ -285,11 +234,10 @@ TEST_P(NoWritePermissionTest, WritesOnlyWhatIsAllowed)
 	launch.args = {"write", "900", "800"};
 	launch.folder = "/";
 	launch.asNobody = asNobody;
-	Outcome outcome = RunToEnd(launch);
+	ChildProcess::Result outcome = RunToEnd(launch);
 	chmod(folder.Path().c_str(), 0755);
 
-	ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
-		<< outcome.status << " " << outcome.err;
+	ASSERT_EQ(outcome.status, 0) << outcome.err;
 	EXPECT_EQ("900 800 " + Canonical(folder.Path()) + "\n", outcome.out);
 	EXPECT_EQ("", outcome.err);
 	EXPECT_EQ(c.after, ReadWholeFile(folder / "Scores.txt"));
@@ -326,11 +274,135 @@ TEST(UnreadableFileTest, ReadsNothing)
 	launch.args = {"read"};
 	launch.folder = "/";
 	launch.asNobody = asNobody;
-	Outcome outcome = RunToEnd(launch);
-	ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
-		<< outcome.status << " " << outcome.err;
+	ChildProcess::Result outcome = RunToEnd(launch);
+	ASSERT_EQ(outcome.status, 0) << outcome.err;
 	EXPECT_EQ("0 0 " + Canonical(folder.Path()) + "\n", outcome.out);
 	EXPECT_EQ("", outcome.err);
 }
+
+
+// Installed where players may not write: the scores go to the player's own data folder,
+// started from the file beside the executable; where there is none, they stay in memory.
+struct PerUserCase {
+	const char* name;
+	const char* dataHome;       // XDG_DATA_HOME relative to the test's root; null: unset
+	bool withHome;              // HOME set to the player's home folder
+	const char* prepare;        // what is there first: "", "file-as-folder", "closed-folder",
+	                            // "own-file", "writable-beside"
+	const char* expectedFile;   // where the pair lands, relative to the root; null: nowhere
+	const char* afterRestart;   // what a second start reads
+};
+
+void
+PrintTo(const PerUserCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class PerUserScoresTest : public ::testing::TestWithParam<PerUserCase> {};
+
+TEST_P(PerUserScoresTest, ScoresLastForAPlayerWhoCannotWriteTheInstallFolder)
+{
+	const PerUserCase& c = GetParam();
+	if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+		GTEST_SKIP() << "needs root and setpriv to run as a player without write access";
+
+	TempFolder root("morvax-peruser");
+	ASSERT_EQ(0, chmod(root.Path().c_str(), 0755));
+	const std::string app = root / "app";
+	const std::string home = root / "home";
+	fs::create_directories(app);
+	fs::create_directories(home);
+	ASSERT_EQ(0, chown(home.c_str(), 65534, 65534));
+	CopyProbe(app + "/morvax");
+	WriteWholeFile(app + "/Scores.txt", "12 34");
+	const std::string own = home + "/.local/share/morvax";
+	if (std::string(c.prepare) == "file-as-folder") {
+		fs::create_directories(home + "/.local/share");
+		WriteWholeFile(own, "not a folder");
+	} else if (std::string(c.prepare) == "closed-folder") {
+		// The player's folder is there, with a file in it, but owned by someone else.
+		fs::create_directories(own);
+		WriteWholeFile(own + "/Scores.txt", "7 7");
+	} else if (std::string(c.prepare) == "own-file") {
+		fs::create_directories(own);
+		WriteWholeFile(own + "/Scores.txt", "70 80");
+		for (const char* path : {".local", ".local/share", ".local/share/morvax",
+				".local/share/morvax/Scores.txt"})
+			ASSERT_EQ(0, chown((home + "/" + path).c_str(), 65534, 65534));
+	} else if (std::string(c.prepare) == "writable-beside") {
+		ASSERT_EQ(0, chmod((app + "/Scores.txt").c_str(), 0666));
+	}
+	if (c.dataHome != nullptr && c.dataHome[0] == '/') {
+		fs::create_directories(root / "xdg");
+		ASSERT_EQ(0, chown((root / "xdg").c_str(), 65534, 65534));
+	}
+
+	Launch launch;
+	launch.program = app + "/morvax";
+	launch.folder = "/";
+	launch.asNobody = true;
+	launch.environment.push_back({"HOME", c.withHome ? std::optional<std::string>(home)
+		: std::nullopt});
+	std::optional<std::string> dataHome;
+	if (c.dataHome != nullptr)
+		dataHome = c.dataHome[0] == '/' ? root.Path() + c.dataHome : std::string(c.dataHome);
+	launch.environment.push_back({"XDG_DATA_HOME", dataHome});
+
+	launch.args = {"write", "900", "800"};
+	ChildProcess::Result write = RunToEnd(launch);
+	ASSERT_EQ(write.status, 0) << write.err;
+	EXPECT_EQ("900 800 " + Canonical(app) + "\n", write.out);
+	EXPECT_EQ("", write.err);
+
+	// Nothing beside the executable changes unless that file was the player's to write.
+	EXPECT_EQ(std::string(c.prepare) == "writable-beside" ? "900 800" : "12 34",
+		ReadWholeFile(app + "/Scores.txt"));
+	if (c.expectedFile != nullptr) {
+		const std::string file = root.Path() + c.expectedFile;
+		EXPECT_EQ("900 800", ReadWholeFile(file));
+		struct stat status;
+		ASSERT_EQ(0, stat(fs::path(file).parent_path().c_str(), &status));
+		if (std::string(c.prepare).empty()) {
+			EXPECT_EQ(0700u, status.st_mode & 0777) << "the player's folder is private";
+		}
+	}
+	if (std::string(c.prepare) == "file-as-folder") {
+		EXPECT_EQ("not a folder", ReadWholeFile(own));
+	}
+	if (std::string(c.prepare) == "closed-folder") {
+		EXPECT_EQ("7 7", ReadWholeFile(own + "/Scores.txt"));
+	}
+	if (c.expectedFile == nullptr && std::string(c.prepare).empty()) {
+		EXPECT_FALSE(fs::exists(home + "/.local")) << "nothing made where nothing is kept";
+	}
+
+	launch.args = {"read"};
+	ChildProcess::Result read = RunToEnd(launch);
+	ASSERT_EQ(read.status, 0) << read.err;
+	EXPECT_EQ(std::string(c.afterRestart) + " " + Canonical(app) + "\n", read.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PerUserScoresTest, ::testing::Values(
+	PerUserCase{"HomeFolder", nullptr, true, "", "/home/.local/share/morvax/Scores.txt",
+		"900 800"},
+	PerUserCase{"DataHome", "/xdg", true, "", "/xdg/morvax/Scores.txt", "900 800"},
+	PerUserCase{"DataHomeWithoutHome", "/xdg", false, "", "/xdg/morvax/Scores.txt",
+		"900 800"},
+	PerUserCase{"RelativeDataHome", "xdg", true, "", "/home/.local/share/morvax/Scores.txt",
+		"900 800"},
+	PerUserCase{"EmptyDataHome", "", true, "", "/home/.local/share/morvax/Scores.txt",
+		"900 800"},
+	// No place of the player's own: in memory, and the next start reads the old pair.
+	PerUserCase{"NoHome", nullptr, false, "", nullptr, "12 34"},
+	PerUserCase{"NoHomeRelativeDataHome", "xdg", false, "", nullptr, "12 34"},
+	PerUserCase{"FileWhereTheFolderGoes", nullptr, true, "file-as-folder", nullptr, "12 34"},
+	PerUserCase{"FolderOfSomeoneElse", nullptr, true, "closed-folder", nullptr, "7 7"},
+	// The player's own file, once there, counts over the one beside the executable.
+	PerUserCase{"ExistingOwnFile", nullptr, true, "own-file",
+		"/home/.local/share/morvax/Scores.txt", "900 800"},
+	// A score file beside the executable that the player may write stays the one.
+	PerUserCase{"WritableFileBeside", nullptr, true, "writable-beside", nullptr, "900 800"}),
+	[](const ::testing::TestParamInfo<PerUserCase>& item) { return item.param.name; });
 
 }  // namespace

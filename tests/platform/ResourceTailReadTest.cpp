@@ -98,14 +98,6 @@ TEST_F(ResourceTailRead, FindsWhatTheWholeFileHolds)
 	ASSERT_TRUE(ReadFromMemory(fProgram, &whole));
 	ExpectSame(read, whole);
 	ExpectSame(read, SampleResources());
-
-	// The built game, whose code is most of a large file.
-	std::vector<kit::Resource> game;
-	std::vector<kit::Resource> gameWhole;
-	ASSERT_TRUE(kit::ReadExecutableResources(MORVAX_EXECUTABLE, &game, &error)) << error;
-	ASSERT_TRUE(ReadFromMemory(MORVAX_EXECUTABLE, &gameWhole));
-	ExpectSame(game, gameWhole);
-	EXPECT_FALSE(game.empty());
 }
 
 TEST_F(ResourceTailRead, ProgramWithoutResources)

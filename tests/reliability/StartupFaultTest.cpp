@@ -13,23 +13,22 @@ namespace {
 namespace fs = std::filesystem;
 
 // Starts a copy of the game in a folder of its own, so that a score file it wrote would show.
-ChildResult
+ChildProcess::Result
 StartGame(const TempFolder& folder, std::vector<std::string> unset,
 	std::vector<std::pair<std::string, std::string>> set)
 {
 	fs::copy_file(MORVAX_GAME, folder / "morvax");
-	ChildOptions options;
+	ChildProcess::Options options;
 	options.argv = {folder / "morvax"};
 	options.unset = std::move(unset);
 	options.set = std::move(set);
-	options.folder = folder.Path();
+	options.workingDirectory = folder.Path();
 	// Nothing may be waited for: a hang here is the fault.
-	options.giveUpSeconds = 60;
-	return RunChild(options);
+	return ChildProcess::Run(options, 60000);
 }
 
 void
-ExpectOneLineRefusal(const ChildResult& result, const std::string& start,
+ExpectOneLineRefusal(const ChildProcess::Result& result, const std::string& start,
 	const TempFolder& folder)
 {
 	EXPECT_EQ(result.status, 1) << result.err;
@@ -63,7 +62,7 @@ TEST_P(NoDisplayTest, SaysSoOnOneLineAndExitsWithOne)
 	std::vector<std::pair<std::string, std::string>> set;
 	if (GetParam().wayland != nullptr)
 		set.emplace_back("WAYLAND_DISPLAY", folder / GetParam().wayland);
-	ChildResult result = StartGame(folder, kDisplays, set);
+	ChildProcess::Result result = StartGame(folder, kDisplays, set);
 	ExpectOneLineRefusal(result, "morvax: cannot open a window: ", folder);
 }
 
@@ -83,7 +82,7 @@ TEST(NoFontTest, SaysSoOnOneLineAndExitsWithOne)
 		config << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
 			<< "<fontconfig><cachedir>" << (folder / "cache") << "</cachedir></fontconfig>\n";
 	}
-	ChildResult result = StartGame(folder, {"FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"},
+	ChildProcess::Result result = StartGame(folder, {"FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"},
 		{{"FONTCONFIG_FILE", folder / "fonts.conf"}, {"HOME", folder.Path()},
 		{"XDG_CONFIG_HOME", folder / "config"}, {"XDG_DATA_HOME", folder / "data"}});
 	ExpectOneLineRefusal(result, "morvax: ", folder);

@@ -6,7 +6,6 @@
 #include <Window.h>
 
 #include <MenuDriver.h>
-#include <render/Surface.h>
 
 #include <functional>
 #include <string>
@@ -20,14 +19,6 @@ namespace {
 constexpr uint32 kCover = Rgb(222, 222, 222);
 constexpr int kBoardRight = BOARD_COLUMNS * CELL_SIZE - 1;
 constexpr int kBoardBottom = BOARD_ROWS * CELL_SIZE - 1;
-
-int CountBlocks(const std::vector<int8>& board)
-{
-	int blocks = 0;
-	for (int8 cell : board)
-		blocks += cell != CELL_EMPTY;
-	return blocks;
-}
 
 }  // namespace
 
@@ -80,10 +71,11 @@ protected:
 	// "Paused" written across the middle.
 	::testing::AssertionResult ShowsCover()
 	{
+		ViewShot shot = Screen();
 		int ink = 0;
 		for (int y = 0; y <= kBoardBottom; y++) {
 			for (int x = 0; x <= kBoardRight; x++) {
-				uint32 pixel = Pixel(x, y);
+				uint32 pixel = shot.Pixel(x, y);
 				if (pixel == kCover)
 					continue;
 				// The text's antialiased edges lie between ink and cover, grey all the way.
@@ -103,10 +95,11 @@ protected:
 	// The score band's pixels.
 	std::vector<uint32> Band()
 	{
+		ViewShot shot = Screen();
 		std::vector<uint32> band;
 		for (int y = 280; y <= 300; y++) {
 			for (int x = 0; x <= 320; x++)
-				band.push_back(Pixel(x, y));
+				band.push_back(shot.Pixel(x, y));
 		}
 		return band;
 	}
@@ -138,7 +131,7 @@ TEST_F(PauseTest, EveryWayInStopsTheClockAndCoversTheBoard)
 		StartAction();
 		fDriver->AdvanceClock(2000000);
 		State running = Now();
-		ASSERT_GT(CountBlocks(running.board), 96) << "no pulse before the pause";
+		ASSERT_GT(running.board.CountBlocks(), 96) << "no pulse before the pause";
 		std::vector<uint32> band = Band();
 
 		way.act();
@@ -147,7 +140,7 @@ TEST_F(PauseTest, EveryWayInStopsTheClockAndCoversTheBoard)
 		EXPECT_EQ(PulseRate(), 0);
 		EXPECT_TRUE(ShowsCover());
 		EXPECT_EQ(Band(), band) << "the score band changed";
-		kit::Surface covered = Screen();
+		ViewShot covered = Screen();
 
 		fDriver->AdvanceClock(5000000);
 		// The window manager hands the keyboard and the window back: still paused.
@@ -158,7 +151,7 @@ TEST_F(PauseTest, EveryWayInStopsTheClockAndCoversTheBoard)
 		EXPECT_TRUE(Paused());
 		EXPECT_EQ(now.board, running.board) << "blocks arrived while paused";
 		EXPECT_EQ(now.score, running.score);
-		EXPECT_TRUE(SameScreen(covered, Screen()));
+		EXPECT_TRUE(covered == Screen());
 	}
 }
 
@@ -198,7 +191,7 @@ TEST_F(PauseTest, EveryWayOutShowsTheBoardAndTheNextPulseIsAPeriodLater)
 		ASSERT_EQ(period, 995000u);
 		fDriver->AdvanceClock(400000);
 		State before = Now();
-		kit::Surface shown = Screen();
+		ViewShot shown = Screen();
 
 		fDriver->PressKey(fWindow, "p");
 		ASSERT_TRUE(Paused());
@@ -212,13 +205,13 @@ TEST_F(PauseTest, EveryWayOutShowsTheBoardAndTheNextPulseIsAPeriodLater)
 		EXPECT_EQ(now.score, before.score);
 		EXPECT_EQ(now.cursorX, before.cursorX);
 		EXPECT_EQ(now.cursorY, before.cursorY);
-		EXPECT_TRUE(SameScreen(shown, Screen())) << "the board did not come back as it was";
+		EXPECT_TRUE(shown == Screen()) << "the board did not come back as it was";
 		EXPECT_EQ(PulseRate(), bigtime_t(period));
 
 		fDriver->AdvanceClock(period - 1);
 		EXPECT_EQ(Now().board, before.board) << "a pulse came before a whole period";
 		fDriver->AdvanceClock(1);
-		EXPECT_EQ(CountBlocks(Now().board), CountBlocks(before.board) + BLOCKS_PER_PULSE)
+		EXPECT_EQ(Now().board.CountBlocks(), before.board.CountBlocks() + BLOCKS_PER_PULSE)
 			<< "no pulse a whole period after going on";
 	}
 }
@@ -229,11 +222,11 @@ TEST_F(PauseTest, WhilePausedThePointerDoesNothingAndEscapeStillEndsTheRound)
 	OnWindow([&] { fView->fScore = 40; });
 	fDriver->PressKey(fWindow, "p");
 	ASSERT_TRUE(Paused());
-	kit::Surface covered = Screen();
+	ViewShot covered = Screen();
 	State before = Now();
 	fDriver->MoveMouse(fWindow, 150, 150);
 	fDriver->MoveMouse(fWindow, 10, 250);
-	EXPECT_TRUE(SameScreen(covered, Screen())) << "the pointer drew on the cover";
+	EXPECT_TRUE(covered == Screen()) << "the pointer drew on the cover";
 	EXPECT_EQ(Now().cursorX, before.cursorX);
 	// A held key repeating neither goes on nor pauses again.
 	fDriver->KeyDown(fWindow, "x", 0, 0, 1);
@@ -251,9 +244,9 @@ TEST_F(PauseTest, WhilePausedThePointerDoesNothingAndEscapeStillEndsTheRound)
 	// The next round runs from its start.
 	StartAction();
 	EXPECT_FALSE(Paused());
-	int dealt = CountBlocks(Now().board);
+	int dealt = Now().board.CountBlocks();
 	fDriver->AdvanceClock(1000000);
-	EXPECT_EQ(CountBlocks(Now().board), dealt + BLOCKS_PER_PULSE);
+	EXPECT_EQ(Now().board.CountBlocks(), dealt + BLOCKS_PER_PULSE);
 }
 
 // Only action rounds have a clock: on the title screen and in a puzzle round nothing pauses,
@@ -280,14 +273,14 @@ TEST_F(PauseTest, NothingPausesOnTheTitleScreenOrInAPuzzle)
 				fDriver->WaitIdle();
 			}
 			State before = Now();
-			kit::Surface shown = Screen();
+			ViewShot shown = Screen();
 			way.act();
 			fDriver->WaitIdle();
 			EXPECT_FALSE(Paused());
 			EXPECT_EQ(Now().mode, before.mode);
 			EXPECT_EQ(Now().board, before.board);
 			EXPECT_EQ(PulseRate(), 1000000);
-			EXPECT_TRUE(SameScreen(shown, Screen()));
+			EXPECT_TRUE(shown == Screen());
 		}
 	}
 }

@@ -29,14 +29,6 @@ const std::vector<std::string> kPairs = {
 	"SSTTXXCCSSTTXXCC",
 };
 
-int CountBlocks(const int8* board)
-{
-	int blocks = 0;
-	for (int i = 0; i < BOARD_COLUMNS * BOARD_ROWS; i++)
-		blocks += board[i] != CELL_EMPTY;
-	return blocks;
-}
-
 enum class Way { kItem, kShortcut };
 
 const char* Name(Way way)
@@ -252,7 +244,7 @@ TEST_F(ShellTest, StartCommandsAreGreyedDuringARoundAndChangeNothing)
 			Command(way, c.label);
 			State started = Now();
 			ASSERT_EQ(started.mode, c.mode);
-			kit::Surface before = Screen();
+			ViewShot before = Screen();
 			for (const Case& again : cases) {
 				Command(way, again.label);
 				if (way == Way::kItem) {
@@ -264,7 +256,7 @@ TEST_F(ShellTest, StartCommandsAreGreyedDuringARoundAndChangeNothing)
 				EXPECT_EQ(now.mode, started.mode) << again.label;
 				EXPECT_EQ(now.board, started.board) << again.label;
 				EXPECT_EQ(now.score, started.score) << again.label;
-				EXPECT_TRUE(SameScreen(before, Screen())) << again.label;
+				EXPECT_TRUE(before == Screen()) << again.label;
 			}
 		}
 	}
@@ -274,7 +266,7 @@ TEST_F(ShellTest, EndCurrentGameIsGreyedOnTheTitleScreenAndDoesNothing)
 {
 	for (Way way : {Way::kItem, Way::kShortcut}) {
 		SCOPED_TRACE(Name(way));
-		kit::Surface before = Screen();
+		ViewShot before = Screen();
 		uint64 frames = fDriver->FrameCount(fWindow);
 		Command(way, "End current game");
 		if (way == Way::kItem) {
@@ -286,7 +278,7 @@ TEST_F(ShellTest, EndCurrentGameIsGreyedOnTheTitleScreenAndDoesNothing)
 		}
 		EXPECT_EQ(Now().mode, MODE_NONE);
 		EXPECT_EQ(ScoreFile(), "<none>");
-		EXPECT_TRUE(SameScreen(before, Screen()));
+		EXPECT_TRUE(before == Screen());
 	}
 }
 
@@ -373,7 +365,7 @@ TEST_F(ShellTest, EndCurrentGameRecordsTheRoundAndShowsTheTitle)
 		EXPECT_EQ(now.puzzleHigh, 8u);
 		EXPECT_EQ(ScoreFile(), "8 0");
 		// The title screen has replaced the board: the cursor's dark cell is gone.
-		EXPECT_EQ(Pixel(5, 13 * CELL_SIZE + 5), kWhite);
+		EXPECT_EQ(Screen().Pixel(5, 13 * CELL_SIZE + 5), kWhite);
 	}
 }
 
@@ -388,7 +380,7 @@ TEST_F(ShellWithScoresTest, ResetAsksAndOnlyResetResets)
 		for (Answer answer : answers) {
 			SCOPED_TRACE(std::string(Name(way)) + ", " + names[answer]);
 			RestartGame();
-			kit::Surface before = Screen();
+			ViewShot before = Screen();
 			Command(way, "Reset high scores");
 			BAlert* alert = fMenus->FindAlert();
 			ASSERT_NE(alert, nullptr);
@@ -408,7 +400,7 @@ TEST_F(ShellWithScoresTest, ResetAsksAndOnlyResetResets)
 			EXPECT_EQ(now.puzzleHigh, 5u);
 			EXPECT_EQ(now.actionHigh, 7u);
 			EXPECT_EQ(ScoreFile(), "5 7");
-			EXPECT_TRUE(SameScreen(before, Screen()));
+			EXPECT_TRUE(before == Screen());
 		}
 	}
 }
@@ -440,14 +432,14 @@ TEST_F(ShellWithScoresTest, ResetDuringARoundWritesZerosAndLeavesTheBoard)
 		StartPuzzleWith(kPairs, 0, 13);
 		fDriver->PressKey(fWindow, "\n");
 		State played = Now();
-		kit::Surface before = Screen();
+		ViewShot before = Screen();
 		Command(way, "Reset high scores");
 		ASSERT_TRUE(ConfirmReset());
 		State now = Now();
 		EXPECT_EQ(ScoreFile(), "0 0");
 		EXPECT_EQ(now.mode, MODE_PUZZLE);
 		EXPECT_EQ(now.board, played.board);
-		EXPECT_TRUE(SameScreen(before, Screen()));
+		EXPECT_TRUE(before == Screen());
 
 		// The round's 8 points now beat the reset best score.
 		Command(way, "End current game");
@@ -463,7 +455,7 @@ TEST_F(ShellTest, AboutShowsTheVersionAndHoldsThePulsesWhileOpen)
 		RestartGame();
 		Command(way, "New action game");
 		ASSERT_EQ(Now().mode, MODE_ACTION);
-		int dealt = CountBlocks(Now().board.data());
+		int dealt = Now().board.CountBlocks();
 
 		Command(way, "About");
 		BAlert* alert = fMenus->FindAlert();
@@ -477,35 +469,36 @@ TEST_F(ShellTest, AboutShowsTheVersionAndHoldsThePulsesWhileOpen)
 
 		// The window's thread waits in the alert: its screen and its board stay as they are.
 		// The board is read from here, as nothing on the blocked thread can change it.
-		kit::Surface before = Screen();
+		ViewShot before = Screen();
 		fDriver->AdvanceClock(3000000);
-		EXPECT_TRUE(SameScreen(before, Screen())) << "the board changed while the alert was open";
-		EXPECT_EQ(CountBlocks(fView->fBoard), dealt) << "blocks arrived while the alert was open";
+		EXPECT_TRUE(before == Screen()) << "the board changed while the alert was open";
+		EXPECT_EQ(Board::FromCells(fView->fBoard).CountBlocks(), dealt)
+			<< "blocks arrived while the alert was open";
 
 		fMenus->ClickButton(alert, 0);
 		ASSERT_TRUE(fMenus->WaitForAlertToClose());
 		fDriver->AdvanceClock(1000000);
-		EXPECT_GT(CountBlocks(Now().board.data()), dealt) << "the pulse did not come back";
+		EXPECT_GT(Now().board.CountBlocks(), dealt) << "the pulse did not come back";
 	}
 }
 
 TEST_F(ShellWithScoresTest, WhileTheResetAlertIsOpenNothingReachesTheGame)
 {
 	Command(Way::kShortcut, "New action game");
-	int dealt = CountBlocks(Now().board.data());
+	int dealt = Now().board.CountBlocks();
 	Command(Way::kShortcut, "Reset high scores");
 	BAlert* alert = fMenus->FindAlert();
 	ASSERT_NE(alert, nullptr);
 
 	// Pulses, Escape, a click and a shortcut all stay away from the round. The board is read
 	// from here, as nothing on the blocked thread can change it.
-	kit::Surface before = Screen();
+	ViewShot before = Screen();
 	fDriver->AdvanceClock(3000000);
 	fDriver->PressKey(fWindow, "\x1b");
 	fDriver->Click(fWindow, 100, 100);
 	fMenus->PressShortcut(fWindow, 'e');
-	EXPECT_TRUE(SameScreen(before, Screen()));
-	EXPECT_EQ(CountBlocks(fView->fBoard), dealt);
+	EXPECT_TRUE(before == Screen());
+	EXPECT_EQ(Board::FromCells(fView->fBoard).CountBlocks(), dealt);
 	EXPECT_EQ(fView->fMode, MODE_ACTION);
 
 	fMenus->PressAlertKey(alert, "\x1b");
@@ -514,7 +507,7 @@ TEST_F(ShellWithScoresTest, WhileTheResetAlertIsOpenNothingReachesTheGame)
 	State now = Now();
 	EXPECT_EQ(now.mode, MODE_ACTION);
 	EXPECT_EQ(now.actionHigh, 7u);
-	EXPECT_GT(CountBlocks(now.board.data()), dealt) << "the pulse did not come back";
+	EXPECT_GT(now.board.CountBlocks(), dealt) << "the pulse did not come back";
 }
 
 TEST_F(ShellTest, F10OpensTheMenusAndTheArrowsEnterAndEscapeWorkThem)

@@ -1,4 +1,4 @@
-// The application object: the main thread's loop, the windows' registry and the quit flow.
+// The application object: the main thread's loop and the quit flow.
 //
 // Quitting: B_QUIT_REQUESTED reaching the application calls QuitRequested(). The default
 // asks every window in turn, newest first (an open alert before the window it blocks), each
@@ -11,11 +11,10 @@
 // ended, then Run() returns.
 #include <Application.h>
 
-#include "app/AppState.h"
+#include "app/AppContext.h"
 #include "app/LooperQueue.h"
+#include "app/SingleLaunch.h"
 #include "display/Display.h"
-#include "interface/WindowPortImpl.h"
-#include "render/FontEngine.h"
 #include "storage/ExecutablePath.h"
 #include "storage/LaunchResources.h"
 
@@ -24,13 +23,8 @@
 #include <Window.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <unistd.h>
 
 BApplication* be_app = NULL;
@@ -39,117 +33,22 @@ namespace kit {
 
 namespace {
 
-struct Registry {
-	std::mutex lock;
-	std::condition_variable changed;
-	std::vector<BWindow*> windows;
-	std::vector<std::thread> finished;
-};
-
-Registry&
-TheRegistry()
-{
-	static Registry registry;
-	return registry;
-}
-
-
-struct Activity {
-	std::mutex lock;
-	std::condition_variable changed;
-	uint64_t generation = 0;
-};
-
-Activity&
-TheActivity()
-{
-	static Activity activity;
-	return activity;
-}
-
-
-// The application's side, valid from its construction to its destruction.
-struct AppRuntime {
-	std::mutex lock;
-	std::shared_ptr<Display> display;
-	LooperQueue* queue = nullptr;
-	std::string signature;
-	std::atomic<bool> loopRunning{false};
-	std::atomic<bool> handling{false};
-	std::atomic<bool> quitting{false};
-	std::atomic<thread_id> thread{-1};
-
-	// The application's thread alone.
-	bool roundActive = false;
-	std::vector<BWindow*> roundPending;
-	BWindow* roundAsked = nullptr;
-};
-
-AppRuntime&
-TheApp()
-{
-	static AppRuntime runtime;
-	return runtime;
-}
-
-
-std::once_flag sFontsOnce;
-std::unique_ptr<FontEngine> sFonts;
-
-void
-OpenFonts()
-{
-	std::call_once(sFontsOnce, [] {
-		std::string error;
-		sFonts = FontEngine::Open(&error);
-		if (!sFonts) {
-			fprintf(stderr, "%s: no usable font: %s\n", ProgramName(), error.c_str());
-			exit(1);
-		}
-	});
-}
-
-
-void
-JoinFinishedThreads()
-{
-	std::vector<std::thread> threads;
-	{
-		std::lock_guard<std::mutex> lock(TheRegistry().lock);
-		threads.swap(TheRegistry().finished);
-	}
-	for (std::thread& thread : threads) {
-		if (thread.joinable())
-			thread.join();
-	}
-}
-
-
-bool
-IsStarted(BWindow* window)
-{
-	WindowPort::Impl& impl = window->Port().Inner();
-	std::lock_guard<std::mutex> lock(impl.queue->Mutex());
-	return impl.started;
-}
-
-
 // Ends every window without asking: started ones through their threads, hidden ones that
 // never ran here and now.
 void
-ForceQuitWindows()
+ForceQuitWindows(AppContext& context)
 {
 	std::vector<BWindow*> idle;
-	WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
-		for (BWindow* window : windows) {
-			if (IsStarted(window))
-				window->Port().Inner().RequestQuit(true);
+	context.Windows().WithLocked([&](const std::vector<RegisteredWindow*>& windows) {
+		for (RegisteredWindow* window : windows) {
+			if (window->CurrentPhase() == RegisteredWindow::kUnstarted)
+				idle.push_back(window->Window());
 			else
-				idle.push_back(window);
+				window->ForceQuit();
 		}
 	});
 	for (BWindow* window : idle) {
-		if (IsWindowAlive(window))
+		if (context.Windows().Contains(window))
 			window->Quit();
 	}
 }
@@ -158,198 +57,47 @@ ForceQuitWindows()
 // Asks the next window of the round; ends the round with the application quitting when
 // none is left.
 void
-AskNextWindow(BApplication* app)
+AskNextWindow(AppContext& context)
 {
-	AppRuntime& runtime = TheApp();
-	while (!runtime.roundPending.empty()) {
-		BWindow* window = runtime.roundPending.front();
-		runtime.roundPending.erase(runtime.roundPending.begin());
+	AppContext::QuitRound& round = context.round;
+	while (!round.pending.empty()) {
+		BWindow* window = round.pending.front();
+		round.pending.erase(round.pending.begin());
 		bool asked = false;
 		bool unstarted = false;
-		WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
-			if (std::find(windows.begin(), windows.end(), window) == windows.end())
+		context.Windows().WithLocked([&](const std::vector<RegisteredWindow*>& windows) {
+			auto it = std::find_if(windows.begin(), windows.end(),
+				[window](RegisteredWindow* registered) { return registered->Window() == window; });
+			if (it == windows.end())
 				return;
-			WindowPort::Impl& impl = window->Port().Inner();
-			{
-				std::lock_guard<std::mutex> lock(impl.queue->Mutex());
-				if (impl.quitting || impl.forceQuit)
-					return;
-				unstarted = !impl.started;
-			}
-			if (!unstarted) {
+			RegisteredWindow::Phase phase = (*it)->CurrentPhase();
+			if (phase == RegisteredWindow::kQuitting)
+				return;
+			unstarted = phase == RegisteredWindow::kUnstarted;
+			if (!unstarted)
 				asked = window->PostMessage(kMsgAskQuit) == B_OK;
-			}
 		});
 		if (unstarted) {
 			// A window never shown has no thread of its own to ask on.
 			if (!window->QuitRequested()) {
-				runtime.roundActive = false;
-				runtime.roundPending.clear();
+				round.active = false;
+				round.pending.clear();
 				return;
 			}
 			window->Quit();
 			continue;
 		}
 		if (asked) {
-			runtime.roundAsked = window;
+			round.asked = window;
 			return;
 		}
 	}
-	runtime.roundActive = false;
-	runtime.roundAsked = nullptr;
-	app->Quit();
+	round.active = false;
+	round.asked = nullptr;
+	context.App()->Quit();
 }
 
 }  // namespace
-
-
-void
-NoteActivity()
-{
-	Activity& activity = TheActivity();
-	{
-		std::lock_guard<std::mutex> lock(activity.lock);
-		activity.generation++;
-	}
-	activity.changed.notify_all();
-}
-
-
-uint64_t
-ActivityGeneration()
-{
-	Activity& activity = TheActivity();
-	std::lock_guard<std::mutex> lock(activity.lock);
-	return activity.generation;
-}
-
-
-void
-WaitActivity(uint64_t generation, bigtime_t timeout)
-{
-	Activity& activity = TheActivity();
-	std::unique_lock<std::mutex> lock(activity.lock);
-	activity.changed.wait_for(lock, std::chrono::microseconds(timeout),
-		[&] { return activity.generation != generation; });
-}
-
-
-void
-RegisterWindow(BWindow* window)
-{
-	std::lock_guard<std::mutex> lock(TheRegistry().lock);
-	TheRegistry().windows.push_back(window);
-}
-
-
-void
-RetireWindow(BWindow* window, std::thread thread)
-{
-	Registry& registry = TheRegistry();
-	bool wasAlive = false;
-	{
-		std::lock_guard<std::mutex> lock(registry.lock);
-		auto it = std::find(registry.windows.begin(), registry.windows.end(), window);
-		if (it != registry.windows.end()) {
-			registry.windows.erase(it);
-			wasAlive = true;
-		}
-		if (thread.joinable())
-			registry.finished.push_back(std::move(thread));
-	}
-	registry.changed.notify_all();
-	if (wasAlive && be_app != NULL) {
-		BMessage gone(kMsgWindowGone);
-		gone.AddPointer("window", window);
-		be_app->PostMessage(&gone);
-	}
-	NoteActivity();
-}
-
-
-std::vector<BWindow*>
-LiveWindows()
-{
-	std::lock_guard<std::mutex> lock(TheRegistry().lock);
-	return TheRegistry().windows;
-}
-
-
-bool
-IsWindowAlive(const BWindow* window)
-{
-	std::lock_guard<std::mutex> lock(TheRegistry().lock);
-	const auto& windows = TheRegistry().windows;
-	return std::find(windows.begin(), windows.end(), window) != windows.end();
-}
-
-
-void
-WithWindowsLocked(const std::function<void(const std::vector<BWindow*>&)>& fn)
-{
-	std::lock_guard<std::mutex> lock(TheRegistry().lock);
-	fn(TheRegistry().windows);
-}
-
-
-bool
-WaitNoWindows(bigtime_t timeout)
-{
-	Registry& registry = TheRegistry();
-	std::unique_lock<std::mutex> lock(registry.lock);
-	return registry.changed.wait_for(lock, std::chrono::microseconds(timeout),
-		[&] { return registry.windows.empty(); });
-}
-
-
-std::shared_ptr<Display>
-AppDisplay()
-{
-	std::lock_guard<std::mutex> lock(TheApp().lock);
-	return TheApp().display;
-}
-
-
-bool
-IsAppLoopRunning()
-{
-	return TheApp().loopRunning;
-}
-
-
-thread_id
-AppThread()
-{
-	return TheApp().thread;
-}
-
-
-bool
-IsAppIdle()
-{
-	AppRuntime& runtime = TheApp();
-	if (!runtime.loopRunning)
-		return true;
-	if (runtime.handling)
-		return false;
-	std::lock_guard<std::mutex> lock(runtime.queue->Mutex());
-	return runtime.queue->EmptyLocked();
-}
-
-
-const char*
-ProgramName()
-{
-	return program_invocation_short_name;
-}
-
-
-FontEngine&
-AppFonts()
-{
-	OpenFonts();
-	return *sFonts;
-}
 
 }  // namespace kit
 
@@ -361,9 +109,8 @@ BApplication::BApplication(const char* signature)
 
 
 BApplication::BApplication(const char* signature, status_t* error)
-	: BLooper(signature), fInitError(B_OK)
+	: BLooper(signature), fInitError(B_OK), fContext(NULL)
 {
-	kit::AppRuntime& runtime = kit::TheApp();
 	if (be_app != NULL) {
 		// One application per process.
 		fInitError = B_ERROR;
@@ -375,34 +122,20 @@ BApplication::BApplication(const char* signature, status_t* error)
 	// this start ends quietly, writing nothing. The relaunch request arrives on a kit thread,
 	// so it only posts; the destructor stops that thread before the object goes.
 	kit::LaunchInfo launch;
+	std::unique_ptr<kit::SingleLaunch> claim;
 	if (!kit::ApplyLaunchResources(signature,
-			[this] { PostMessage(B_SILENT_RELAUNCH); }, &launch)) {
+			[this] { PostMessage(B_SILENT_RELAUNCH); }, &launch, &claim)) {
 		if (error == NULL)
 			exit(0);
 		fInitError = B_ALREADY_RUNNING;
 		*error = fInitError;
 		return;
 	}
-	kit::OpenFonts();
-	std::string reason;
-	std::shared_ptr<kit::Display> display = kit::OpenDisplay(&reason);
-	if (!display) {
-		fprintf(stderr, "%s: cannot open a window: %s\n", kit::ProgramName(), reason.c_str());
-		exit(1);
-	}
-	{
-		std::lock_guard<std::mutex> lock(runtime.lock);
-		runtime.display = display;
-		runtime.queue = &Queue();
-		// The stored signature counts over the constructor's, as on the platform.
-		runtime.signature = launch.signature;
-	}
-	runtime.quitting = false;
-	runtime.roundActive = false;
-	runtime.roundPending.clear();
-	runtime.roundAsked = NULL;
-	runtime.thread = find_thread(NULL);
+	// The stored signature counts over the constructor's, as on the platform.
+	fContext = new kit::AppContext(this, Queue(), std::move(launch), std::move(claim));
+	fContext->SetThread(find_thread(NULL));
 	SetThread(find_thread(NULL));
+	std::shared_ptr<kit::Display> display = fContext->DisplayRef();
 	Queue().SetWakeHook([display] { display->Wake(); });
 	be_app = this;
 	if (error != NULL)
@@ -414,19 +147,18 @@ BApplication::~BApplication()
 {
 	if (be_app != this)
 		return;
-	kit::ReleaseLaunchClaim();
-	kit::AppRuntime& runtime = kit::TheApp();
-	runtime.quitting = true;
-	kit::ForceQuitWindows();
+	kit::AppContext& context = *fContext;
+	context.ReleaseLaunchClaim();
+	context.quitting = true;
+	kit::ForceQuitWindows(context);
 	// A window's thread that is still drawing is let finish; its teardown ends the wait.
-	while (!kit::WaitNoWindows(1000000))
-		kit::ForceQuitWindows();
-	kit::JoinFinishedThreads();
+	while (!context.Windows().WaitEmpty(1000000))
+		kit::ForceQuitWindows(context);
+	context.JoinFinishedThreads();
 	Queue().SetWakeHook(nullptr);
 	be_app = NULL;
-	std::lock_guard<std::mutex> lock(runtime.lock);
-	runtime.queue = NULL;
-	runtime.display.reset();
+	delete fContext;
+	fContext = NULL;
 }
 
 
@@ -440,11 +172,12 @@ BApplication::Run()
 	// local class it may reach BApplication's protected parts.
 	struct Loop : kit::AppClient {
 		BApplication* app;
+		kit::AppContext* context;
 		bool readySent = false;
 
 		void Handle(kit::LooperQueue::Item& item)
 		{
-			kit::AppRuntime& runtime = kit::TheApp();
+			kit::AppContext::QuitRound& round = context->round;
 			BMessage* message = item.message.get();
 			void* pointer = NULL;
 			switch (message->what) {
@@ -452,30 +185,30 @@ BApplication::Run()
 					bool agreed = false;
 					message->FindPointer("window", &pointer);
 					message->FindBool("result", &agreed);
-					if (!runtime.roundActive || pointer != runtime.roundAsked)
+					if (!round.active || pointer != round.asked)
 						return;
-					runtime.roundAsked = NULL;
+					round.asked = NULL;
 					if (agreed)
-						kit::AskNextWindow(app);
+						kit::AskNextWindow(*context);
 					else {
-						runtime.roundActive = false;
-						runtime.roundPending.clear();
+						round.active = false;
+						round.pending.clear();
 					}
 					return;
 				}
 				case kit::kMsgWindowGone:
 					message->FindPointer("window", &pointer);
-					if (runtime.roundActive && pointer == runtime.roundAsked) {
+					if (round.active && pointer == round.asked) {
 						// It quit before it answered (a close box, or it quit itself).
-						runtime.roundAsked = NULL;
-						kit::AskNextWindow(app);
+						round.asked = NULL;
+						kit::AskNextWindow(*context);
 					}
 					return;
 				case kit::kMsgQuitNow:
 					app->Quit();
 					return;
 				case B_QUIT_REQUESTED:
-					if (runtime.quitting)
+					if (context->quitting)
 						return;
 					break;
 			}
@@ -488,8 +221,7 @@ BApplication::Run()
 
 		bool HandlePendingMessages() override
 		{
-			kit::AppRuntime& runtime = kit::TheApp();
-			runtime.handling = true;
+			context->SetHandling(true);
 			if (!readySent) {
 				// Before anything posted ahead of Run(), as the platform does.
 				readySent = true;
@@ -508,25 +240,25 @@ BApplication::Run()
 				}
 				Handle(item);
 			}
-			kit::JoinFinishedThreads();
-			bool more = !(runtime.quitting && kit::LiveWindows().empty());
-			runtime.handling = false;
-			kit::NoteActivity();
+			context->JoinFinishedThreads();
+			bool more = !(context->quitting && context->Windows().Snapshot().empty());
+			context->SetHandling(false);
+			context->GetDisplay().LooperSettled();
 			return more;
 		}
 	};
 
-	kit::AppRuntime& runtime = kit::TheApp();
+	kit::AppContext& context = *fContext;
 	SetThread(find_thread(NULL));
-	runtime.thread = find_thread(NULL);
+	context.SetThread(find_thread(NULL));
 	Loop loop;
 	loop.app = this;
-	runtime.loopRunning = true;
-	kit::NoteActivity();
-	runtime.display->Run(loop);
-	runtime.loopRunning = false;
-	kit::JoinFinishedThreads();
-	kit::NoteActivity();
+	loop.context = &context;
+	context.SetLoopRunning(true);
+	context.GetDisplay().Run(loop);
+	context.SetLoopRunning(false);
+	context.JoinFinishedThreads();
+	context.GetDisplay().LooperSettled();
 	return Thread();
 }
 
@@ -536,36 +268,39 @@ BApplication::Run()
 void
 BApplication::Quit()
 {
-	kit::AppRuntime& runtime = kit::TheApp();
-	if (runtime.loopRunning && find_thread(NULL) != Thread()) {
+	if (fContext == NULL)
+		return;
+	kit::AppContext& context = *fContext;
+	if (context.IsLoopRunning() && find_thread(NULL) != Thread()) {
 		PostMessage(kit::kMsgQuitNow);
 		return;
 	}
-	if (runtime.quitting)
+	if (context.quitting)
 		return;
-	runtime.quitting = true;
-	runtime.roundActive = false;
-	runtime.roundPending.clear();
-	kit::ForceQuitWindows();
-	if (runtime.display)
-		runtime.display->Wake();
+	context.quitting = true;
+	context.round.active = false;
+	context.round.pending.clear();
+	kit::ForceQuitWindows(context);
+	context.GetDisplay().Wake();
 }
 
 
 bool
 BApplication::QuitRequested()
 {
-	kit::AppRuntime& runtime = kit::TheApp();
-	if (runtime.roundActive)
+	if (fContext == NULL)
+		return true;
+	kit::AppContext::QuitRound& round = fContext->round;
+	if (round.active)
 		return false;
-	std::vector<BWindow*> windows = kit::LiveWindows();
+	std::vector<BWindow*> windows = fContext->Windows().Snapshot();
 	if (windows.empty())
 		return true;
 	std::reverse(windows.begin(), windows.end());
-	runtime.roundActive = true;
-	runtime.roundPending = windows;
-	runtime.roundAsked = NULL;
-	kit::AskNextWindow(this);
+	round.active = true;
+	round.pending = windows;
+	round.asked = NULL;
+	kit::AskNextWindow(*fContext);
 	// AskNextWindow() quits the application at once when nobody was left to ask.
 	return false;
 }
@@ -575,11 +310,11 @@ BApplication::QuitRequested()
 void
 BApplication::MessageReceived(BMessage* message)
 {
-	if (message->what == B_SILENT_RELAUNCH) {
-		kit::WithWindowsLocked([](const std::vector<BWindow*>& windows) {
-			for (BWindow* window : windows) {
-				if (!window->IsHidden())
-					window->Port().GetDisplayWindow()->Raise();
+	if (message->what == B_SILENT_RELAUNCH && fContext != NULL) {
+		fContext->Windows().WithLocked([](const std::vector<kit::RegisteredWindow*>& windows) {
+			for (kit::RegisteredWindow* window : windows) {
+				if (!window->Window()->IsHidden())
+					window->Raise();
 			}
 		});
 		return;
@@ -601,15 +336,13 @@ BApplication::GetAppInfo(app_info* info) const
 		return B_BAD_VALUE;
 	if (be_app != this)
 		return B_NO_INIT;
-	kit::AppRuntime& runtime = kit::TheApp();
-	info->thread = runtime.thread;
+	const kit::LaunchInfo& launch = fContext->Launch();
+	info->thread = fContext->Thread();
 	info->team = team_id(getpid());
 	info->port = -1;
-	std::vector<kit::Resource> resources;
-	kit::ReadOwnResources(&resources);
-	info->flags = kit::ResourceLaunchFlags(resources);
+	info->flags = launch.flags;
 	memset(info->signature, 0, sizeof(info->signature));
-	strncpy(info->signature, runtime.signature.c_str(), sizeof(info->signature) - 1);
+	strncpy(info->signature, launch.signature.c_str(), sizeof(info->signature) - 1);
 	BEntry entry(kit::ExecutablePath().c_str());
 	return entry.GetRef(&info->ref);
 }
@@ -625,14 +358,16 @@ BApplication::InitCheck() const
 int32
 BApplication::CountWindows() const
 {
-	return int32(kit::LiveWindows().size());
+	return fContext != NULL ? int32(fContext->Windows().Snapshot().size()) : 0;
 }
 
 
 BWindow*
 BApplication::WindowAt(int32 index) const
 {
-	std::vector<BWindow*> windows = kit::LiveWindows();
+	if (fContext == NULL)
+		return NULL;
+	std::vector<BWindow*> windows = fContext->Windows().Snapshot();
 	if (index < 0 || size_t(index) >= windows.size())
 		return NULL;
 	return windows[size_t(index)];

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace kit {
 
@@ -86,10 +87,23 @@ HeadlessWindow::HeadlessWindow(const WindowSpec& spec)
 
 
 uint64_t
-HeadlessWindow::Present(const Surface& frame)
+HeadlessWindow::Present(const Surface& frame, const std::vector<IntRect>& changed)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	fSnapshot = frame;
+	fLastChanged = changed;
+	if (fSnapshot.Width() != frame.Width() || fSnapshot.Height() != frame.Height()) {
+		fSnapshot = frame;
+		return ++fSerial;
+	}
+	// Only what the window says changed, as a real screen gets it: whatever it failed to say
+	// shows as stale pixels in the tests' screenshots.
+	for (const IntRect& rect : changed) {
+		const IntRect area = rect.Intersect(frame.Bounds());
+		for (int32_t y = area.top; y <= area.bottom; y++) {
+			std::memcpy(fSnapshot.Row(y) + area.left, frame.Row(y) + area.left,
+				size_t(area.Width()) * sizeof(uint32_t));
+		}
+	}
 	return ++fSerial;
 }
 
@@ -165,6 +179,14 @@ HeadlessWindow::Snapshot() const
 }
 
 
+std::vector<IntRect>
+HeadlessWindow::LastChanged() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fLastChanged;
+}
+
+
 uint64_t
 HeadlessWindow::FrameCount() const
 {
@@ -234,6 +256,34 @@ HeadlessDisplay::GetClock()
 	if (fMode == kSteppedClock)
 		return fStepped;
 	return fReal;
+}
+
+
+void
+HeadlessDisplay::LooperSettled()
+{
+	{
+		std::lock_guard<std::mutex> lock(fSettledLock);
+		fSettled++;
+	}
+	fSettledCondition.notify_all();
+}
+
+
+uint64_t
+HeadlessDisplay::SettledCount()
+{
+	std::lock_guard<std::mutex> lock(fSettledLock);
+	return fSettled;
+}
+
+
+void
+HeadlessDisplay::WaitSettled(uint64_t count, bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> lock(fSettledLock);
+	fSettledCondition.wait_for(lock, std::chrono::microseconds(timeout),
+		[&] { return fSettled != count; });
 }
 
 }  // namespace kit

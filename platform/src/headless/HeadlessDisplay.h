@@ -44,7 +44,7 @@ class HeadlessWindow : public DisplayWindow {
 public:
 	explicit HeadlessWindow(const WindowSpec& spec);
 
-	uint64_t Present(const Surface& frame) override;
+	uint64_t Present(const Surface& frame, const std::vector<IntRect>& changed) override;
 	void WaitPresented(uint64_t serial) override;
 	void Show() override;
 	void Hide() override;
@@ -52,9 +52,12 @@ public:
 	void Minimize(bool minimize) override;
 	void SetIcon(const Surface& icon) override;
 
-	// Any thread.
+	// Any thread. What the "screen" shows: the frames' changed rectangles, and nothing else of
+	// them, copied one over another.
 	Surface Snapshot() const;
 	uint64_t FrameCount() const;
+	// The rectangles the last frame said had changed.
+	std::vector<IntRect> LastChanged() const;
 	bool IsShown() const;
 	int32 RaiseCount() const;
 	// Whether the window asked to be minimised; nothing on the headless screen changes.
@@ -65,6 +68,7 @@ private:
 	WindowSpec fSpec;
 	mutable std::mutex fLock;
 	Surface fSnapshot;
+	std::vector<IntRect> fLastChanged;
 	uint64_t fSerial = 0;
 	bool fShown = false;
 	int32 fRaises = 0;
@@ -87,6 +91,13 @@ public:
 	// The stepped clock, or null in real-clock mode.
 	SteppedClock* Stepped() { return fMode == kSteppedClock ? &fStepped : nullptr; }
 
+	// Counts the moments loopers settle: a waiter reads the count, looks at the loopers and
+	// waits for the count to move when it found one busy (or until timeout microseconds of
+	// real time have passed).
+	void LooperSettled() override;
+	uint64_t SettledCount();
+	void WaitSettled(uint64_t count, bigtime_t timeout);
+
 private:
 	ClockMode fMode;
 	SteppedClock fStepped;
@@ -94,6 +105,10 @@ private:
 	std::mutex fLock;
 	std::condition_variable fWakeCondition;
 	bool fWoken = false;
+
+	std::mutex fSettledLock;
+	std::condition_variable fSettledCondition;
+	uint64_t fSettled = 0;
 };
 
 }  // namespace kit

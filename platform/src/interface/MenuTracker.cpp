@@ -317,9 +317,10 @@ void MenuTracker::Open(int32 title, bool selectFirst)
 	if (!fOverlayShown) {
 		fPort->AddOverlay(&fOverlay);
 		fOverlayShown = true;
+	} else {
+		fPort->DamageOverlay(&fOverlay);
 	}
 	_PaintBar();
-	fPort->SetDirty();
 }
 
 void MenuTracker::Refresh()
@@ -341,9 +342,10 @@ void MenuTracker::Refresh()
 		fOverlay.x = int32_t(origin.x);
 		fOverlay.y = int32_t(origin.y);
 		_PaintMenu();
+		if (fOverlayShown)
+			fPort->DamageOverlay(&fOverlay);
 	}
 	_PaintBar();
-	fPort->SetDirty();
 }
 
 void MenuTracker::Close()
@@ -361,7 +363,6 @@ void MenuTracker::Close()
 		fOverlayShown = false;
 	}
 	_PaintBar();
-	fPort->SetDirty();
 	if (BWindow* window = fBar->Window())
 		window->MenusEnded();
 }
@@ -478,7 +479,7 @@ void MenuTracker::_Select(int32 item)
 	fSelected = item;
 	_PaintMenu();
 	if (fPort != nullptr)
-		fPort->SetDirty();
+		fPort->DamageOverlay(&fOverlay);
 }
 
 void MenuTracker::_Invoke(BMenuItem* item)
@@ -508,8 +509,10 @@ void MenuTracker::_PaintBar()
 	if (fPort == nullptr || fBar->Window() == nullptr)
 		return;
 	BRect bounds = fBar->Bounds();
-	MenuLook::PaintBar(fPort->CanvasFor(fBar), *fBar, bounds.IntegerWidth() + 1,
-		bounds.IntegerHeight() + 1, Highlighted());
+	Canvas canvas = fPort->CanvasFor(fBar);
+	MenuLook::PaintBar(canvas, *fBar, bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1,
+		Highlighted());
+	fPort->AddDamage(canvas.clip);
 }
 
 BPoint MenuTracker::_MenuOrigin(int32 title, const MenuLook::Column& column) const

@@ -6,13 +6,10 @@
 #include "app/SingleLaunch.h"
 #include "storage/ExecutablePath.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <strings.h>
 
 namespace kit {
@@ -25,45 +22,14 @@ constexpr uint32_t kLargeIconType = 0x49434F4E;  // 'ICON'
 constexpr int32_t kLargeIconId = 101;
 constexpr int32_t kIconSize = 32;
 
-std::mutex gClaimLock;
-std::unique_ptr<SingleLaunch> gClaim;
-
-// Start-up asks several times (signature, flags, app_info, every window's icon), so the
-// last reading is kept for as long as the file looks unchanged.
-struct ResourceCache {
-	std::mutex lock;
-	std::string path;
-	dev_t device = 0;
-	ino_t inode = 0;
-	off_t size = -1;
-	struct timespec modified = {};
-	bool found = false;
-	std::vector<Resource> resources;
-};
-
 bool
-ReadCached(const std::string& path, std::vector<Resource>* out)
+ReadFrom(const std::string& path, std::vector<Resource>* out)
 {
-	static ResourceCache cache;
-	struct stat info;
-	if (stat(path.c_str(), &info) != 0)
-		return false;
-	std::lock_guard<std::mutex> guard(cache.lock);
-	if (cache.path != path || cache.device != info.st_dev || cache.inode != info.st_ino
-		|| cache.size != info.st_size || cache.modified.tv_sec != info.st_mtim.tv_sec
-		|| cache.modified.tv_nsec != info.st_mtim.tv_nsec) {
-		std::string error;
-		cache.found = ReadExecutableResources(path, &cache.resources, &error);
-		if (!cache.found)
-			cache.resources.clear();
-		cache.path = path;
-		cache.device = info.st_dev;
-		cache.inode = info.st_ino;
-		cache.size = info.st_size;
-		cache.modified = info.st_mtim;
-	}
-	*out = cache.resources;
-	return cache.found;
+	std::string error;
+	if (ReadExecutableResources(path, out, &error))
+		return true;
+	out->clear();
+	return false;
 }
 
 }  // namespace
@@ -71,9 +37,9 @@ ReadCached(const std::string& path, std::vector<Resource>* out)
 bool
 ReadOwnResources(std::vector<Resource>* out)
 {
-	if (ReadCached(ExecutablePath(), out))
+	if (ReadFrom(ExecutablePath(), out))
 		return true;
-	return ReadCached("/proc/self/exe", out);
+	return ReadFrom("/proc/self/exe", out);
 }
 
 std::string
@@ -100,7 +66,8 @@ ResourceLaunchFlags(const std::vector<Resource>& resources)
 }
 
 bool
-ApplyLaunchResources(const char* signature, std::function<void()> onRelaunch, LaunchInfo* info)
+ApplyLaunchResources(const char* signature, std::function<void()> onRelaunch, LaunchInfo* info,
+	std::unique_ptr<SingleLaunch>* claim)
 {
 	std::vector<Resource> resources;
 	ReadOwnResources(&resources);
@@ -113,29 +80,18 @@ ApplyLaunchResources(const char* signature, std::function<void()> onRelaunch, La
 	if (info != nullptr) {
 		info->flags = flags;
 		info->signature = stored.empty() ? given : stored;
+		if (!ResourceIcon(resources, &info->icon))
+			info->icon = Surface();
 	}
 
 	// Exclusive launch is kept to one instance per file as well; per signature not yet.
 	uint32_t mode = flags & B_LAUNCH_MASK;
 	if (mode != B_SINGLE_LAUNCH && mode != B_EXCLUSIVE_LAUNCH)
 		return true;
-	std::lock_guard<std::mutex> guard(gClaimLock);
-	if (gClaim != nullptr)
+	if (*claim != nullptr)
 		return true;
-	gClaim = SingleLaunch::Claim(ExecutablePath(), std::move(onRelaunch));
-	return gClaim != nullptr;
-}
-
-void
-ReleaseLaunchClaim()
-{
-	std::unique_ptr<SingleLaunch> claim;
-	{
-		std::lock_guard<std::mutex> guard(gClaimLock);
-		claim = std::move(gClaim);
-	}
-	// Destroyed outside the lock: its thread may be inside onRelaunch.
-	claim.reset();
+	*claim = SingleLaunch::Claim(ExecutablePath(), std::move(onRelaunch));
+	return *claim != nullptr;
 }
 
 bool
@@ -146,6 +102,12 @@ LoadAppIcon(Surface* icon)
 	std::vector<Resource> resources;
 	if (!ReadOwnResources(&resources))
 		return false;
+	return ResourceIcon(resources, icon);
+}
+
+bool
+ResourceIcon(const std::vector<Resource>& resources, Surface* icon)
+{
 	const Resource* resource = FindResource(resources, kLargeIconType, kLargeIconId);
 	if (resource == nullptr || resource->data.size() != size_t(kIconSize * kIconSize))
 		return false;

@@ -33,6 +33,8 @@ constexpr uint32_t kMaxResources = 10000;
 constexpr uint32_t kInfoTableOffsetField = 0xBC;
 constexpr std::array<uint32_t, 3> kPattern = {0xFFFFFFFF, 0x000003E9, 0x00000000};
 constexpr uint64_t kMaxElfAlignment = 10 * 1024 * 1024;
+// The section names of a program are a few hundred bytes; more is not a name table we read.
+constexpr uint64_t kMaxSectionNames = 1024 * 1024;
 
 uint32_t
 IndexSectionSize(uint32_t count)
@@ -104,11 +106,50 @@ IsSeparator(const uint8_t* bytes)
 struct ElfEnd {
 	uint64_t end = 0;
 	uint64_t alignment = 0;
+	// The section that carries the container inside the program, when there is one.
+	bool hasSection = false;
+	uint64_t sectionOffset = 0;
+	uint64_t sectionSize = 0;
 };
 
 // Copies length bytes at offset of a file of known size into out; false when they cannot be
 // read. Callers only ask for ranges they have checked against the size.
 using ReadAt = std::function<bool(uint64_t offset, uint64_t length, std::vector<uint8_t>* out)>;
+
+// Looks for the resource section among the section headers by its name; false only when a
+// read fails. A name table or a section outside the file counts as no section.
+bool
+FindResourceSection(const Reader& t, bool is64, uint64_t shentsize, uint64_t shnum,
+	uint64_t nameTable, uint64_t fileSize, const ReadAt& read, ElfEnd* out)
+{
+	const Reader whole{nullptr, fileSize, t.bigEndian};
+	auto offsetOf = [&](uint64_t sh) { return is64 ? t.Get(sh + 24, 8) : t.U32(sh + 16); };
+	auto sizeOf = [&](uint64_t sh) { return is64 ? t.Get(sh + 32, 8) : t.U32(sh + 20); };
+	const uint64_t names = nameTable * shentsize;
+	const uint64_t namesOffset = offsetOf(names);
+	const uint64_t namesSize = std::min<uint64_t>(sizeOf(names), kMaxSectionNames);
+	if (t.U32(names + 4) != 3 || !whole.Has(namesOffset, namesSize))  // SHT_STRTAB
+		return true;
+	std::vector<uint8_t> text;
+	if (!read(namesOffset, namesSize, &text))
+		return false;
+	const size_t wantedLength = strlen(kResourceSectionName);
+	for (uint64_t i = 0; i < shnum; i++) {
+		uint64_t sh = i * shentsize;
+		uint32_t name = t.U32(sh);
+		if (t.U32(sh + 4) != 1 || name >= text.size()  // SHT_PROGBITS
+			|| text.size() - name <= wantedLength
+			|| memcmp(text.data() + name, kResourceSectionName, wantedLength + 1) != 0)
+			continue;
+		if (!whole.Has(offsetOf(sh), sizeOf(sh)))
+			return true;
+		out->hasSection = true;
+		out->sectionOffset = offsetOf(sh);
+		out->sectionSize = sizeOf(sh);
+		return true;
+	}
+	return true;
+}
 
 // The end of an ELF file's own data and the alignment its resources start at. Only the header
 // and the two tables are read, so a large program costs no more than a small one.
@@ -172,6 +213,10 @@ ComputeElfEnd(uint64_t fileSize, const ReadAt& read, ElfEnd* out)
 			return false;
 		const Reader t{table.data(), table.size(), bigEndian};
 		end = std::max(end, shoff + shentsize * shnum);
+		uint64_t nameTable = r.U16(is64 ? 0x3E : 0x32);
+		if (nameTable < shnum && !FindResourceSection(t, is64, shentsize, shnum, nameTable,
+				fileSize, read, out))
+			return false;
 		for (uint64_t i = 0; i < shnum; i++) {
 			uint64_t sh = i * shentsize;
 			uint32_t type = t.U32(sh + 4);
@@ -476,6 +521,13 @@ ReadExecutableResources(const std::string& path, std::vector<Resource>* out, std
 		const bool isElf = !readFailed && ComputeElfEnd(size, read, &elf);
 		if (readFailed)
 			return Fail(error, "cannot read " + path);
+		// Linked into the program, the container survives strip; appended, it does not.
+		if (isElf && elf.hasSection) {
+			std::vector<uint8_t> section;
+			if (!read(elf.sectionOffset, elf.sectionSize, &section))
+				return Fail(error, "cannot read " + path);
+			return ReadResourceContainer(section.data(), section.size(), out, error);
+		}
 		// An end at or past the file's, however large, leaves nothing after it.
 		if (!isElf || elf.end >= size || RoundUp(elf.end, elf.alignment) >= size)
 			return Fail(error, "no resources in " + path);

@@ -28,8 +28,12 @@ bool ReadResourceContainer(const uint8_t* bytes, size_t size, std::vector<Resour
 	std::string* error);
 // Where the container of an ELF file starts (the end of its ELF data, aligned), or -1.
 int64_t FindElfResourceOffset(const std::vector<uint8_t>& file);
-// The resources appended to the ELF file at path (or held by a stand-alone resource file);
-// false when there are none or they are broken.
+// The ELF section that carries a program's container when it is linked in at build time
+// (the container's bytes exactly, as a stand-alone file holds them after its magic).
+constexpr const char kResourceSectionName[] = ".kit.resources";
+// The resources of the ELF file at path: those of its resource section, else those appended
+// after its ELF data (or those of a stand-alone resource file); false when there are none or
+// they are broken.
 bool ReadExecutableResources(const std::string& path, std::vector<Resource>* out,
 	std::string* error);
 // Puts the container after the ELF file's own data, in place of any container already there.
