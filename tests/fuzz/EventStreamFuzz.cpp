@@ -111,6 +111,39 @@ SafeModifiers(const std::string& bytes, uint32 modifiers)
 	return modifiers;
 }
 
+// The reset's alert, asked for by its command or its shortcut, is answered at once: Enter,
+// Escape, Space or a click on Cancel keep the best scores, a click on Reset sets both to 0.
+void
+AnswerAnyAlert(Operands& in)
+{
+	kit::testing::HeadlessDriver& driver = sGame->Driver();
+	kit::testing::MenuDriver menus(driver);
+	BAlert* alert = menus.FindAlert(0);
+	if (alert == nullptr)
+		return;
+	GameState before = sGame->Now();
+	static const char* const kAnswers[] = {"\n", "\x1b", " "};
+	uint8_t answer = in.Byte();
+	bool reset = answer % 4 == 3 && (answer & 4) != 0;
+	if (answer % 4 == 3)
+		menus.ClickButton(alert, reset ? 0 : 1);
+	else
+		menus.PressAlertKey(alert, kAnswers[answer % 4]);
+	if (!menus.WaitForAlertToClose()) {
+		fprintf(stderr, "event stream: the reset's alert stayed open\n");
+		abort();
+	}
+	driver.WaitIdle();
+	GameState after = sGame->Now();
+	bool kept = after.puzzleHigh == before.puzzleHigh && after.actionHigh == before.actionHigh;
+	bool zeroed = after.puzzleHigh == 0 && after.actionHigh == 0;
+	if (reset ? !zeroed : !kept) {
+		fprintf(stderr, "event stream: the reset's answer (%s) was not kept to\n",
+			reset ? "Reset" : "Cancel");
+		abort();
+	}
+}
+
 void
 Play(int opcode, Operands& in)
 {
@@ -153,25 +186,6 @@ Play(int opcode, Operands& in)
 			uint32 command = kCommands[pick % (sizeof(kCommands) / sizeof(kCommands[0]))];
 			window->PostMessage(command);
 			driver.WaitIdle();
-			if (command == MSG_RESET_SCORES) {
-				kit::testing::MenuDriver menus(driver);
-				BAlert* alert = menus.FindAlert();
-				if (alert == nullptr) {
-					fprintf(stderr, "event stream: the reset asked nothing\n");
-					abort();
-				}
-				static const char* const kAnswers[] = {"\n", "\x1b", " "};
-				uint8_t answer = in.Byte();
-				if (answer % 4 == 3)
-					menus.ClickButton(alert, answer & 4 ? 0 : 1);
-				else
-					menus.PressAlertKey(alert, kAnswers[answer % 4]);
-				if (!menus.WaitForAlertToClose()) {
-					fprintf(stderr, "event stream: the reset's alert stayed open\n");
-					abort();
-				}
-				driver.WaitIdle();
-			}
 			break;
 		}
 		case 5:
@@ -192,6 +206,7 @@ Play(int opcode, Operands& in)
 			driver.SetMinimized(window, (in.Byte() & 1) != 0);
 			break;
 	}
+	AnswerAnyAlert(in);
 }
 
 void
