@@ -13,6 +13,8 @@ MORVAX_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev 
 # reference benchmark, Xlib with XTest and jq for the benchmarks' window figures and table.
 MORVAX_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils
   imagemagick clang libclang-rt-14-dev libcairo2-dev libx11-dev libxtst-dev jq)
+# What building and checking the Debian package needs on top of the build packages.
+MORVAX_PACKAGE_PACKAGES=(debhelper dpkg-dev lintian appstream desktop-file-utils man-db)
 
 morvax_install() {
   local missing=()
@@ -36,4 +38,9 @@ morvax_build() {
   [ "${CI:-}" = "true" ] && werror=ON
   cmake -S "$MORVAX_ROOT" -B "$MORVAX_BUILD" -G Ninja -DMORVAX_WERROR="$werror" "$@"
   cmake --build "$MORVAX_BUILD" -j "$MORVAX_JOBS"
+}
+
+# The version, from the one place it is kept.
+morvax_version() {
+  sed -n 's/^project(Morvax VERSION \([0-9.]*\).*/\1/p' "$MORVAX_ROOT/CMakeLists.txt"
 }
