@@ -124,6 +124,7 @@ TEST_F(ResourceLaunch, LaunchFlagsDecideWhetherALaterStartRuns)
 		kit::LaunchInfo info;
 		EXPECT_TRUE(kit::ApplyLaunchResources(signature.c_str(), [&relaunches] {
 			relaunches++;
+			return true;
 		}, &info));
 		EXPECT_EQ(info.flags, c.flags);
 		EXPECT_EQ(info.signature, signature);

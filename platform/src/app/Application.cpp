@@ -93,6 +93,146 @@ TheApp()
 }
 
 
+// A later start's request to come forward is answered once the application's thread has
+// handled it: "came forward" only when a window of ours is on the screen.
+struct RelaunchAnswers {
+	std::mutex lock;
+	std::condition_variable changed;
+	uint64_t asked = 0;
+	uint64_t answered = 0;
+	bool cameForward = false;
+	bool closed = false;
+};
+
+RelaunchAnswers&
+TheRelaunchAnswers()
+{
+	static RelaunchAnswers answers;
+	return answers;
+}
+
+const char kRelaunchTicket[] = "_kit:relaunch";
+// Below the later start's own patience, so that it hears "no" rather than nothing.
+constexpr auto kRelaunchAnswerTimeout = std::chrono::milliseconds(1500);
+// A display that accepts the connection and never answers would hold the start forever.
+constexpr int kDisplayOpenSeconds = 10;
+
+
+// On a kit thread: posts the request and waits for the application's thread to answer it.
+bool
+AskToComeForward(BApplication* app)
+{
+	if (!TheApp().loopRunning)
+		return false;
+	RelaunchAnswers& answers = TheRelaunchAnswers();
+	uint64_t ticket;
+	{
+		std::lock_guard<std::mutex> lock(answers.lock);
+		if (answers.closed)
+			return false;
+		ticket = ++answers.asked;
+	}
+	BMessage request(B_SILENT_RELAUNCH);
+	request.AddInt64(kRelaunchTicket, int64(ticket));
+	if (app->PostMessage(&request) != B_OK)
+		return false;
+	std::unique_lock<std::mutex> lock(answers.lock);
+	answers.changed.wait_for(lock, kRelaunchAnswerTimeout,
+		[&] { return answers.answered >= ticket || answers.closed; });
+	return answers.answered >= ticket && answers.cameForward;
+}
+
+
+// A window of ours that the player can see (or restore): alive, not hidden, and on the display.
+bool
+HasShownWindow()
+{
+	if (TheApp().quitting)
+		return false;
+	bool shown = false;
+	WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
+		for (BWindow* window : windows) {
+			if (!window->IsHidden() && window->Port().GetDisplayWindow() != nullptr)
+				shown = true;
+		}
+	});
+	return shown;
+}
+
+
+// On the application's thread, once a relaunch request has been dispatched.
+void
+AnswerRelaunch(const BMessage* message)
+{
+	int64 ticket = 0;
+	if (message->FindInt64(kRelaunchTicket, &ticket) != B_OK)
+		return;
+	bool shown = HasShownWindow();
+	RelaunchAnswers& answers = TheRelaunchAnswers();
+	{
+		std::lock_guard<std::mutex> lock(answers.lock);
+		answers.answered = std::max(answers.answered, uint64_t(ticket));
+		answers.cameForward = shown;
+	}
+	answers.changed.notify_all();
+}
+
+
+void
+CloseRelaunchAnswers(bool closed)
+{
+	RelaunchAnswers& answers = TheRelaunchAnswers();
+	{
+		std::lock_guard<std::mutex> lock(answers.lock);
+		answers.closed = closed;
+	}
+	answers.changed.notify_all();
+}
+
+
+// Ends the process with one line on stderr unless the display opened in time. Opening can
+// only be given up by ending the process: the connection blocks inside the windowing library.
+class DisplayOpenWatch {
+public:
+	DisplayOpenWatch()
+		:
+		fThread([this] { _Watch(); })
+	{
+	}
+
+	~DisplayOpenWatch()
+	{
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			fDone = true;
+		}
+		fChanged.notify_all();
+		fThread.join();
+	}
+
+private:
+	void _Watch()
+	{
+		std::unique_lock<std::mutex> lock(fLock);
+		if (fChanged.wait_for(lock, std::chrono::seconds(kDisplayOpenSeconds),
+				[this] { return fDone; }))
+			return;
+		const char* name = getenv("DISPLAY");
+		if (name == NULL)
+			name = getenv("WAYLAND_DISPLAY");
+		fprintf(stderr, "%s: cannot open a window: the display %s%s%sdid not answer within %d "
+			"seconds\n", ProgramName(), name != NULL ? "\"" : "", name != NULL ? name : "",
+			name != NULL ? "\" " : "", kDisplayOpenSeconds);
+		_exit(1);
+	}
+
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	bool fDone = false;
+	std::thread fThread;
+};
+
+
 std::once_flag sFontsOnce;
 std::unique_ptr<FontEngine> sFonts;
 
@@ -374,9 +514,10 @@ BApplication::BApplication(const char* signature, status_t* error)
 	// A single-launch application that already runs is asked to come forward instead, and
 	// this start ends quietly, writing nothing. The relaunch request arrives on a kit thread,
 	// so it only posts; the destructor stops that thread before the object goes.
+	kit::CloseRelaunchAnswers(false);
 	kit::LaunchInfo launch;
 	if (!kit::ApplyLaunchResources(signature,
-			[this] { PostMessage(B_SILENT_RELAUNCH); }, &launch)) {
+			[this] { return kit::AskToComeForward(this); }, &launch)) {
 		if (error == NULL)
 			exit(0);
 		fInitError = B_ALREADY_RUNNING;
@@ -385,7 +526,11 @@ BApplication::BApplication(const char* signature, status_t* error)
 	}
 	kit::OpenFonts();
 	std::string reason;
-	std::shared_ptr<kit::Display> display = kit::OpenDisplay(&reason);
+	std::shared_ptr<kit::Display> display;
+	{
+		kit::DisplayOpenWatch watch;
+		display = kit::OpenDisplay(&reason);
+	}
 	if (!display) {
 		fprintf(stderr, "%s: cannot open a window: %s\n", kit::ProgramName(), reason.c_str());
 		exit(1);
@@ -414,6 +559,8 @@ BApplication::~BApplication()
 {
 	if (be_app != this)
 		return;
+	// A request waiting for an answer hears "no window" now, and no new one comes in.
+	kit::CloseRelaunchAnswers(true);
 	kit::ReleaseLaunchClaim();
 	kit::AppRuntime& runtime = kit::TheApp();
 	runtime.quitting = true;
@@ -484,6 +631,8 @@ BApplication::Run()
 			app->DispatchMessage(message, item.target);
 			app->Unlock();
 			app->SetCurrentMessage(NULL);
+			if (message->what == B_SILENT_RELAUNCH)
+				kit::AnswerRelaunch(message);
 		}
 
 		bool HandlePendingMessages() override

@@ -77,6 +77,7 @@ public:
 
 	virtual void Show() = 0;
 	virtual void Hide() = 0;
+	// Brings the window to the front, restoring it first when it is minimised.
 	virtual void Raise() = 0;
 	// An RGBA icon (0xAARRGGBB), transparent where alpha is 0.
 	virtual void SetIcon(const Surface& icon) = 0;

@@ -4,6 +4,7 @@
 #include <Roster.h>
 
 #include "app/SingleLaunch.h"
+#include "display/DisplayKey.h"
 #include "storage/ExecutablePath.h"
 
 #include <sys/stat.h>
@@ -100,7 +101,7 @@ ResourceLaunchFlags(const std::vector<Resource>& resources)
 }
 
 bool
-ApplyLaunchResources(const char* signature, std::function<void()> onRelaunch, LaunchInfo* info)
+ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunch, LaunchInfo* info)
 {
 	std::vector<Resource> resources;
 	ReadOwnResources(&resources);
@@ -115,14 +116,15 @@ ApplyLaunchResources(const char* signature, std::function<void()> onRelaunch, La
 		info->signature = stored.empty() ? given : stored;
 	}
 
-	// Exclusive launch is kept to one instance per file as well; per signature not yet.
+	// Exclusive launch is kept to one instance per file and display as well; per signature
+	// not yet.
 	uint32_t mode = flags & B_LAUNCH_MASK;
 	if (mode != B_SINGLE_LAUNCH && mode != B_EXCLUSIVE_LAUNCH)
 		return true;
 	std::lock_guard<std::mutex> guard(gClaimLock);
 	if (gClaim != nullptr)
 		return true;
-	gClaim = SingleLaunch::Claim(ExecutablePath(), std::move(onRelaunch));
+	gClaim = SingleLaunch::Claim(ExecutablePath(), DisplayKey(), std::move(onRelaunch));
 	return gClaim != nullptr;
 }
 

@@ -28,10 +28,11 @@ uint32_t ResourceLaunchFlags(const std::vector<Resource>& resources);
 
 // Called by the application's constructor: compares the stored signature with the given
 // one (a mismatch is reported on stderr; the stored one counts), and when the flags ask for
-// single or exclusive launch claims the executable. False means another instance runs and
-// has been asked to come forward: the caller exits with status 0, writing nothing.
-// onRelaunch runs on a kit thread each time a later start asks this one to come forward.
-bool ApplyLaunchResources(const char* signature, std::function<void()> onRelaunch,
+// single or exclusive launch claims the executable on this display. False means another
+// instance runs and has brought its window forward: the caller exits with status 0, writing
+// nothing. onRelaunch runs on a kit thread each time a later start asks this one to come
+// forward, and returns whether a window came forward.
+bool ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunch,
 	LaunchInfo* info = nullptr);
 // Gives up the claim and stops its thread; the application's destructor calls it so that no
 // relaunch request reaches an application that is gone.
