@@ -7,6 +7,8 @@
 
 class BWindow;
 
+namespace kit { class AppContext; }
+
 class BApplication : public BLooper {
 public:
 	explicit BApplication(const char* signature);
@@ -27,7 +29,9 @@ public:
 	BWindow* WindowAt(int32 index) const;
 
 private:
+	friend class kit::AppContext;
 	status_t fInitError;
+	kit::AppContext* fContext;
 };
 
 extern BApplication* be_app;

@@ -2,9 +2,9 @@
 // through the windows' ports as a display would give it, the stepped clock, idle waits.
 #include "HeadlessDriver.h"
 
-#include "app/AppState.h"
+#include "app/AppContext.h"
 #include "headless/HeadlessDisplay.h"
-#include "interface/WindowPortImpl.h"
+#include "interface/WindowPort.h"
 #include "render/PngWriter.h"
 #include "storage/ExecutablePath.h"
 
@@ -59,6 +59,28 @@ KeyEvent(InputEvent::Kind kind, const std::string& bytes, uint32 modifiers, int3
 	return event;
 }
 
+// The running application's windows, with its registry locked; none without one.
+void
+WithWindowsLocked(const std::function<void(const std::vector<RegisteredWindow*>&)>& fn)
+{
+	if (AppContext* context = AppContext::Current())
+		context->Windows().WithLocked(fn);
+}
+
+bool
+IsWindowAlive(const BWindow* window)
+{
+	AppContext* context = AppContext::Current();
+	return context != nullptr && context->Windows().Contains(window);
+}
+
+bool
+Registered(const std::vector<RegisteredWindow*>& windows, const BWindow* window)
+{
+	return std::any_of(windows.begin(), windows.end(),
+		[window](RegisteredWindow* registered) { return registered->Window() == window; });
+}
+
 }  // namespace
 
 
@@ -76,8 +98,8 @@ struct HeadlessDriver::Impl {
 		InputEvent stamped = event;
 		stamped.when = display->GetClock().Now();
 		// Under the registry's lock the window cannot finish quitting meanwhile.
-		WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
-			if (std::find(windows.begin(), windows.end(), window) != windows.end())
+		WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
+			if (Registered(windows, window))
 				window->Port().HandleInput(stamped);
 		});
 		driver.WaitIdle();
@@ -131,18 +153,19 @@ HeadlessDriver::Start(BApplication* app)
 			impl->returned = true;
 		}
 		impl->changed.notify_all();
-		NoteActivity();
+		impl->display->LooperSettled();
 	});
 	for (;;) {
-		uint64_t generation = ActivityGeneration();
-		if (IsAppLoopRunning())
+		uint64_t generation = fImpl->display->SettledCount();
+		AppContext* context = AppContext::Current();
+		if (context != nullptr && context->IsLoopRunning())
 			break;
 		{
 			std::lock_guard<std::mutex> lock(fImpl->lock);
 			if (fImpl->returned)
 				return;
 		}
-		WaitActivity(generation, 100000);
+		fImpl->display->WaitSettled(generation, 100000);
 	}
 	WaitIdle();
 }
@@ -198,10 +221,10 @@ std::vector<BWindow*>
 HeadlessDriver::Windows() const
 {
 	std::vector<BWindow*> shown;
-	WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
-		for (BWindow* window : windows) {
-			if (window->Port().IsShown())
-				shown.push_back(window);
+	WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
+		for (RegisteredWindow* window : windows) {
+			if (window->Window()->Port().IsShown())
+				shown.push_back(window->Window());
 		}
 	});
 	return shown;
@@ -290,9 +313,9 @@ HeadlessDriver::AdvanceClock(bigtime_t microseconds)
 	for (;;) {
 		bigtime_t now = clock->Now();
 		bigtime_t next = B_INFINITE_TIMEOUT;
-		WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
-			for (BWindow* window : windows) {
-				bigtime_t deadline = window->Port().NextPulse();
+		WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
+			for (RegisteredWindow* window : windows) {
+				bigtime_t deadline = window->Window()->Port().NextPulse();
 				if (deadline > now && deadline < next)
 					next = deadline;
 			}
@@ -321,12 +344,13 @@ HeadlessDriver::WaitIdle()
 {
 	bigtime_t giveUp = system_time() + kIdleLimit;
 	for (;;) {
-		uint64_t generation = ActivityGeneration();
-		bool idle = IsAppIdle();
+		uint64_t generation = fImpl->display->SettledCount();
+		AppContext* context = AppContext::Current();
+		bool idle = context == nullptr || context->IsIdle();
 		if (idle) {
-			WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
-				for (BWindow* window : windows) {
-					if (!window->Port().IsIdle()) {
+			WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
+				for (RegisteredWindow* window : windows) {
+					if (!window->Window()->Port().IsIdle()) {
 						idle = false;
 						break;
 					}
@@ -334,13 +358,13 @@ HeadlessDriver::WaitIdle()
 			});
 		}
 		// Idle only counts when nothing moved while it was looked at.
-		if (idle && generation == ActivityGeneration())
+		if (idle && generation == fImpl->display->SettledCount())
 			return;
 		if (system_time() > giveUp) {
 			fprintf(stderr, "HeadlessDriver: the windows did not go idle\n");
 			return;
 		}
-		WaitActivity(generation, 100000);
+		fImpl->display->WaitSettled(generation, 100000);
 	}
 }
 
@@ -351,15 +375,9 @@ HeadlessDriver::RunOnWindow(BWindow* window, const std::function<void()>& fn)
 	if (window == nullptr || !IsWindowAlive(window))
 		return;
 	WaitIdle();
-	WindowPort::Impl& impl = window->Port().Inner();
-	bool inline_ = false;
-	{
-		std::lock_guard<std::mutex> lock(impl.queue->Mutex());
-		// A window never shown has no thread; one held in an alert's Go() cannot run anything
-		// until the alert ends, and touches nothing meanwhile, so fn runs here.
-		inline_ = !impl.started || (impl.modalDepth > 0 && !impl.waiting);
-	}
-	if (inline_) {
+	// A window never shown has no thread; one held in an alert's Go() cannot run anything
+	// until the alert ends, and touches nothing meanwhile, so fn runs here.
+	if (!window->Port().TakesTasks()) {
 		fn();
 		WaitIdle();
 		return;
@@ -370,8 +388,8 @@ HeadlessDriver::RunOnWindow(BWindow* window, const std::function<void()>& fn)
 	BMessage message(kMsgRunTask);
 	message.AddPointer("task", task.get());
 	bool posted = false;
-	WithWindowsLocked([&](const std::vector<BWindow*>& windows) {
-		if (std::find(windows.begin(), windows.end(), window) != windows.end())
+	WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
+		if (Registered(windows, window))
 			posted = window->PostMessage(&message) == B_OK;
 	});
 	if (!posted)

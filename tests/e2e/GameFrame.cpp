@@ -189,8 +189,10 @@ GameFrame::SavePng(const std::string& path) const
 	}
 	std::fclose(file);
 	std::string size = std::to_string(fWidth) + "x" + std::to_string(fHeight);
-	std::optional<int> status = ChildProcess::Run(
-		{"convert", "-size", size, "-depth", "8", "rgb:" + raw, path}, "", 20000);
+	ChildProcess::Options convert;
+	convert.argv = {"convert", "-size", size, "-depth", "8", "rgb:" + raw, path};
+	convert.display = "";
+	std::optional<int> status = ChildProcess::Run(convert, 20000).status;
 	std::filesystem::remove(raw, ignored);
-	return status && *status == 0;
+	return status == 0;
 }

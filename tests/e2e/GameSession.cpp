@@ -141,10 +141,12 @@ GameSession::_FindWindow()
 		// just starting may; it is asked again then.
 		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
 			deadline - std::chrono::steady_clock::now()).count();
-		std::optional<int> status = ChildProcess::Run(
-			{"xdotool", "search", "--sync", "--name", "^Morvax$"}, fServer->Name(),
-			int(std::max<long long>(left, 1)), &output);
-		if (status && *status == 0 && !output.empty())
+		ChildProcess::Options search;
+		search.argv = {"xdotool", "search", "--sync", "--name", "^Morvax$"};
+			search.display = fServer->Name();
+		ChildProcess::Result found = ChildProcess::Run(search, int(std::max<long long>(left, 1)));
+		output = found.out;
+		if (found.status == 0 && !output.empty())
 			break;
 		if (!fGame->IsRunning() || std::chrono::steady_clock::now() > deadline) {
 			ADD_FAILURE() << "no window titled \"Morvax\" came up; the game said:\n"
@@ -231,8 +233,13 @@ GameSession::_Xdotool(const std::vector<std::string>& args, std::string* output)
 {
 	std::vector<std::string> argv = {"xdotool"};
 	argv.insert(argv.end(), args.begin(), args.end());
-	std::optional<int> status = ChildProcess::Run(argv, fServer->Name(), 10000, output);
-	if (!status || *status != 0) {
+	ChildProcess::Options options;
+	options.argv = argv;
+	options.display = fServer->Name();
+	ChildProcess::Result result = ChildProcess::Run(options, 10000);
+	if (output != nullptr)
+		*output = result.out;
+	if (result.status != 0) {
 		std::string line;
 		for (const std::string& arg : argv)
 			line += arg + " ";

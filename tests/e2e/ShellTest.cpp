@@ -154,6 +154,7 @@ TEST_F(GameTest, WithoutADisplayItSaysSoAndExitsWithOne)
 {
 	ChildProcess::Options options;
 	options.argv = {Game().Executable().string()};
+	options.display = "";
 	options.stdoutPath = (Game().Folder() / "nodisplay.out").string();
 	options.stderrPath = (Game().Folder() / "nodisplay.err").string();
 	ChildProcess game(options);

@@ -1,4 +1,5 @@
 // The kit's start-up use of its own resources: signature, launch flags and the icon.
+#include "app/SingleLaunch.h"
 #include "storage/ExecutablePath.h"
 #include "storage/LaunchResources.h"
 #include "storage/ResourceFile.h"
@@ -31,7 +32,9 @@ const bool gProbe = [] {
 	if (executable == nullptr)
 		return false;
 	kit::SetExecutablePathOverride(executable);
-	bool run = kit::ApplyLaunchResources("application/x-vnd.Test-Probe", nullptr);
+	std::unique_ptr<kit::SingleLaunch> claim;
+	bool run = kit::ApplyLaunchResources("application/x-vnd.Test-Probe", nullptr, nullptr,
+		&claim);
 	fputs(run ? "run" : "exit", stdout);
 	fflush(stdout);
 	_exit(0);
@@ -69,7 +72,7 @@ class ResourceLaunch : public ::testing::Test {
 protected:
 	void TearDown() override
 	{
-		kit::ReleaseLaunchClaim();
+		fClaim.reset();
 		kit::SetExecutablePathOverride("");
 	}
 
@@ -85,6 +88,7 @@ protected:
 		return path;
 	}
 
+	std::unique_ptr<kit::SingleLaunch> fClaim;
 	TempFolder fFolder{"launchres"};
 	const std::string fDir = fFolder.Path();
 };
@@ -125,12 +129,12 @@ TEST_F(ResourceLaunch, LaunchFlagsDecideWhetherALaterStartRuns)
 		EXPECT_TRUE(kit::ApplyLaunchResources(signature.c_str(), [&relaunches] {
 			relaunches++;
 			return true;
-		}, &info));
+		}, &info, &fClaim));
 		EXPECT_EQ(info.flags, c.flags);
 		EXPECT_EQ(info.signature, signature);
 		EXPECT_EQ(RunProbe(executable), c.second);
 		EXPECT_EQ(relaunches.load(), c.relaunches);
-		kit::ReleaseLaunchClaim();
+		fClaim.reset();
 		EXPECT_EQ(RunProbe(executable), "run");
 	}
 }
@@ -143,7 +147,7 @@ TEST_F(ResourceLaunch, TheStoredSignatureCounts)
 		{kAppf, 1, "BEOS:APP_FLAGS", Le32(B_MULTIPLE_LAUNCH)}});
 	kit::SetExecutablePathOverride(executable);
 	kit::LaunchInfo info;
-	EXPECT_TRUE(kit::ApplyLaunchResources("application/x-vnd.Given", nullptr, &info));
+	EXPECT_TRUE(kit::ApplyLaunchResources("application/x-vnd.Given", nullptr, &info, &fClaim));
 	EXPECT_EQ(info.signature, stored);
 
 	const struct {

@@ -39,7 +39,7 @@ SetFileSizeLimit(rlim_t bytes)
 static void
 Report(HeadlessGame& game, const char* step)
 {
-	HeadlessGame::State state = game.Now();
+	GameState state = game.Now();
 	SetFileSizeLimit(RLIM_INFINITY);
 	std::ifstream in("Scores.txt", std::ios::binary);
 	std::ostringstream content;
@@ -69,7 +69,8 @@ main(int argc, char** argv)
 		first = 3;
 	}
 
-	HeadlessGame game;
+	// No name is put in the program's place: its own folder holds the score file.
+	HeadlessGame game(GameSetup::AsStarted());
 	if (!game.IsShown()) {
 		fprintf(stderr, "reliability_probe: the game's window did not show\n");
 		return 2;

@@ -64,21 +64,21 @@ TEST_P(OddEntryTest, GameStartsAndPlaysAndBreaksNothing)
 
 	uint32 best = 0;
 	{
-		HeadlessGame game(folder / "morvax");
+		HeadlessGame game(GameSetup::NamedAt(folder / "morvax"));
 		ASSERT_TRUE(game.IsShown());
 		EXPECT_EQ(game.Now().puzzleHigh, 0u);
 		EXPECT_EQ(game.Now().actionHigh, 0u);
 		game.Command('GMpz');
 		ASSERT_TRUE(game.PlayAnyMove());
 		game.Driver().PressKey(game.Window(), "\x1b");
-		HeadlessGame::State state = game.Now();
+		GameState state = game.Now();
 		ASSERT_EQ(state.mode, MODE_NONE);
 		best = state.puzzleHigh;
 		EXPECT_GT(best, 0u) << "the new best score is not even held in memory";
 		ASSERT_TRUE(game.Quit());
 	}
 
-	HeadlessGame again(folder / "morvax");
+	HeadlessGame again(GameSetup::NamedAt(folder / "morvax"));
 	ASSERT_TRUE(again.IsShown());
 	if (GetParam().kept) {
 		EXPECT_EQ(again.Now().puzzleHigh, best) << "now " << Describe(path);
@@ -118,17 +118,18 @@ INSTANTIATE_TEST_SUITE_P(Entries, OddEntryTest, ::testing::Values(
 
 
 // The probe, linked into a folder of the test's own: its folder is the link's.
-ChildResult
+ChildProcess::Result
 RunProbe(const TempFolder& folder, std::vector<std::string> arguments, bool asNobody)
 {
 	std::string probe = folder / "morvax";
 	if (!fs::exists(fs::symlink_status(probe)))
 		fs::create_symlink(MORVAX_PROBE, probe);
-	ChildOptions options;
+	ChildProcess::Options options;
 	options.argv = {probe};
 	options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+	options.workingDirectory = "/";
 	options.asNobody = asNobody;
-	return RunChild(options);
+	return ChildProcess::Run(options);
 }
 
 // The probe's report for "start", "win" and "reset", one line each.
@@ -160,7 +161,7 @@ TEST(UnreadableFileTest, ReadsNothingWritesNothingKeepsTheFile)
 	ASSERT_EQ(chmod((folder / "Scores.txt").c_str(), 0), 0);
 	ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
 
-	ChildResult result = RunProbe(folder, {"win", "reset"}, asNobody);
+	ChildProcess::Result result = RunProbe(folder, {"win", "reset"}, asNobody);
 	ASSERT_EQ(result.status, 0) << result.err;
 	auto [start, win, reset] = ReadSteps(result.out);
 	// What the game holds; the file, which it cannot read, is not shown.
@@ -197,7 +198,7 @@ TEST_P(FullDiskTest, OldContentStaysWholeAndTheBestLivesInMemory)
 	TempFolder folder("morvax-fulldisk");
 	WriteWholeFile(folder / "Scores.txt", c.old);
 
-	ChildResult result = RunProbe(folder,
+	ChildProcess::Result result = RunProbe(folder,
 		{"--file-size-limit", std::to_string(c.room), "win", "reset"}, false);
 	ASSERT_EQ(result.status, 0) << result.err;
 	auto [start, win, reset] = ReadSteps(result.out);
@@ -238,7 +239,7 @@ TEST(FullDiskTest, FileRewrittenInPlaceStaysWhole)
 	ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
 
 	// Room for five bytes: the new pair, at least "8 4294967295", does not fit.
-	ChildResult result = RunProbe(folder, {"--file-size-limit", "5", "win"}, asNobody);
+	ChildProcess::Result result = RunProbe(folder, {"--file-size-limit", "5", "win"}, asNobody);
 	chmod(folder.Path().c_str(), 0755);
 	ASSERT_EQ(result.status, 0) << result.err;
 	std::string content = ReadWholeFile(folder / "Scores.txt").value_or("");

@@ -18,24 +18,23 @@ namespace {
 namespace fs = std::filesystem;
 
 // Starts a copy of the game in a folder of its own, so that a score file it wrote would show.
-ChildResult
+ChildProcess::Result
 StartGame(const TempFolder& folder, std::vector<std::string> unset,
 	std::vector<std::pair<std::string, std::string>> set, std::vector<std::string> arguments = {})
 {
 	fs::copy_file(MORVAX_GAME, folder / "morvax");
-	ChildOptions options;
+	ChildProcess::Options options;
 	options.argv = {folder / "morvax"};
 	options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
 	options.unset = std::move(unset);
 	options.set = std::move(set);
-	options.folder = folder.Path();
+	options.workingDirectory = folder.Path();
 	// Nothing may be waited for: a hang here is the fault.
-	options.giveUpSeconds = 60;
-	return RunChild(options);
+	return ChildProcess::Run(options, 60000);
 }
 
 void
-ExpectOneLineRefusal(const ChildResult& result, const std::string& start,
+ExpectOneLineRefusal(const ChildProcess::Result& result, const std::string& start,
 	const TempFolder& folder)
 {
 	EXPECT_EQ(result.status, 1) << result.err;
@@ -69,7 +68,7 @@ TEST_P(NoDisplayTest, SaysSoOnOneLineAndExitsWithOne)
 	std::vector<std::pair<std::string, std::string>> set;
 	if (GetParam().wayland != nullptr)
 		set.emplace_back("WAYLAND_DISPLAY", folder / GetParam().wayland);
-	ChildResult result = StartGame(folder, kDisplays, set);
+	ChildProcess::Result result = StartGame(folder, kDisplays, set);
 	ExpectOneLineRefusal(result, "morvax: cannot open a window: ", folder);
 }
 
@@ -89,7 +88,7 @@ TEST(NoFontTest, SaysSoOnOneLineAndExitsWithOne)
 		config << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
 			<< "<fontconfig><cachedir>" << (folder / "cache") << "</cachedir></fontconfig>\n";
 	}
-	ChildResult result = StartGame(folder, {"FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"},
+	ChildProcess::Result result = StartGame(folder, {"FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"},
 		{{"FONTCONFIG_FILE", folder / "fonts.conf"}, {"HOME", folder.Path()},
 		{"XDG_CONFIG_HOME", folder / "config"}, {"XDG_DATA_HOME", folder / "data"}});
 	ExpectOneLineRefusal(result, "morvax: ", folder);
@@ -116,7 +115,7 @@ TEST(SilentDisplayTest, SaysSoOnOneLineAndExitsWithOne)
 	ASSERT_EQ(listen(listener, 8), 0);
 
 	TempFolder folder("morvax-silentdisplay");
-	ChildResult result = StartGame(folder, kDisplays,
+	ChildProcess::Result result = StartGame(folder, kDisplays,
 		{{"DISPLAY", "127.0.0.1:" + std::to_string(number)}});
 	close(listener);
 	ExpectOneLineRefusal(result, "morvax: cannot open a window: ", folder);
@@ -136,7 +135,7 @@ TEST(NoDisplayOptionsTest, VersionAndHelpNeedNoDisplay)
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.argument);
 		TempFolder folder("morvax-options");
-		ChildResult result = StartGame(folder, kDisplays, {}, {c.argument});
+		ChildProcess::Result result = StartGame(folder, kDisplays, {}, {c.argument});
 		EXPECT_EQ(result.status, 0) << result.err;
 		EXPECT_EQ(result.out.rfind(c.output, 0), 0u) << result.out;
 		EXPECT_EQ(result.err, "");

@@ -11,8 +11,6 @@
 #include <Window.h>
 
 #include <MenuDriver.h>
-#include <render/Surface.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,14 +24,6 @@ const std::vector<std::string> kPairs = {
 	"CC..............",
 	"SSTTXXCCSSTTXXCC",
 };
-
-int CountBlocks(const int8* board)
-{
-	int blocks = 0;
-	for (int i = 0; i < BOARD_COLUMNS * BOARD_ROWS; i++)
-		blocks += board[i] != CELL_EMPTY;
-	return blocks;
-}
 
 enum class Way { kItem, kShortcut };
 
@@ -192,14 +182,14 @@ TEST_F(ShellTest, StartCommandsStartARoundAndChangeNothingDuringOne)
 			Command(way, c.label);
 			State started = Now();
 			ASSERT_EQ(started.mode, c.mode);
-			kit::Surface before = Screen();
+			ViewShot before = Screen();
 			for (const Case& again : cases) {
 				Command(way, again.label);
 				State now = Now();
 				EXPECT_EQ(now.mode, started.mode) << again.label;
 				EXPECT_EQ(now.board, started.board) << again.label;
 				EXPECT_EQ(now.score, started.score) << again.label;
-				EXPECT_TRUE(SameScreen(before, Screen())) << again.label;
+				EXPECT_TRUE(before == Screen()) << again.label;
 			}
 		}
 	}
@@ -209,7 +199,7 @@ TEST_F(ShellTest, EndCurrentGameOnTheTitleScreenDoesNothing)
 {
 	for (Way way : {Way::kItem, Way::kShortcut}) {
 		SCOPED_TRACE(Name(way));
-		kit::Surface before = Screen();
+		ViewShot before = Screen();
 		uint64 frames = fDriver->FrameCount(fWindow);
 		Command(way, "End current game");
 		EXPECT_EQ(Now().mode, MODE_NONE);
@@ -218,7 +208,7 @@ TEST_F(ShellTest, EndCurrentGameOnTheTitleScreenDoesNothing)
 		if (way == Way::kShortcut) {
 			EXPECT_EQ(fDriver->FrameCount(fWindow), frames);
 		}
-		EXPECT_TRUE(SameScreen(before, Screen()));
+		EXPECT_TRUE(before == Screen());
 	}
 }
 
@@ -236,7 +226,7 @@ TEST_F(ShellTest, EndCurrentGameRecordsTheRoundAndShowsTheTitle)
 		EXPECT_EQ(now.puzzleHigh, 8u);
 		EXPECT_EQ(ScoreFile(), "8 0");
 		// The title screen has replaced the board: the cursor's dark cell is gone.
-		EXPECT_EQ(Pixel(5, 13 * CELL_SIZE + 5), kWhite);
+		EXPECT_EQ(Screen().Pixel(5, 13 * CELL_SIZE + 5), kWhite);
 	}
 }
 
@@ -266,13 +256,13 @@ TEST_F(ShellWithScoresTest, ResetDuringARoundWritesZerosAndLeavesTheBoard)
 		StartPuzzleWith(kPairs, 0, 13);
 		fDriver->PressKey(fWindow, "\n");
 		State played = Now();
-		kit::Surface before = Screen();
+		ViewShot before = Screen();
 		Command(way, "Reset high scores");
 		State now = Now();
 		EXPECT_EQ(ScoreFile(), "0 0");
 		EXPECT_EQ(now.mode, MODE_PUZZLE);
 		EXPECT_EQ(now.board, played.board);
-		EXPECT_TRUE(SameScreen(before, Screen()));
+		EXPECT_TRUE(before == Screen());
 
 		// The round's 8 points now beat the reset best score.
 		Command(way, "End current game");
@@ -288,7 +278,7 @@ TEST_F(ShellTest, AboutShowsTheVersionAndHoldsThePulsesWhileOpen)
 		RestartGame();
 		Command(way, "New action game");
 		ASSERT_EQ(Now().mode, MODE_ACTION);
-		int dealt = CountBlocks(Now().board.data());
+		int dealt = Now().board.CountBlocks();
 
 		Command(way, "About");
 		BAlert* alert = fMenus->FindAlert();
@@ -302,15 +292,16 @@ TEST_F(ShellTest, AboutShowsTheVersionAndHoldsThePulsesWhileOpen)
 
 		// The window's thread waits in the alert: its screen and its board stay as they are.
 		// The board is read from here, as nothing on the blocked thread can change it.
-		kit::Surface before = Screen();
+		ViewShot before = Screen();
 		fDriver->AdvanceClock(3000000);
-		EXPECT_TRUE(SameScreen(before, Screen())) << "the board changed while the alert was open";
-		EXPECT_EQ(CountBlocks(fView->fBoard), dealt) << "blocks arrived while the alert was open";
+		EXPECT_TRUE(before == Screen()) << "the board changed while the alert was open";
+		EXPECT_EQ(Board::FromCells(fView->fBoard).CountBlocks(), dealt)
+			<< "blocks arrived while the alert was open";
 
 		fMenus->ClickButton(alert, 0);
 		ASSERT_TRUE(fMenus->WaitForAlertToClose());
 		fDriver->AdvanceClock(1000000);
-		EXPECT_GT(CountBlocks(Now().board.data()), dealt) << "the pulse did not come back";
+		EXPECT_GT(Now().board.CountBlocks(), dealt) << "the pulse did not come back";
 	}
 }
 

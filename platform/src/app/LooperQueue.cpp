@@ -1,8 +1,6 @@
 // A looper's message queue.
 #include "app/LooperQueue.h"
 
-#include "app/AppState.h"
-
 #include <Message.h>
 
 namespace kit {
@@ -21,7 +19,6 @@ LooperQueue::Post(std::unique_ptr<BMessage> message, BHandler* target)
 		// quit and take this queue with it.
 		fCondition.notify_all();
 	}
-	NoteActivity();
 	if (hook)
 		hook();
 	return B_OK;

@@ -34,8 +34,8 @@ namespace kit {
 namespace {
 
 const char kRequest[4] = {'A', 'R', 'E', 'L'};
-const char kCameForward[4] = {'D', 'O', 'N', 'E'};
-const char kNoWindow[4] = {'N', 'O', 'N', 'E'};
+const char kAnswerCameForward[4] = {'D', 'O', 'N', 'E'};
+const char kAnswerNoWindow[4] = {'N', 'O', 'N', 'E'};
 constexpr int kRequestTimeoutMs = 1000;
 // A holder that is running answers within milliseconds; one that says nothing for this long
 // is stopped or hung.
@@ -121,13 +121,13 @@ AskHolder(const sockaddr_un& address, socklen_t length)
 		close(fd);
 		return Contact::kStranger;
 	}
-	char answer[sizeof(kCameForward)];
+	char answer[sizeof(kAnswerCameForward)];
 	bool answered = SendFully(fd, kRequest, sizeof(kRequest))
 		&& ReadFully(fd, answer, sizeof(answer), kAnswerTimeoutMs);
 	close(fd);
 	if (!answered)
 		return Contact::kSilent;
-	if (memcmp(answer, kCameForward, sizeof(answer)) == 0)
+	if (memcmp(answer, kAnswerCameForward, sizeof(answer)) == 0)
 		return Contact::kCameForward;
 	return Contact::kNoWindow;
 }
@@ -196,7 +196,8 @@ struct SingleLaunch::Impl {
 			|| memcmp(request, kRequest, sizeof(kRequest)) != 0)
 			return;
 		bool cameForward = onRelaunch && onRelaunch();
-		SendFully(client, cameForward ? kCameForward : kNoWindow, sizeof(kCameForward));
+		SendFully(client, cameForward ? kAnswerCameForward : kAnswerNoWindow,
+			sizeof(kAnswerCameForward));
 	}
 };
 

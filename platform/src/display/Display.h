@@ -122,10 +122,15 @@ public:
 	virtual void Wake() = 0;
 	virtual Clock& GetClock() = 0;
 	virtual const char* Name() const = 0;
+	// Any thread: a looper may just have settled (its thread about to sleep, its loop done,
+	// held by a modal window or let go). The headless display tells its test driver, which
+	// waits for every looper to settle; the others need not know.
+	virtual void LooperSettled() {}
 };
 
 // The display the application opens: the one a test installed, else SDL. On failure returns
-// null and says why.
+// null and says why; an SDL display that has not opened within a bounded time ends the
+// process with one line on stderr and status 1.
 std::shared_ptr<Display> OpenDisplay(std::string* error);
 // Tests install a display before they construct the application; null removes it.
 void InstallDisplay(std::shared_ptr<Display> display);

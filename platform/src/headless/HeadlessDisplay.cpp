@@ -220,4 +220,32 @@ HeadlessDisplay::GetClock()
 	return fReal;
 }
 
+
+void
+HeadlessDisplay::LooperSettled()
+{
+	{
+		std::lock_guard<std::mutex> lock(fSettledLock);
+		fSettled++;
+	}
+	fSettledCondition.notify_all();
+}
+
+
+uint64_t
+HeadlessDisplay::SettledCount()
+{
+	std::lock_guard<std::mutex> lock(fSettledLock);
+	return fSettled;
+}
+
+
+void
+HeadlessDisplay::WaitSettled(uint64_t count, bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> lock(fSettledLock);
+	fSettledCondition.wait_for(lock, std::chrono::microseconds(timeout),
+		[&] { return fSettled != count; });
+}
+
 }  // namespace kit

@@ -83,6 +83,13 @@ public:
 	// The stepped clock, or null in real-clock mode.
 	SteppedClock* Stepped() { return fMode == kSteppedClock ? &fStepped : nullptr; }
 
+	// Counts the moments loopers settle: a waiter reads the count, looks at the loopers and
+	// waits for the count to move when it found one busy (or until timeout microseconds of
+	// real time have passed).
+	void LooperSettled() override;
+	uint64_t SettledCount();
+	void WaitSettled(uint64_t count, bigtime_t timeout);
+
 private:
 	ClockMode fMode;
 	SteppedClock fStepped;
@@ -90,6 +97,10 @@ private:
 	std::mutex fLock;
 	std::condition_variable fWakeCondition;
 	bool fWoken = false;
+
+	std::mutex fSettledLock;
+	std::condition_variable fSettledCondition;
+	uint64_t fSettled = 0;
 };
 
 }  // namespace kit

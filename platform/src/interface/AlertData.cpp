@@ -1,6 +1,7 @@
 // The inside of a BAlert: its laid-out text and buttons, and what Go() waits on.
 #include "interface/AlertData.h"
 
+#include "app/AppContext.h"
 #include "interface/WindowPort.h"
 #include "render/FontEngine.h"
 
@@ -182,15 +183,10 @@ BRect AlertData::FrameOver(const AlertData& data, const BWindow* caller)
 
 BWindow* AlertData::CallingWindow()
 {
-	if (be_app == nullptr)
+	AppContext* context = AppContext::Current();
+	if (context == nullptr)
 		return nullptr;
-	thread_id self = find_thread(NULL);
-	for (int32 i = 0; i < be_app->CountWindows(); i++) {
-		BWindow* window = be_app->WindowAt(i);
-		if (window != nullptr && window->Thread() == self)
-			return window;
-	}
-	return nullptr;
+	return context->Windows().FindByThread(find_thread(NULL));
 }
 
 }  // namespace kit

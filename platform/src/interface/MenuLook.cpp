@@ -2,6 +2,7 @@
 #include "interface/MenuLook.h"
 
 #include "interface/MenuData.h"
+#include "app/AppContext.h"
 #include "interface/WindowPort.h"
 #include "render/FontEngine.h"
 #include "render/Rasterizer.h"

@@ -5,8 +5,9 @@
 // An unattached view draws nothing.
 #include <View.h>
 
+#include "app/AppContext.h"
 #include "interface/ViewState.h"
-#include "interface/WindowPortImpl.h"
+#include "interface/WindowPort.h"
 #include "render/FontEngine.h"
 #include "render/Rasterizer.h"
 
@@ -125,16 +126,16 @@ BView::MakeFocus(bool focus)
 	BWindow* window = fState->window;
 	if (window == NULL)
 		return;
-	kit::WindowPort::Impl& impl = window->Port().Inner();
+	kit::WindowPort& port = window->Port();
 	if (focus) {
-		if (impl.focus == this)
+		if (port.Focus() == this)
 			return;
-		BView* previous = impl.focus;
-		impl.focus = this;
+		BView* previous = port.Focus();
+		port.SetFocus(this);
 		if (previous != NULL)
 			previous->MakeFocus(false);
-	} else if (impl.focus == this)
-		impl.focus = NULL;
+	} else if (port.Focus() == this)
+		port.SetFocus(NULL);
 }
 
 
@@ -184,7 +185,7 @@ void
 BView::Invalidate()
 {
 	if (fState->window != NULL)
-		fState->window->Port().Inner().RequestUpdate(this);
+		fState->window->Port().RequestUpdate(this);
 }
 
 

@@ -2,12 +2,12 @@
 //
 // A new window is hidden and locked by the thread that builds it; the first Show() starts
 // its thread (see WindowPort) and unlocks it. Quitting hides it, detaches and deletes its
-// views, ends its thread and deletes the window.
+// views, ends its thread and deletes the window. Its state is the port's; this is the
+// platform's face of it.
 #include <Window.h>
 
-#include "app/AppState.h"
 #include "interface/ViewState.h"
-#include "interface/WindowPortImpl.h"
+#include "interface/WindowPort.h"
 
 #include <Application.h>
 #include <MenuBar.h>
@@ -24,14 +24,11 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	(void)workspace;
 	Lock();
 	fPort = new kit::WindowPort(this, frame, type, flags);
-	kit::RegisterWindow(this);
 }
 
 
 BWindow::~BWindow()
 {
-	// Teardown has unregistered it already; a window deleted by hand is taken out here.
-	kit::RetireWindow(this, std::thread());
 	delete fPort;
 }
 
@@ -60,12 +57,12 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_KEY_DOWN:
 		case B_KEY_UP:
 			if (!fPort->IsBlockedByModal())
-				fPort->Inner().DispatchInput(message);
+				fPort->DispatchInput(message);
 			return;
 		case B_WINDOW_ACTIVATED:
 			return;
 		case B_PULSE:
-			fPort->Inner().Pulse();
+			fPort->PulseViews();
 			return;
 	}
 	if (handler == NULL || handler == this) {
@@ -79,90 +76,29 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 void
 BWindow::Show()
 {
-	kit::WindowPort::Impl& impl = fPort->Inner();
-	if (--impl.hideLevel != 0)
-		return;
-	impl.displayWindow->Show();
-	bool first = false;
-	{
-		std::lock_guard<std::mutex> lock(Queue().Mutex());
-		first = !impl.started;
-	}
-	if (!first)
-		return;
-	// The platform paints a window when it first appears.
-	for (BView* view : impl.children)
-		impl.RequestUpdate(view);
-	impl.Start();
-	Unlock();
+	if (fPort->Show())
+		Unlock();
 }
 
 
 void
 BWindow::Hide()
 {
-	kit::WindowPort::Impl& impl = fPort->Inner();
-	if (impl.hideLevel++ == 0)
-		impl.displayWindow->Hide();
+	fPort->Hide();
 }
 
 
 bool
 BWindow::IsHidden() const
 {
-	return fPort->Inner().hideLevel > 0;
+	return fPort->IsHidden();
 }
 
 
 void
 BWindow::Quit()
 {
-	kit::WindowPort::Impl& impl = fPort->Inner();
-	thread_id caller = find_thread(NULL);
-	bool started = false;
-	{
-		std::lock_guard<std::mutex> lock(Queue().Mutex());
-		started = impl.started;
-	}
-
-	if (started && caller == impl.threadId) {
-		// From the window's own thread: the platform's Quit() never returns there; the loop
-		// ends after the current message instead.
-		impl.RequestQuit(false);
-		return;
-	}
-
-	if (!started) {
-		// No thread to end: the caller tears the window down itself.
-		if (!IsLocked())
-			Lock();
-		std::vector<BView*> views = impl.children;
-		for (BView* view : views)
-			RemoveChild(view);
-		for (BView* view : views)
-			delete view;
-		{
-			std::lock_guard<std::mutex> lock(Queue().Mutex());
-			Queue().CloseLocked();
-		}
-		kit::RetireWindow(this, std::thread());
-		delete this;
-		kit::NoteActivity();
-		return;
-	}
-
-	// From another thread: let the window's thread finish what it does and end; the caller
-	// gives up its lock, which the thread needs for its teardown. The application's own quit
-	// never waits here (the window might be waiting in Sync() for the application's loop).
-	// A caller on the application's thread must know the window is not in Sync() meanwhile.
-	Queue().ReleaseAll(caller);
-	impl.RequestQuit(true);
-	while (kit::IsWindowAlive(this)) {
-		uint64_t generation = kit::ActivityGeneration();
-		if (!kit::IsWindowAlive(this))
-			break;
-		kit::WaitActivity(generation, 100000);
-	}
+	fPort->Quit();
 }
 
 
@@ -171,40 +107,23 @@ BWindow::AddChild(BView* view)
 {
 	if (view == NULL || view->State().window != NULL)
 		return;
-	kit::WindowPort::Impl& impl = fPort->Inner();
 	view->State().window = this;
-	impl.children.push_back(view);
+	fPort->AddView(view);
 	AdoptHandler(view, true);
 	view->AttachedToWindow();
-	bool started = false;
-	{
-		std::lock_guard<std::mutex> lock(Queue().Mutex());
-		started = impl.started;
-	}
-	if (started)
-		impl.RequestUpdate(view);
+	if (fPort->IsStarted())
+		fPort->RequestUpdate(view);
 }
 
 
 bool
 BWindow::RemoveChild(BView* view)
 {
-	kit::WindowPort::Impl& impl = fPort->Inner();
-	auto it = std::find(impl.children.begin(), impl.children.end(), view);
-	if (it == impl.children.end())
+	const std::vector<BView*>& views = fPort->Views();
+	if (std::find(views.begin(), views.end(), view) == views.end())
 		return false;
 	view->DetachedFromWindow();
-	{
-		std::lock_guard<std::mutex> lock(Queue().Mutex());
-		impl.children.erase(std::find(impl.children.begin(), impl.children.end(), view));
-		view->State().needsUpdate = false;
-	}
-	if (impl.focus == view)
-		impl.focus = NULL;
-	if (impl.lastMouseView == view)
-		impl.lastMouseView = NULL;
-	if (impl.keyMenuBar != NULL && static_cast<BView*>(impl.keyMenuBar) == view)
-		impl.keyMenuBar = NULL;
+	fPort->RemoveView(view);
 	view->State().window = NULL;
 	AdoptHandler(view, false);
 	return true;
@@ -214,17 +133,17 @@ BWindow::RemoveChild(BView* view)
 int32
 BWindow::CountChildren() const
 {
-	return int32(fPort->Inner().children.size());
+	return int32(fPort->Views().size());
 }
 
 
 BView*
 BWindow::ChildAt(int32 index) const
 {
-	const auto& children = fPort->Inner().children;
-	if (index < 0 || size_t(index) >= children.size())
+	const std::vector<BView*>& views = fPort->Views();
+	if (index < 0 || size_t(index) >= views.size())
 		return NULL;
-	return children[size_t(index)];
+	return views[size_t(index)];
 }
 
 
@@ -233,7 +152,7 @@ BWindow::FindView(const char* name) const
 {
 	if (name == NULL)
 		return NULL;
-	for (BView* view : fPort->Inner().children) {
+	for (BView* view : fPort->Views()) {
 		if (view->Name() != NULL && strcmp(view->Name(), name) == 0)
 			return view;
 	}
@@ -244,21 +163,21 @@ BWindow::FindView(const char* name) const
 BView*
 BWindow::CurrentFocus() const
 {
-	return fPort->Inner().focus;
+	return fPort->Focus();
 }
 
 
 BRect
 BWindow::Frame() const
 {
-	return fPort->Inner().frame;
+	return fPort->Frame();
 }
 
 
 BRect
 BWindow::Bounds() const
 {
-	BRect frame = fPort->Inner().frame;
+	BRect frame = fPort->Frame();
 	return BRect(0, 0, frame.Width(), frame.Height());
 }
 
@@ -266,21 +185,21 @@ BWindow::Bounds() const
 const char*
 BWindow::Title() const
 {
-	return fPort->Inner().title.c_str();
+	return fPort->Title();
 }
 
 
 window_type
 BWindow::Type() const
 {
-	return fPort->Inner().type;
+	return fPort->Type();
 }
 
 
 uint32
 BWindow::Flags() const
 {
-	return fPort->Inner().flags;
+	return fPort->Flags();
 }
 
 
@@ -289,57 +208,35 @@ BWindow::Flags() const
 void
 BWindow::SetPulseRate(bigtime_t rate)
 {
-	if (rate < 0)
-		return;
-	kit::WindowPort::Impl& impl = fPort->Inner();
-	{
-		std::lock_guard<std::mutex> lock(Queue().Mutex());
-		if (rate == impl.pulseRate)
-			return;
-		impl.pulseRate = rate;
-		impl.pulseDeadline = impl.display->GetClock().Now() + rate;
-		Queue().Condition().notify_all();
-	}
-	kit::NoteActivity();
+	fPort->SetPulseRate(rate);
 }
 
 
 bigtime_t
 BWindow::PulseRate() const
 {
-	std::lock_guard<std::mutex> lock(Queue().Mutex());
-	return fPort->Inner().pulseRate;
+	return fPort->PulseRate();
 }
 
 
 BMenuBar*
 BWindow::KeyMenuBar() const
 {
-	return fPort->Inner().keyMenuBar;
+	return fPort->KeyMenuBar();
 }
 
 
 void
 BWindow::SetKeyMenuBar(BMenuBar* bar)
 {
-	fPort->Inner().keyMenuBar = bar;
+	fPort->SetKeyMenuBar(bar);
 }
 
 
 void
 BWindow::UpdateIfNeeded()
 {
-	kit::WindowPort::Impl& impl = fPort->Inner();
-	if (find_thread(NULL) != impl.threadId)
-		return;
-	bool pending = false;
-	{
-		std::lock_guard<std::mutex> lock(Queue().Mutex());
-		pending = impl.updatePending;
-		impl.updatePending = false;
-	}
-	if (pending)
-		impl.HandleUpdates();
+	fPort->UpdateIfNeeded();
 }
 
 

@@ -3,14 +3,14 @@
 // One message at a time, in this order of priority: a pending update (queued at the front,
 // as the platform does), a due pulse, then the queued messages. The loop sleeps on the
 // window's queue until a post or the next pulse deadline on the display's clock.
-#include "interface/WindowPortImpl.h"
+#include "interface/WindowPort.h"
 
-#include "app/AppState.h"
+#include "app/AppContext.h"
 #include "interface/ViewState.h"
 #include "render/Rasterizer.h"
-#include "storage/LaunchResources.h"
 
 #include <Application.h>
+#include <MenuBar.h>
 #include <Message.h>
 #include <View.h>
 #include <Window.h>
@@ -146,106 +146,474 @@ EventFromMessage(const BMessage& message)
 }  // namespace
 
 
-// #pragma mark - Impl
+WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 flags)
+	:
+	fWindow(window),
+	fQueue(window->Queue()),
+	fTitle(window->Name() != NULL ? window->Name() : ""),
+	fType(type),
+	fFlags(flags)
+{
+	fFrame = BRect(roundf(frame.left), roundf(frame.top), roundf(frame.right),
+		roundf(frame.bottom));
+	int32 width = std::max(int32(fFrame.right - fFrame.left) + 1, int32(1));
+	int32 height = std::max(int32(fFrame.bottom - fFrame.top) + 1, int32(1));
+	fFrameBuffer = Surface(width, height, 0xffffffff);
+
+	AppContext* context = AppContext::Current();
+	std::string error = "no application object";
+	if (context != nullptr) {
+		fDisplay = context->DisplayRef();
+		WindowSpec spec;
+		spec.title = fTitle;
+		spec.left = int32(fFrame.left);
+		spec.top = int32(fFrame.top);
+		spec.width = width;
+		spec.height = height;
+		spec.type = type;
+		spec.flags = flags;
+		spec.modal = type == B_MODAL_WINDOW;
+		spec.client = this;
+		error.clear();
+		fDisplayWindow = fDisplay->CreateWindow(spec, &error);
+	}
+	if (!fDisplayWindow) {
+		fprintf(stderr, "%s: cannot open a window: %s\n", ProgramName(), error.c_str());
+		exit(1);
+	}
+	// The desktop shows the application's own large icon for its windows.
+	const Surface& icon = context->Launch().icon;
+	if (icon.Width() > 0)
+		fDisplayWindow->SetIcon(icon);
+	fPulseDeadline = fDisplay->GetClock().Now() + fPulseRate;
+	context->Windows().Add(this);
+}
+
+
+WindowPort::~WindowPort()
+{
+	// Teardown has unregistered it already; a window deleted by hand is taken out here.
+	if (AppContext* context = AppContext::Current())
+		context->RetireWindow(this, std::thread());
+}
+
+
+BWindow*
+WindowPort::Window() const
+{
+	return fWindow;
+}
+
+
+Display&
+WindowPort::GetDisplay() const
+{
+	return *fDisplay;
+}
+
+
+DisplayWindow*
+WindowPort::GetDisplayWindow() const
+{
+	return fDisplayWindow.get();
+}
+
+
+BRect
+WindowPort::Frame() const
+{
+	return fFrame;
+}
+
+
+const char*
+WindowPort::Title() const
+{
+	return fTitle.c_str();
+}
+
+
+window_type
+WindowPort::Type() const
+{
+	return fType;
+}
+
+
+uint32
+WindowPort::Flags() const
+{
+	return fFlags;
+}
+
+
+// #pragma mark - Showing and quitting
 
 
 bool
-WindowPort::Impl::PulseDueLocked(bigtime_t now) const
+WindowPort::Show()
 {
-	return pulseRate > 0 && now >= pulseDeadline;
+	if (--fHideLevel != 0)
+		return false;
+	fDisplayWindow->Show();
+	if (IsStarted())
+		return false;
+	// The platform paints a window when it first appears.
+	for (BView* view : fViews)
+		RequestUpdate(view);
+	_Start();
+	return true;
+}
+
+
+void
+WindowPort::Hide()
+{
+	if (fHideLevel++ == 0)
+		fDisplayWindow->Hide();
 }
 
 
 bool
-WindowPort::Impl::IdleLocked() const
+WindowPort::IsHidden() const
 {
-	if (!started)
+	return fHideLevel > 0;
+}
+
+
+bool
+WindowPort::IsShown() const
+{
+	return fHideLevel <= 0;
+}
+
+
+bool
+WindowPort::IsStarted() const
+{
+	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	return fStarted;
+}
+
+
+void
+WindowPort::Quit()
+{
+	thread_id caller = find_thread(NULL);
+	bool started = IsStarted();
+
+	if (started && caller == fThreadId) {
+		// From the window's own thread: the platform's Quit() never returns there; the loop
+		// ends after the current message instead.
+		_RequestQuit(false);
+		return;
+	}
+
+	if (!started) {
+		// No thread to end: the caller tears the window down itself.
+		_Teardown();
+		return;
+	}
+
+	// From another thread: let the window's thread finish what it does and end; the caller
+	// gives up its lock, which the thread needs for its teardown. The application's own quit
+	// never waits here (the window might be waiting in Sync() for the application's loop).
+	// A caller on the application's thread must know the window is not in Sync() meanwhile.
+	BWindow* window = fWindow;
+	fQueue.ReleaseAll(caller);
+	_RequestQuit(true);
+	// This object may be gone from here on.
+	if (AppContext* context = AppContext::Current())
+		context->Windows().WaitGone(window);
+}
+
+
+RegisteredWindow::Phase
+WindowPort::CurrentPhase() const
+{
+	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	if (fQuitting || fForceQuit)
+		return kQuitting;
+	return fStarted ? kRunning : kUnstarted;
+}
+
+
+void
+WindowPort::ForceQuit()
+{
+	_RequestQuit(true);
+}
+
+
+void
+WindowPort::Raise()
+{
+	fDisplayWindow->Raise();
+}
+
+
+thread_id
+WindowPort::Thread() const
+{
+	return fThreadId;
+}
+
+
+void
+WindowPort::_RequestQuit(bool force)
+{
+	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	if (force)
+		fForceQuit = true;
+	else
+		fQuitting = true;
+	fQueue.Condition().notify_all();
+}
+
+
+void
+WindowPort::_Teardown()
+{
+	fDisplayWindow->Hide();
+	// The lock goes with the window: nobody else may hold it while the window quits.
+	fWindow->Lock();
+	std::vector<BView*> views = fViews;
+	for (BView* view : views)
+		fWindow->RemoveChild(view);
+	for (BView* view : views)
+		delete view;
+	{
+		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		fQueue.CloseLocked();
+	}
+	BWindow* doomed = fWindow;
+	std::shared_ptr<Display> display = fDisplay;
+	if (AppContext* context = AppContext::Current())
+		context->RetireWindow(this, std::move(fThread));
+	// The window and this port are gone after this line.
+	delete doomed;
+	display->LooperSettled();
+}
+
+
+// #pragma mark - Views
+
+
+void
+WindowPort::AddView(BView* view)
+{
+	fViews.push_back(view);
+}
+
+
+bool
+WindowPort::RemoveView(BView* view)
+{
+	auto it = std::find(fViews.begin(), fViews.end(), view);
+	if (it == fViews.end())
+		return false;
+	{
+		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		fViews.erase(it);
+		view->State().needsUpdate = false;
+	}
+	if (fFocus == view)
+		fFocus = NULL;
+	if (fLastMouseView == view)
+		fLastMouseView = NULL;
+	if (fKeyMenuBar != NULL && static_cast<BView*>(fKeyMenuBar) == view)
+		fKeyMenuBar = NULL;
+	return true;
+}
+
+
+const std::vector<BView*>&
+WindowPort::Views() const
+{
+	return fViews;
+}
+
+
+BView*
+WindowPort::Focus() const
+{
+	return fFocus;
+}
+
+
+void
+WindowPort::SetFocus(BView* view)
+{
+	fFocus = view;
+}
+
+
+BMenuBar*
+WindowPort::KeyMenuBar() const
+{
+	return fKeyMenuBar;
+}
+
+
+void
+WindowPort::SetKeyMenuBar(BMenuBar* bar)
+{
+	fKeyMenuBar = bar;
+}
+
+
+void
+WindowPort::RequestUpdate(BView* view)
+{
+	{
+		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		view->State().needsUpdate = true;
+		fUpdatePending = true;
+		fQueue.Condition().notify_all();
+	}
+}
+
+
+void
+WindowPort::UpdateIfNeeded()
+{
+	if (find_thread(NULL) != fThreadId)
+		return;
+	bool pending = false;
+	{
+		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		pending = fUpdatePending;
+		fUpdatePending = false;
+	}
+	if (pending)
+		_HandleUpdates();
+}
+
+
+void
+WindowPort::SetPulseRate(bigtime_t rate)
+{
+	if (rate < 0)
+		return;
+	{
+		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		if (rate == fPulseRate)
+			return;
+		fPulseRate = rate;
+		fPulseDeadline = fDisplay->GetClock().Now() + rate;
+		fQueue.Condition().notify_all();
+	}
+}
+
+
+bigtime_t
+WindowPort::PulseRate() const
+{
+	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	return fPulseRate;
+}
+
+
+// #pragma mark - The window's thread
+
+
+bool
+WindowPort::_PulseDueLocked(bigtime_t now) const
+{
+	return fPulseRate > 0 && now >= fPulseDeadline;
+}
+
+
+bool
+WindowPort::_IdleLocked() const
+{
+	if (!fStarted)
 		return true;
 	// A window held by a modal window (its thread inside an alert's Go()) has nothing it
 	// may do until the alert ends.
-	if (modalDepth > 0 && !quitting && !forceQuit)
+	if (fModalDepth > 0 && !fQuitting && !fForceQuit)
 		return true;
-	if (!waiting || updatePending || quitting || forceQuit)
+	if (!fWaiting || fUpdatePending || fQuitting || fForceQuit)
 		return false;
-	return queue->EmptyLocked() && !PulseDueLocked(display->GetClock().Now());
+	return fQueue.EmptyLocked() && !_PulseDueLocked(fDisplay->GetClock().Now());
 }
 
 
 void
-WindowPort::Impl::Start()
+WindowPort::_Start()
 {
 	{
-		std::lock_guard<std::mutex> lock(queue->Mutex());
-		if (started)
+		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		if (fStarted)
 			return;
-		started = true;
+		fStarted = true;
 	}
-	thread = std::thread(&Impl::Loop, this);
+	fThread = std::thread(&WindowPort::_Loop, this);
 }
 
 
 void
-WindowPort::Impl::Loop()
+WindowPort::_Loop()
 {
-	threadId = find_thread(NULL);
-	WindowPort::_SetThread(window, threadId);
-	std::string name = "w>" + title;
+	fThreadId = find_thread(NULL);
+	fWindow->SetThread(fThreadId);
+	std::string name = "w>" + fTitle;
 	if (name.size() > 15)
 		name.resize(15);
 	pthread_setname_np(pthread_self(), name.c_str());
 
-	Clock& clock = display->GetClock();
-	clock.AddWaiter(&queue->Condition(), &queue->Mutex());
+	Clock& clock = fDisplay->GetClock();
+	clock.AddWaiter(&fQueue.Condition(), &fQueue.Mutex());
 
-	std::unique_lock<std::mutex> lock(queue->Mutex());
+	std::unique_lock<std::mutex> lock(fQueue.Mutex());
 	for (;;) {
-		if (quitting || forceQuit)
+		if (fQuitting || fForceQuit)
 			break;
-		if (updatePending) {
-			updatePending = false;
+		if (fUpdatePending) {
+			fUpdatePending = false;
 			lock.unlock();
-			window->Lock();
-			HandleUpdates();
-			window->Unlock();
+			fWindow->Lock();
+			_HandleUpdates();
+			fWindow->Unlock();
 			lock.lock();
 			continue;
 		}
 		bigtime_t now = clock.Now();
-		if (PulseDueLocked(now)) {
+		if (_PulseDueLocked(now)) {
 			// A late pulse comes once: the missed ticks are skipped and the phase kept.
-			bigtime_t missed = (now - pulseDeadline) / pulseRate;
-			pulseDeadline += (missed + 1) * pulseRate;
+			bigtime_t missed = (now - fPulseDeadline) / fPulseRate;
+			fPulseDeadline += (missed + 1) * fPulseRate;
 			lock.unlock();
-			window->Lock();
-			Pulse();
-			window->Unlock();
-			if (dirty)
-				Present();
+			fWindow->Lock();
+			PulseViews();
+			fWindow->Unlock();
+			if (fDirty)
+				_Present();
 			lock.lock();
 			continue;
 		}
 		LooperQueue::Item item;
-		if (queue->PopLocked(&item)) {
+		if (fQueue.PopLocked(&item)) {
 			lock.unlock();
-			HandleItem(item);
+			_HandleItem(item);
 			item.message.reset();
 			lock.lock();
 			continue;
 		}
-		waiting = true;
-		NoteActivity();
-		clock.WaitUntil(queue->Condition(), lock,
-			pulseRate > 0 ? pulseDeadline : B_INFINITE_TIMEOUT);
-		waiting = false;
+		fWaiting = true;
+		fDisplay->LooperSettled();
+		clock.WaitUntil(fQueue.Condition(), lock,
+			fPulseRate > 0 ? fPulseDeadline : B_INFINITE_TIMEOUT);
+		fWaiting = false;
 	}
 	lock.unlock();
-	clock.RemoveWaiter(&queue->Condition());
-	Teardown();
+	clock.RemoveWaiter(&fQueue.Condition());
+	_Teardown();
 }
 
 
 void
-WindowPort::Impl::HandleItem(LooperQueue::Item& item)
+WindowPort::_HandleItem(LooperQueue::Item& item)
 {
 	BMessage* message = item.message.get();
 	switch (message->what) {
@@ -253,44 +621,44 @@ WindowPort::Impl::HandleItem(LooperQueue::Item& item)
 			void* pointer = NULL;
 			message->FindPointer("task", &pointer);
 			RunTask* task = static_cast<RunTask*>(pointer);
-			window->Lock();
+			fWindow->Lock();
 			(*task->function)();
-			window->Unlock();
-			if (dirty)
-				Present();
+			fWindow->Unlock();
+			if (fDirty)
+				_Present();
 			task->done.set_value();
 			return;
 		}
 		case kMsgAskQuit: {
-			window->Lock();
-			bool agreed = window->QuitRequested();
+			fWindow->Lock();
+			bool agreed = fWindow->QuitRequested();
 			BMessage answer(kMsgQuitAnswer);
-			answer.AddPointer("window", window);
+			answer.AddPointer("window", fWindow);
 			answer.AddBool("result", agreed);
 			if (be_app != NULL)
 				be_app->PostMessage(&answer);
 			if (agreed)
-				window->Quit();
-			window->Unlock();
+				fWindow->Quit();
+			fWindow->Unlock();
 			return;
 		}
 	}
 
-	window->Lock();
-	WindowPort::_Dispatch(window, message, item.target);
-	window->Unlock();
-	if (dirty)
-		Present();
+	fWindow->Lock();
+	_Dispatch(message, item.target);
+	fWindow->Unlock();
+	if (fDirty)
+		_Present();
 }
 
 
 void
-WindowPort::Impl::HandleUpdates()
+WindowPort::_HandleUpdates()
 {
 	std::vector<BView*> views;
 	{
-		std::lock_guard<std::mutex> lock(queue->Mutex());
-		for (BView* view : children) {
+		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		for (BView* view : fViews) {
 			if (view->State().needsUpdate) {
 				view->State().needsUpdate = false;
 				views.push_back(view);
@@ -298,10 +666,10 @@ WindowPort::Impl::HandleUpdates()
 		}
 	}
 	for (BView* view : views) {
-		if (std::find(children.begin(), children.end(), view) == children.end())
+		if (std::find(fViews.begin(), fViews.end(), view) == fViews.end())
 			continue;
 		ViewState& state = view->State();
-		Canvas canvas = window->Port().CanvasFor(view);
+		Canvas canvas = CanvasFor(view);
 		if (state.viewColor != B_TRANSPARENT_COLOR) {
 			BRect bounds = view->Bounds();
 			FillRect(canvas, bounds.left, bounds.top, bounds.right, bounds.bottom,
@@ -314,16 +682,16 @@ WindowPort::Impl::HandleUpdates()
 			state.graphics = saved;
 		}
 	}
-	Present();
+	_Present();
 }
 
 
 void
-WindowPort::Impl::Pulse()
+WindowPort::PulseViews()
 {
-	std::vector<BView*> views = children;
+	std::vector<BView*> views = fViews;
 	for (BView* view : views) {
-		if (std::find(children.begin(), children.end(), view) == children.end())
+		if (std::find(fViews.begin(), fViews.end(), view) == fViews.end())
 			continue;
 		if ((view->Flags() & B_PULSE_NEEDED) != 0)
 			view->Pulse();
@@ -332,18 +700,116 @@ WindowPort::Impl::Pulse()
 
 
 void
-WindowPort::Impl::Present()
+WindowPort::_Dispatch(BMessage* message, BHandler* handler)
 {
-	dirty = false;
-	if (!displayWindow)
-		return;
-	if (overlays.empty()) {
-		lastSerial = displayWindow->Present(frameBuffer);
+	BMessage* previous = fWindow->CurrentMessage();
+	fWindow->SetCurrentMessage(message);
+	if (IsInputMessage(message->what) && IsBlockedByModal()) {
+		fWindow->SetCurrentMessage(previous);
 		return;
 	}
-	composed = frameBuffer;
-	IntRect bounds = composed.Bounds();
-	for (const Overlay* overlay : overlays) {
+	fWindow->DispatchMessage(message, handler);
+	fWindow->SetCurrentMessage(previous);
+}
+
+
+// #pragma mark - Frames
+
+
+Surface&
+WindowPort::FrameBuffer()
+{
+	return fFrameBuffer;
+}
+
+
+Canvas
+WindowPort::CanvasFor(const BView* view)
+{
+	Canvas canvas;
+	canvas.surface = &fFrameBuffer;
+	BRect frame = view->Frame();
+	canvas.originX = int32_t(roundf(frame.left));
+	canvas.originY = int32_t(roundf(frame.top));
+	canvas.clip = IntRect{canvas.originX, canvas.originY, int32_t(roundf(frame.right)),
+		int32_t(roundf(frame.bottom))}.Intersect(fFrameBuffer.Bounds());
+	return canvas;
+}
+
+
+void
+WindowPort::AddInputFilter(InputFilter* filter)
+{
+	fFilters.push_back(filter);
+}
+
+
+void
+WindowPort::RemoveInputFilter(InputFilter* filter)
+{
+	std::erase(fFilters, filter);
+}
+
+
+void
+WindowPort::AddOverlay(const Overlay* overlay)
+{
+	fOverlays.push_back(overlay);
+	fDirty = true;
+}
+
+
+void
+WindowPort::RemoveOverlay(const Overlay* overlay)
+{
+	std::erase(fOverlays, overlay);
+	fDirty = true;
+}
+
+
+void
+WindowPort::SetDirty()
+{
+	fDirty = true;
+}
+
+
+void
+WindowPort::PresentNow()
+{
+	_Present();
+}
+
+
+void
+WindowPort::PresentAndWait()
+{
+	fDirty = false;
+	if (!fDisplayWindow)
+		return;
+	_Present();
+	// The SDL display puts frames on the screen from the application's loop: waiting for it
+	// from that thread, or while it does not run, would never end.
+	AppContext* context = AppContext::Current();
+	if (context == nullptr || !context->IsLoopRunning() || find_thread(NULL) == context->Thread())
+		return;
+	fDisplayWindow->WaitPresented(fLastSerial);
+}
+
+
+void
+WindowPort::_Present()
+{
+	fDirty = false;
+	if (!fDisplayWindow)
+		return;
+	if (fOverlays.empty()) {
+		fLastSerial = fDisplayWindow->Present(fFrameBuffer);
+		return;
+	}
+	fComposed = fFrameBuffer;
+	IntRect bounds = fComposed.Bounds();
+	for (const Overlay* overlay : fOverlays) {
 		const Surface* source = overlay->surface;
 		if (source == nullptr)
 			continue;
@@ -351,7 +817,7 @@ WindowPort::Impl::Present()
 			overlay->y + source->Height() - 1}.Intersect(bounds);
 		for (int32_t y = area.top; y <= area.bottom; y++) {
 			const uint32_t* from = source->Row(y - overlay->y);
-			uint32_t* to = composed.Row(y);
+			uint32_t* to = fComposed.Row(y);
 			for (int32_t x = area.left; x <= area.right; x++) {
 				uint32_t pixel = from[x - overlay->x];
 				// Overlays are opaque where they draw; alpha 0 leaves the frame beneath.
@@ -360,245 +826,38 @@ WindowPort::Impl::Present()
 			}
 		}
 	}
-	lastSerial = displayWindow->Present(composed);
+	fLastSerial = fDisplayWindow->Present(fComposed);
 }
 
 
-void
-WindowPort::Impl::Teardown()
-{
-	if (displayWindow)
-		displayWindow->Hide();
-	// The lock goes with the window: nobody else may hold it while the window quits.
-	window->Lock();
-	std::vector<BView*> views = children;
-	for (BView* view : views)
-		window->RemoveChild(view);
-	for (BView* view : views)
-		delete view;
-	{
-		std::lock_guard<std::mutex> lock(queue->Mutex());
-		queue->CloseLocked();
-	}
-	BWindow* doomed = window;
-	std::thread self = std::move(thread);
-	RetireWindow(doomed, std::move(self));
-	// The window and this Impl are gone after this line.
-	delete doomed;
-	NoteActivity();
-}
-
-
-void
-WindowPort::Impl::DispatchInput(BMessage* message)
-{
-	InputEvent event = EventFromMessage(*message);
-	std::vector<InputFilter*> asked = filters;
-	for (InputFilter* filter : asked) {
-		if (std::find(filters.begin(), filters.end(), filter) == filters.end())
-			continue;
-		if (filter->FilterInput(event))
-			return;
-	}
-	window->Port().RouteToViews(event);
-}
-
-
-void
-WindowPort::Impl::RequestUpdate(BView* view)
-{
-	{
-		std::lock_guard<std::mutex> lock(queue->Mutex());
-		view->State().needsUpdate = true;
-		updatePending = true;
-		queue->Condition().notify_all();
-	}
-	NoteActivity();
-}
-
-
-void
-WindowPort::Impl::RequestQuit(bool force)
-{
-	{
-		std::lock_guard<std::mutex> lock(queue->Mutex());
-		if (force)
-			forceQuit = true;
-		else
-			quitting = true;
-		queue->Condition().notify_all();
-	}
-}
-
-
-// #pragma mark - WindowPort
-
-
-WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 flags)
-	: fImpl(std::make_unique<Impl>())
-{
-	Impl& impl = *fImpl;
-	impl.window = window;
-	impl.queue = &_QueueOf(window);
-	impl.title = window->Name() != NULL ? window->Name() : "";
-	impl.type = type;
-	impl.flags = flags;
-	impl.frame = BRect(roundf(frame.left), roundf(frame.top), roundf(frame.right),
-		roundf(frame.bottom));
-	int32 width = std::max(int32(impl.frame.right - impl.frame.left) + 1, int32(1));
-	int32 height = std::max(int32(impl.frame.bottom - impl.frame.top) + 1, int32(1));
-	impl.frameBuffer = Surface(width, height, 0xffffffff);
-
-	impl.display = AppDisplay();
-	std::string error = "no application object";
-	if (impl.display) {
-		WindowSpec spec;
-		spec.title = impl.title;
-		spec.left = int32(impl.frame.left);
-		spec.top = int32(impl.frame.top);
-		spec.width = width;
-		spec.height = height;
-		spec.type = type;
-		spec.flags = flags;
-		spec.modal = type == B_MODAL_WINDOW;
-		spec.client = this;
-		error.clear();
-		impl.displayWindow = impl.display->CreateWindow(spec, &error);
-	}
-	if (!impl.displayWindow) {
-		fprintf(stderr, "%s: cannot open a window: %s\n", ProgramName(), error.c_str());
-		exit(1);
-	}
-	// The desktop shows the application's own large icon for its windows.
-	Surface icon;
-	if (LoadAppIcon(&icon))
-		impl.displayWindow->SetIcon(icon);
-	impl.pulseDeadline = impl.display->GetClock().Now() + impl.pulseRate;
-}
-
-
-WindowPort::~WindowPort()
-{
-}
-
-
-BWindow*
-WindowPort::Window() const
-{
-	return fImpl->window;
-}
-
-
-Display&
-WindowPort::GetDisplay() const
-{
-	return *fImpl->display;
-}
-
-
-Surface&
-WindowPort::FrameBuffer()
-{
-	return fImpl->frameBuffer;
-}
-
-
-Canvas
-WindowPort::CanvasFor(const BView* view)
-{
-	Canvas canvas;
-	canvas.surface = &fImpl->frameBuffer;
-	BRect frame = view->Frame();
-	canvas.originX = int32_t(roundf(frame.left));
-	canvas.originY = int32_t(roundf(frame.top));
-	canvas.clip = IntRect{canvas.originX, canvas.originY, int32_t(roundf(frame.right)),
-		int32_t(roundf(frame.bottom))}.Intersect(fImpl->frameBuffer.Bounds());
-	return canvas;
-}
-
-
-void
-WindowPort::AddInputFilter(InputFilter* filter)
-{
-	fImpl->filters.push_back(filter);
-}
-
-
-void
-WindowPort::RemoveInputFilter(InputFilter* filter)
-{
-	std::erase(fImpl->filters, filter);
-}
-
-
-void
-WindowPort::AddOverlay(const Overlay* overlay)
-{
-	fImpl->overlays.push_back(overlay);
-	fImpl->dirty = true;
-}
-
-
-void
-WindowPort::RemoveOverlay(const Overlay* overlay)
-{
-	std::erase(fImpl->overlays, overlay);
-	fImpl->dirty = true;
-}
-
-
-void
-WindowPort::SetDirty()
-{
-	fImpl->dirty = true;
-}
-
-
-void
-WindowPort::PresentNow()
-{
-	fImpl->Present();
-}
-
-
-void
-WindowPort::PresentAndWait()
-{
-	Impl& impl = *fImpl;
-	impl.dirty = false;
-	if (!impl.displayWindow)
-		return;
-	impl.Present();
-	// The SDL display puts frames on the screen from the application's loop: waiting for it
-	// from that thread, or while it does not run, would never end.
-	if (!IsAppLoopRunning() || find_thread(NULL) == AppThread())
-		return;
-	impl.displayWindow->WaitPresented(impl.lastSerial);
-}
+// #pragma mark - Modal windows
 
 
 void
 WindowPort::BeginModal()
 {
-	fImpl->modalDepth++;
-	NoteActivity();
+	fModalDepth++;
+	fDisplay->LooperSettled();
 }
 
 
 void
 WindowPort::EndModal()
 {
-	if (fImpl->modalDepth > 0)
-		fImpl->modalDepth--;
-	NoteActivity();
+	if (fModalDepth > 0)
+		fModalDepth--;
+	fDisplay->LooperSettled();
 }
 
 
 bool
 WindowPort::IsBlockedByModal() const
 {
-	return fImpl->modalDepth > 0;
+	return fModalDepth > 0;
 }
+
+
+// #pragma mark - Input
 
 
 // Input is dropped while a modal window blocks this one: on arrival, and again on the window
@@ -608,21 +867,35 @@ WindowPort::HandleInput(const InputEvent& event)
 {
 	if (event.kind != InputEvent::kActivated && IsBlockedByModal())
 		return;
-	fImpl->queue->Post(MessageFromEvent(event));
+	fQueue.Post(MessageFromEvent(event));
+}
+
+
+void
+WindowPort::DispatchInput(BMessage* message)
+{
+	InputEvent event = EventFromMessage(*message);
+	std::vector<InputFilter*> asked = fFilters;
+	for (InputFilter* filter : asked) {
+		if (std::find(fFilters.begin(), fFilters.end(), filter) == fFilters.end())
+			continue;
+		if (filter->FilterInput(event))
+			return;
+	}
+	RouteToViews(event);
 }
 
 
 void
 WindowPort::RouteToViews(const InputEvent& event)
 {
-	Impl& impl = *fImpl;
 	switch (event.kind) {
 		case InputEvent::kMouseMoved:
 		case InputEvent::kMouseDown:
 		case InputEvent::kMouseUp: {
 			// The topmost view under the pointer: the last added wins where siblings overlap.
 			BView* target = nullptr;
-			for (auto it = impl.children.rbegin(); it != impl.children.rend(); ++it) {
+			for (auto it = fViews.rbegin(); it != fViews.rend(); ++it) {
 				if ((*it)->Frame().Contains(BPoint(event.x, event.y))) {
 					target = *it;
 					break;
@@ -633,8 +906,8 @@ WindowPort::RouteToViews(const InputEvent& event)
 				return BPoint(event.x - frame.left, event.y - frame.top);
 			};
 			if (event.kind == InputEvent::kMouseMoved) {
-				BView* last = impl.lastMouseView;
-				impl.lastMouseView = target;
+				BView* last = fLastMouseView;
+				fLastMouseView = target;
 				if (last != nullptr && last != target)
 					last->MouseMoved(local(last), B_EXITED_VIEW, NULL);
 				if (target != nullptr) {
@@ -653,12 +926,12 @@ WindowPort::RouteToViews(const InputEvent& event)
 		case InputEvent::kKeyUp:
 			// A key held with Command is a shortcut: the menu bar's filter has had its chance,
 			// and whatever it did not match is swallowed, never typed.
-			if ((event.modifiers & B_COMMAND_KEY) != 0 || impl.focus == nullptr)
+			if ((event.modifiers & B_COMMAND_KEY) != 0 || fFocus == nullptr)
 				break;
 			if (event.kind == InputEvent::kKeyDown)
-				impl.focus->KeyDown(event.bytes, event.numBytes);
+				fFocus->KeyDown(event.bytes, event.numBytes);
 			else
-				impl.focus->KeyUp(event.bytes, event.numBytes);
+				fFocus->KeyUp(event.bytes, event.numBytes);
 			break;
 		case InputEvent::kCloseRequested:
 		case InputEvent::kActivated:
@@ -667,63 +940,32 @@ WindowPort::RouteToViews(const InputEvent& event)
 }
 
 
-DisplayWindow*
-WindowPort::GetDisplayWindow() const
-{
-	return fImpl->displayWindow.get();
-}
+// #pragma mark - For the test driver
 
 
 bigtime_t
 WindowPort::NextPulse() const
 {
-	std::lock_guard<std::mutex> lock(fImpl->queue->Mutex());
-	if (!fImpl->started || fImpl->pulseRate <= 0 || fImpl->modalDepth > 0)
+	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	if (!fStarted || fPulseRate <= 0 || fModalDepth > 0)
 		return B_INFINITE_TIMEOUT;
-	return fImpl->pulseDeadline;
+	return fPulseDeadline;
 }
 
 
 bool
 WindowPort::IsIdle() const
 {
-	std::lock_guard<std::mutex> lock(fImpl->queue->Mutex());
-	return fImpl->IdleLocked();
+	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	return _IdleLocked();
 }
 
 
 bool
-WindowPort::IsShown() const
+WindowPort::TakesTasks() const
 {
-	return fImpl->hideLevel <= 0;
-}
-
-
-void
-WindowPort::_Dispatch(BWindow* window, BMessage* message, BHandler* handler)
-{
-	BMessage* previous = window->CurrentMessage();
-	window->SetCurrentMessage(message);
-	if (IsInputMessage(message->what) && window->fPort->IsBlockedByModal()) {
-		window->SetCurrentMessage(previous);
-		return;
-	}
-	window->DispatchMessage(message, handler);
-	window->SetCurrentMessage(previous);
-}
-
-
-void
-WindowPort::_SetThread(BWindow* window, thread_id thread)
-{
-	window->SetThread(thread);
-}
-
-
-LooperQueue&
-WindowPort::_QueueOf(BWindow* window)
-{
-	return window->Queue();
+	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	return fStarted && !(fModalDepth > 0 && !fWaiting);
 }
 
 }  // namespace kit

@@ -1,12 +1,16 @@
-// The kit's inside of a BWindow: its frame buffer, its thread's event routing, its link to the
-// display. Menus, alerts and the test driver reach the window through this.
+// The kit's inside of a BWindow, and the one holder of a window's state: its frame buffer,
+// its views and focus, its thread and loop, its pulse, its link to the display, and the way
+// it starts, quits and is torn down. BWindow, BView, menus, alerts and the test driver reach
+// the window through the operations here.
 //
-// Threads: the display calls HandleInput() on its own thread; everything else here is called
-// on the window's thread (or by a thread that holds the window's lock) unless it says "any
-// thread".
+// Threads: the display calls HandleInput() on its own thread; the application calls the
+// RegisteredWindow operations from its own; everything else here is called on the window's
+// thread (or by a thread that holds the window's lock) unless it says "any thread".
 #ifndef KIT_INTERFACE_WINDOW_PORT_H
 #define KIT_INTERFACE_WINDOW_PORT_H
 
+#include "app/LooperQueue.h"
+#include "app/WindowRegistry.h"
 #include "display/Display.h"
 #include "render/Surface.h"
 
@@ -14,18 +18,21 @@
 
 #include <OS.h>
 
+#include <atomic>
+#include <functional>
+#include <future>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 class BHandler;
+class BMenuBar;
 class BMessage;
 class BView;
 class BWindow;
 
 namespace kit {
-
-class FontEngine;
-class LooperQueue;
 
 // Sees the window's input before the views do (an open menu, the menu bar's shortcuts).
 // Runs on the window's thread. Returns true when it has consumed the event.
@@ -43,14 +50,57 @@ struct Overlay {
 	int32_t y = 0;
 };
 
-class WindowPort : public WindowClient {
+// What kMsgRunTask carries in its "task" pointer: the window's thread runs the function and
+// fulfils the promise.
+struct RunTask {
+	const std::function<void()>* function = nullptr;
+	std::promise<void> done;
+};
+
+class WindowPort : public WindowClient, public RegisteredWindow {
 public:
 	WindowPort(BWindow* window, BRect frame, window_type type = B_TITLED_WINDOW,
 		uint32 flags = 0);
 	~WindowPort() override;
 
-	BWindow* Window() const;
+	BWindow* Window() const override;
 	Display& GetDisplay() const;
+	DisplayWindow* GetDisplayWindow() const;
+
+	BRect Frame() const;
+	const char* Title() const;
+	window_type Type() const;
+	uint32 Flags() const;
+
+	// Showing: the first Show() that makes the window visible starts its thread and returns
+	// true; the caller then gives up the lock it has held since the window was built.
+	bool Show();
+	void Hide();
+	bool IsHidden() const;
+	// Any thread.
+	bool IsShown() const;
+	bool IsStarted() const;
+
+	// Quit() as BWindow does it, from whichever thread calls it (see Window.cpp).
+	void Quit();
+
+	// The views, in the order added (the last added is drawn and hit on top).
+	void AddView(BView* view);
+	bool RemoveView(BView* view);
+	const std::vector<BView*>& Views() const;
+	BView* Focus() const;
+	void SetFocus(BView* view);
+	BMenuBar* KeyMenuBar() const;
+	void SetKeyMenuBar(BMenuBar* bar);
+
+	// Any thread: asks for the view's Draw() ahead of everything queued.
+	void RequestUpdate(BView* view);
+	// Handles a pending update at once (window thread).
+	void UpdateIfNeeded();
+
+	// Any thread. A different rate restarts the period from now; 0 stops the pulses.
+	void SetPulseRate(bigtime_t rate);
+	bigtime_t PulseRate() const;
 
 	// The window's frame buffer, and where a view draws on it (its origin and its clip: its
 	// frame within the window).
@@ -77,36 +127,82 @@ public:
 	void EndModal();
 	bool IsBlockedByModal() const;
 
+	// Window thread: an input message through the filters, then to the views.
+	void DispatchInput(BMessage* message);
 	// Delivers an input event to the views as if it had passed the filters (used by the menu
 	// bar to hand on what it does not want). Window thread.
 	void RouteToViews(const InputEvent& event);
+	// Calls Pulse() of every view that asked for pulses (window thread).
+	void PulseViews();
 
 	// WindowClient: queues the event for the window's thread.
 	void HandleInput(const InputEvent& event) override;
 
-	DisplayWindow* GetDisplayWindow() const;
+	// RegisteredWindow, for the application.
+	Phase CurrentPhase() const override;
+	void ForceQuit() override;
+	void Raise() override;
+	thread_id Thread() const override;
 
 	// Any thread: when the next pulse is due on the display's clock (B_INFINITE_TIMEOUT for
-	// none), and whether the window's thread has nothing left to do.
+	// none), whether the window's thread has nothing left to do, and whether it can run a
+	// task now (started, and not held in an alert's Go()).
 	bigtime_t NextPulse() const;
 	bool IsIdle() const;
-	bool IsShown() const;
-
-
-	struct Impl;
-	Impl& Inner() const { return *fImpl; }
+	bool TakesTasks() const;
 
 private:
+	bool _PulseDueLocked(bigtime_t now) const;
+	bool _IdleLocked() const;
+
+	void _Start();
+	void _Loop();
+	void _HandleUpdates();
+	void _Present();
+	void _HandleItem(LooperQueue::Item& item);
+	void _RequestQuit(bool force);
+	// The one way a window ends, on its own thread or (never started) on the caller's:
+	// hidden, its views detached and deleted, its queue closed, out of the registry, deleted.
+	void _Teardown();
+
 	// Dispatches with the window's current message set (BLooper keeps that protected).
-	static void _Dispatch(BWindow* window, BMessage* message, BHandler* handler);
-	static void _SetThread(BWindow* window, thread_id thread);
-	static LooperQueue& _QueueOf(BWindow* window);
+	void _Dispatch(BMessage* message, BHandler* handler);
 
-	std::unique_ptr<Impl> fImpl;
+	BWindow* fWindow;
+	LooperQueue& fQueue;  // the window's own, as a BLooper
+	std::shared_ptr<Display> fDisplay;
+	std::unique_ptr<DisplayWindow> fDisplayWindow;
+	Surface fFrameBuffer;
+	Surface fComposed;  // frame buffer + overlays, when there are overlays
+	BRect fFrame;
+	std::string fTitle;
+	window_type fType;
+	uint32 fFlags;
+
+	// Window thread (or the builder, before Show()).
+	std::vector<BView*> fViews;
+	BView* fFocus = nullptr;
+	BView* fLastMouseView = nullptr;
+	BMenuBar* fKeyMenuBar = nullptr;
+	std::vector<InputFilter*> fFilters;
+	std::vector<const Overlay*> fOverlays;
+	bool fDirty = false;
+	uint64_t fLastSerial = 0;
+	std::atomic<int32> fHideLevel{1};
+
+	// Guarded by fQueue.Mutex().
+	bool fStarted = false;
+	bool fWaiting = false;
+	bool fUpdatePending = false;
+	bool fQuitting = false;   // Quit() from its own thread: ends after the current message
+	bool fForceQuit = false;  // Quit() from elsewhere: ends as soon as the thread looks
+	bigtime_t fPulseRate = 500000;
+	bigtime_t fPulseDeadline = 0;
+
+	std::atomic<int32> fModalDepth{0};
+	std::atomic<thread_id> fThreadId{-1};
+	std::thread fThread;
 };
-
-// The application's font engine, opened when the application is built.
-FontEngine& AppFonts();
 
 }  // namespace kit
 

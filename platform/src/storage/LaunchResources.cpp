@@ -7,13 +7,10 @@
 #include "display/DisplayKey.h"
 #include "storage/ExecutablePath.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <strings.h>
 
 namespace kit {
@@ -26,45 +23,14 @@ constexpr uint32_t kLargeIconType = 0x49434F4E;  // 'ICON'
 constexpr int32_t kLargeIconId = 101;
 constexpr int32_t kIconSize = 32;
 
-std::mutex gClaimLock;
-std::unique_ptr<SingleLaunch> gClaim;
-
-// Start-up asks several times (signature, flags, app_info, every window's icon), so the
-// last reading is kept for as long as the file looks unchanged.
-struct ResourceCache {
-	std::mutex lock;
-	std::string path;
-	dev_t device = 0;
-	ino_t inode = 0;
-	off_t size = -1;
-	struct timespec modified = {};
-	bool found = false;
-	std::vector<Resource> resources;
-};
-
 bool
-ReadCached(const std::string& path, std::vector<Resource>* out)
+ReadFrom(const std::string& path, std::vector<Resource>* out)
 {
-	static ResourceCache cache;
-	struct stat info;
-	if (stat(path.c_str(), &info) != 0)
-		return false;
-	std::lock_guard<std::mutex> guard(cache.lock);
-	if (cache.path != path || cache.device != info.st_dev || cache.inode != info.st_ino
-		|| cache.size != info.st_size || cache.modified.tv_sec != info.st_mtim.tv_sec
-		|| cache.modified.tv_nsec != info.st_mtim.tv_nsec) {
-		std::string error;
-		cache.found = ReadExecutableResources(path, &cache.resources, &error);
-		if (!cache.found)
-			cache.resources.clear();
-		cache.path = path;
-		cache.device = info.st_dev;
-		cache.inode = info.st_ino;
-		cache.size = info.st_size;
-		cache.modified = info.st_mtim;
-	}
-	*out = cache.resources;
-	return cache.found;
+	std::string error;
+	if (ReadExecutableResources(path, out, &error))
+		return true;
+	out->clear();
+	return false;
 }
 
 }  // namespace
@@ -72,9 +38,9 @@ ReadCached(const std::string& path, std::vector<Resource>* out)
 bool
 ReadOwnResources(std::vector<Resource>* out)
 {
-	if (ReadCached(ExecutablePath(), out))
+	if (ReadFrom(ExecutablePath(), out))
 		return true;
-	return ReadCached("/proc/self/exe", out);
+	return ReadFrom("/proc/self/exe", out);
 }
 
 std::string
@@ -101,7 +67,8 @@ ResourceLaunchFlags(const std::vector<Resource>& resources)
 }
 
 bool
-ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunch, LaunchInfo* info)
+ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunch, LaunchInfo* info,
+	std::unique_ptr<SingleLaunch>* claim)
 {
 	std::vector<Resource> resources;
 	ReadOwnResources(&resources);
@@ -114,6 +81,8 @@ ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunch, La
 	if (info != nullptr) {
 		info->flags = flags;
 		info->signature = stored.empty() ? given : stored;
+		if (!ResourceIcon(resources, &info->icon))
+			info->icon = Surface();
 	}
 
 	// Exclusive launch is kept to one instance per file and display as well; per signature
@@ -121,23 +90,10 @@ ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunch, La
 	uint32_t mode = flags & B_LAUNCH_MASK;
 	if (mode != B_SINGLE_LAUNCH && mode != B_EXCLUSIVE_LAUNCH)
 		return true;
-	std::lock_guard<std::mutex> guard(gClaimLock);
-	if (gClaim != nullptr)
+	if (*claim != nullptr)
 		return true;
-	gClaim = SingleLaunch::Claim(ExecutablePath(), DisplayKey(), std::move(onRelaunch));
-	return gClaim != nullptr;
-}
-
-void
-ReleaseLaunchClaim()
-{
-	std::unique_ptr<SingleLaunch> claim;
-	{
-		std::lock_guard<std::mutex> guard(gClaimLock);
-		claim = std::move(gClaim);
-	}
-	// Destroyed outside the lock: its thread may be inside onRelaunch.
-	claim.reset();
+	*claim = SingleLaunch::Claim(ExecutablePath(), DisplayKey(), std::move(onRelaunch));
+	return *claim != nullptr;
 }
 
 bool
@@ -148,6 +104,12 @@ LoadAppIcon(Surface* icon)
 	std::vector<Resource> resources;
 	if (!ReadOwnResources(&resources))
 		return false;
+	return ResourceIcon(resources, icon);
+}
+
+bool
+ResourceIcon(const std::vector<Resource>& resources, Surface* icon)
+{
 	const Resource* resource = FindResource(resources, kLargeIconType, kLargeIconId);
 	if (resource == nullptr || resource->data.size() != size_t(kIconSize * kIconSize))
 		return false;

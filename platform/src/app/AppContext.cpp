@@ -1,0 +1,114 @@
+// The application's context: opened by BApplication's constructor, closed by its destructor.
+#include "app/AppContext.h"
+
+#include "app/LooperQueue.h"
+#include "app/SingleLaunch.h"
+#include "display/Display.h"
+#include "render/FontEngine.h"
+
+#include <Application.h>
+#include <Message.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kit {
+
+AppContext::AppContext(BApplication* app, LooperQueue& queue, LaunchInfo launch,
+	std::unique_ptr<SingleLaunch> claim)
+	:
+	fApp(app),
+	fQueue(queue),
+	fLaunch(std::move(launch)),
+	fClaim(std::move(claim))
+{
+	std::string error;
+	fFonts = FontEngine::Open(&error);
+	if (!fFonts) {
+		fprintf(stderr, "%s: no usable font: %s\n", ProgramName(), error.c_str());
+		exit(1);
+	}
+	fDisplay = OpenDisplay(&error);
+	if (!fDisplay) {
+		fprintf(stderr, "%s: cannot open a window: %s\n", ProgramName(), error.c_str());
+		exit(1);
+	}
+}
+
+
+AppContext::~AppContext()
+{
+	ReleaseLaunchClaim();
+}
+
+
+AppContext*
+AppContext::Current()
+{
+	return be_app != NULL ? be_app->fContext : NULL;
+}
+
+
+void
+AppContext::RetireWindow(RegisteredWindow* window, std::thread thread)
+{
+	BWindow* gone = window->Window();
+	if (fWindows.Remove(window, std::move(thread))) {
+		BMessage message(kMsgWindowGone);
+		message.AddPointer("window", gone);
+		fApp->PostMessage(&message);
+	}
+}
+
+
+void
+AppContext::JoinFinishedThreads()
+{
+	for (std::thread& thread : fWindows.TakeFinished()) {
+		if (thread.joinable())
+			thread.join();
+	}
+}
+
+
+void
+AppContext::ReleaseLaunchClaim()
+{
+	// Its thread may be inside the relaunch hook, which only posts to the application.
+	fClaim.reset();
+}
+
+
+bool
+AppContext::IsIdle() const
+{
+	if (!fLoopRunning)
+		return true;
+	if (fHandling)
+		return false;
+	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	return fQueue.EmptyLocked();
+}
+
+
+const char*
+ProgramName()
+{
+	return program_invocation_short_name;
+}
+
+
+FontEngine&
+AppFonts()
+{
+	AppContext* context = AppContext::Current();
+	if (context == NULL) {
+		fprintf(stderr, "%s: text drawn or measured without an application\n",
+			ProgramName());
+		abort();
+	}
+	return context->Fonts();
+}
+
+}  // namespace kit

@@ -1,0 +1,113 @@
+// What one application owns from its construction to its destruction: the display, the font
+// engine, what the executable's resources say about this start (read once), the single-launch
+// claim, the window registry and the state of its loop and of a quit round.
+//
+// BApplication's constructor makes it and its destructor destroys it; the kit's other parts
+// reach it through AppContext::Current(), which is null without an application.
+#ifndef KIT_APP_APP_CONTEXT_H
+#define KIT_APP_APP_CONTEXT_H
+
+#include "app/WindowRegistry.h"
+#include "storage/LaunchResources.h"
+
+#include <OS.h>
+#include <SupportDefs.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class BApplication;
+class BWindow;
+
+namespace kit {
+
+class Display;
+class FontEngine;
+class LooperQueue;
+class RelaunchAnswers;
+class SingleLaunch;
+
+// Private message codes between the application and its windows.
+enum {
+	kMsgAskQuit = '_kAQ',      // app -> window: run QuitRequested(), answer with kMsgQuitAnswer
+	kMsgQuitAnswer = '_kQA',   // window -> app: "window" pointer, "result" bool
+	kMsgWindowGone = '_kWG',   // window -> app: its thread has ended
+	kMsgQuitNow = '_kQN',      // any thread -> app: Quit() asked from another thread
+	kMsgRunTask = '_kRT'       // driver -> window: run a function on the window's thread
+};
+
+class AppContext {
+public:
+	// Opens the fonts and the display; a program that has neither cannot run, so it says
+	// why on stderr and exits with status 1.
+	AppContext(BApplication* app, LooperQueue& queue, LaunchInfo launch,
+		std::unique_ptr<SingleLaunch> claim);
+	~AppContext();
+
+	// The application's context, or null when there is no application.
+	static AppContext* Current();
+
+	BApplication* App() const { return fApp; }
+	Display& GetDisplay() const { return *fDisplay; }
+	std::shared_ptr<Display> DisplayRef() const { return fDisplay; }
+	FontEngine& Fonts() const { return *fFonts; }
+	const LaunchInfo& Launch() const { return fLaunch; }
+	WindowRegistry& Windows() { return fWindows; }
+
+	// Takes the window out of the registry and keeps its thread for the application to
+	// join; the application hears of it through kMsgWindowGone.
+	void RetireWindow(RegisteredWindow* window, std::thread thread);
+	void JoinFinishedThreads();
+	// Gives up the single-launch claim and stops its thread, so that no relaunch request
+	// reaches an application that is going.
+	void ReleaseLaunchClaim();
+
+	// The application's loop: whether it runs, its thread, and whether it has nothing to do
+	// (its queue empty and its loop waiting). Any thread.
+	void SetLoopRunning(bool running) { fLoopRunning = running; }
+	bool IsLoopRunning() const { return fLoopRunning; }
+	void SetThread(thread_id thread) { fThread = thread; }
+	thread_id Thread() const { return fThread; }
+	void SetHandling(bool handling) { fHandling = handling; }
+	bool IsIdle() const;
+
+	// Once set, the loop ends as soon as every window has gone.
+	std::atomic<bool> quitting{false};
+
+	// Later starts' requests to come forward, made before the context (the claim comes
+	// first) and shared with the single-launch thread.
+	std::shared_ptr<RelaunchAnswers> relaunches;
+
+	// A quit round: the windows still to ask, newest first, and the one asked now. The
+	// application's thread alone.
+	struct QuitRound {
+		bool active = false;
+		std::vector<BWindow*> pending;
+		BWindow* asked = nullptr;
+	};
+	QuitRound round;
+
+private:
+	BApplication* fApp;
+	LooperQueue& fQueue;
+	LaunchInfo fLaunch;
+	std::unique_ptr<SingleLaunch> fClaim;
+	std::unique_ptr<FontEngine> fFonts;
+	std::shared_ptr<Display> fDisplay;
+	WindowRegistry fWindows;
+	std::atomic<bool> fLoopRunning{false};
+	std::atomic<bool> fHandling{false};
+	std::atomic<thread_id> fThread{-1};
+};
+
+// The program's name for messages to stderr.
+const char* ProgramName();
+// The application's font engine (there must be an application).
+FontEngine& AppFonts();
+
+}  // namespace kit
+
+#endif
