@@ -56,7 +56,8 @@ public:
 
 	// The score file.
 	void ReadScores();
-	void WriteScores();
+	// reset: the reset command's write, the only one that may lower a best score on disk.
+	void WriteScores(bool reset = false);
 
 	// Drawing.
 	void Redraw();

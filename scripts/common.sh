@@ -11,9 +11,10 @@ MORVAX_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev 
 # What the tests and benchmarks need on top: GoogleTest, Google Benchmark, an X server with
 # input injection and screenshots, clang for the sanitizer and fuzz builds, cairo for one
 # reference benchmark, Xlib with XTest and jq for the benchmarks' window figures and table,
-# and a small window manager to minimise a window with.
+# strace for the fault tests' injected read errors and kills, and a small window manager to
+# minimise a window with.
 MORVAX_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils
-  imagemagick clang libclang-rt-14-dev libcairo2-dev libx11-dev libxtst-dev jq openbox)
+  imagemagick clang libclang-rt-14-dev libcairo2-dev libx11-dev libxtst-dev jq strace openbox)
 # What building and checking the Debian package needs on top of the build packages.
 MORVAX_PACKAGE_PACKAGES=(debhelper dpkg-dev lintian appstream desktop-file-utils man-db)
 

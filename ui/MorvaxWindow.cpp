@@ -85,7 +85,7 @@ MorvaxWindow::MessageReceived(BMessage* message)
 		case MSG_RESET_SCORES:
 			fView->fPuzzleHigh = 0;
 			fView->fActionHigh = 0;
-			fView->WriteScores();
+			fView->WriteScores(true);
 			// During a round the board stays; only the title screen shows the best scores.
 			if (fView->fMode == MODE_NONE)
 				fView->Invalidate();

@@ -432,6 +432,14 @@ HeadlessDriver::SavePng(BWindow* window, const std::string& path) const
 }
 
 
+std::vector<IntRect>
+HeadlessDriver::LastChanged(BWindow* window) const
+{
+	HeadlessWindow* headless = HeadlessWindowOf(window);
+	return headless != nullptr ? headless->LastChanged() : std::vector<IntRect>();
+}
+
+
 uint64
 HeadlessDriver::FrameCount(BWindow* window) const
 {

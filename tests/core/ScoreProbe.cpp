@@ -53,7 +53,7 @@ main(int argc, char** argv)
 			for (uint32 i = 1;; i++) {
 				view->fPuzzleHigh = i;
 				view->fActionHigh = ProbePair(i);
-				view->WriteScores();
+				view->WriteScores(true);
 				if (i == 1) {
 					printf("ready\n");
 					fflush(stdout);

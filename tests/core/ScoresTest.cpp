@@ -75,13 +75,14 @@ INSTANTIATE_TEST_SUITE_P(Contents, ReadTest, ::testing::Values(
 	[](const ::testing::TestParamInfo<ReadCase>& item) { return item.param.name; });
 
 
+// Writes as the reset command does, which puts exactly these values on disk.
 std::string
-Write(const HeadlessGame& game, uint32 puzzle, uint32 action)
+Write(const HeadlessGame& game, uint32 puzzle, uint32 action, bool reset = true)
 {
 	game.OnWindow([&] {
 		game.View()->fPuzzleHigh = puzzle;
 		game.View()->fActionHigh = action;
-		game.View()->WriteScores();
+		game.View()->WriteScores(reset);
 	});
 	return game.ScoreFile().value_or("(no file)");
 }
@@ -98,6 +99,48 @@ TEST(WriteTest, BothValuesExactlyAndNothingElse)
 	EXPECT_EQ((std::vector<std::string>{"Scores.txt"}), FolderEntries(game.Folder()))
 		<< "no temporary file is left behind";
 }
+
+
+// A new best score is written over what the file holds now, which another instance may have
+// raised since this one started: per mode the larger value is kept, on disk and in memory.
+// Only the reset command lowers a value.
+struct MergeCase {
+	const char* name;
+	std::string before;
+	uint32 puzzle;
+	uint32 action;
+	bool reset;
+	std::string after;
+};
+
+void
+PrintTo(const MergeCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class MergeTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeTest, KeepsTheLargerOfEachMode)
+{
+	const MergeCase& c = GetParam();
+	HeadlessGame game(GameSetup::WithScores(c.before.empty() ? std::nullopt
+		: std::optional<std::string>(c.before)));
+	EXPECT_EQ(c.after, Write(game, c.puzzle, c.action, c.reset));
+	GameState state = game.Now();
+	EXPECT_EQ(c.after, std::to_string(state.puzzleHigh) + " " + std::to_string(state.actionHigh))
+		<< "memory and file disagree";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, MergeTest, ::testing::Values(
+	MergeCase{"HigherOnDiskKept", "1178 0", 8, 0, false, "1178 0"},
+	MergeCase{"EachModeOnItsOwn", "1178 5", 8, 900, false, "1178 900"},
+	MergeCase{"HigherInMemoryWritten", "3 4", 30, 40, false, "30 40"},
+	MergeCase{"OneNumberOnDisk", "5000", 8, 9, false, "5000 9"},
+	MergeCase{"NoNumberOnDisk", "nothing", 8, 9, false, "8 9"},
+	MergeCase{"NoFile", "", 8, 9, false, "8 9"},
+	MergeCase{"ResetLowers", "5000 7000", 0, 0, true, "0 0"}),
+	[](const ::testing::TestParamInfo<MergeCase>& item) { return item.param.name; });
 
 
 TEST(WriteTest, LargestValueReadsBackUnchanged)

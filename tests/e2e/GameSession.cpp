@@ -253,7 +253,8 @@ GameSession::_Xdotool(const std::vector<std::string>& args, std::string* output)
 bool
 GameSession::MovePointer(int x, int y)
 {
-	return _Xdotool({"mousemove", "--window", std::to_string(fWindow),
+	// "--": a position left of or above the window is negative.
+	return _Xdotool({"mousemove", "--window", std::to_string(fWindow), "--",
 		std::to_string(x * fScale), std::to_string(y * fScale)});
 }
 

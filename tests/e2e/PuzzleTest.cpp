@@ -88,6 +88,25 @@ TEST_F(GameTest, CursorFollowsThePointerOverTheBoardOnly)
 	});
 }
 
+// The pointer leaving the window in one jump, across any edge, is off the board: the cursor
+// stays where it was, as the arrow after each exit shows, and Space plays there.
+TEST_F(GameTest, CursorStaysWhenThePointerLeavesTheWindow)
+{
+	ASSERT_TRUE(Game().Launch());
+	ASSERT_TRUE(Game().Keys({"ctrl+p"}));
+	std::vector<CursorStep> steps;
+	const std::pair<int, int> exits[] = {{-1, 100}, {-40, 100}, {400, 100}, {130, -30},
+		{130, 400}, {-1, -1}};
+	for (auto [x, y] : exits) {
+		steps.push_back({nullptr, 130, 100, 6, 4});
+		steps.push_back({nullptr, x, y, 6, 4});
+		steps.push_back({"Up", 0, 0, 6, 3});
+	}
+	steps.push_back({nullptr, 130, 100, 6, 4});
+	steps.push_back({nullptr, -1, 100, 6, 4});
+	RunCursorSteps(Game(), steps);
+}
+
 TEST_F(GameTest, CursorFollowsTheArrowsUpToTheEdges)
 {
 	ASSERT_TRUE(Game().Launch());

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -70,8 +71,13 @@ class DisplayWindow {
 public:
 	virtual ~DisplayWindow() = default;
 
-	// Hands a finished frame to the screen and returns its serial. Any thread; copies.
-	virtual uint64_t Present(const Surface& frame) = 0;
+	// Hands a finished frame to the screen and returns its serial. Any thread. Only the
+	// rectangles given (frame pixels) changed since the frame handed over before it; the
+	// display copies those and keeps the rest of what it shows. A frame of another size than
+	// the last one is taken whole. An empty list changes nothing but still counts as a frame.
+	virtual uint64_t Present(const Surface& frame, const std::vector<IntRect>& changed) = 0;
+	// The whole frame.
+	uint64_t PresentAll(const Surface& frame) { return Present(frame, {frame.Bounds()}); }
 	// Returns once the frame of that serial is on the screen, or the display has closed.
 	virtual void WaitPresented(uint64_t serial) = 0;
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace kit {
 
@@ -86,10 +87,23 @@ HeadlessWindow::HeadlessWindow(const WindowSpec& spec)
 
 
 uint64_t
-HeadlessWindow::Present(const Surface& frame)
+HeadlessWindow::Present(const Surface& frame, const std::vector<IntRect>& changed)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	fSnapshot = frame;
+	fLastChanged = changed;
+	if (fSnapshot.Width() != frame.Width() || fSnapshot.Height() != frame.Height()) {
+		fSnapshot = frame;
+		return ++fSerial;
+	}
+	// Only what the window says changed, as a real screen gets it: whatever it failed to say
+	// shows as stale pixels in the tests' screenshots.
+	for (const IntRect& rect : changed) {
+		const IntRect area = rect.Intersect(frame.Bounds());
+		for (int32_t y = area.top; y <= area.bottom; y++) {
+			std::memcpy(fSnapshot.Row(y) + area.left, frame.Row(y) + area.left,
+				size_t(area.Width()) * sizeof(uint32_t));
+		}
+	}
 	return ++fSerial;
 }
 
@@ -146,6 +160,14 @@ HeadlessWindow::Snapshot() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	return fSnapshot;
+}
+
+
+std::vector<IntRect>
+HeadlessWindow::LastChanged() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fLastChanged;
 }
 
 

@@ -166,6 +166,7 @@ void BMenu::Draw(BRect updateRect)
 	if (window == nullptr)
 		return;
 	kit::Canvas canvas = window->Port().CanvasFor(this);
+	window->Port().AddDamage(canvas.clip);
 	BRect bounds = Bounds();
 	if (fData->layout == B_ITEMS_IN_ROW) {
 		int32 highlighted = fData->tracker != nullptr ? fData->tracker->Highlighted() : -1;

@@ -279,9 +279,10 @@ void MenuTracker::Open(int32 title, bool selectFirst)
 	if (!fOverlayShown) {
 		fPort->AddOverlay(&fOverlay);
 		fOverlayShown = true;
+	} else {
+		fPort->DamageOverlay(&fOverlay);
 	}
 	_PaintBar();
-	fPort->SetDirty();
 }
 
 void MenuTracker::Close()
@@ -299,7 +300,6 @@ void MenuTracker::Close()
 		fOverlayShown = false;
 	}
 	_PaintBar();
-	fPort->SetDirty();
 }
 
 BRect MenuTracker::TitleFrame(int32 title) const
@@ -414,7 +414,7 @@ void MenuTracker::_Select(int32 item)
 	fSelected = item;
 	_PaintMenu();
 	if (fPort != nullptr)
-		fPort->SetDirty();
+		fPort->DamageOverlay(&fOverlay);
 }
 
 void MenuTracker::_Invoke(BMenuItem* item)
@@ -444,8 +444,10 @@ void MenuTracker::_PaintBar()
 	if (fPort == nullptr || fBar->Window() == nullptr)
 		return;
 	BRect bounds = fBar->Bounds();
-	MenuLook::PaintBar(fPort->CanvasFor(fBar), *fBar, bounds.IntegerWidth() + 1,
-		bounds.IntegerHeight() + 1, Highlighted());
+	Canvas canvas = fPort->CanvasFor(fBar);
+	MenuLook::PaintBar(canvas, *fBar, bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1,
+		Highlighted());
+	fPort->AddDamage(canvas.clip);
 }
 
 BPoint MenuTracker::_MenuOrigin(int32 title, const MenuLook::Column& column) const

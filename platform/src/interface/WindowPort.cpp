@@ -159,6 +159,7 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 	int32 width = std::max(int32(fFrame.right - fFrame.left) + 1, int32(1));
 	int32 height = std::max(int32(fFrame.bottom - fFrame.top) + 1, int32(1));
 	fFrameBuffer = Surface(width, height, 0xffffffff);
+	fDamage.SetBounds(fFrameBuffer.Bounds());
 
 	AppContext* context = AppContext::Current();
 	std::string error = "no application object";
@@ -587,7 +588,7 @@ WindowPort::_Loop()
 			fWindow->Lock();
 			PulseViews();
 			fWindow->Unlock();
-			if (fDirty)
+			if (!fDamage.IsEmpty())
 				_Present();
 			lock.lock();
 			continue;
@@ -624,7 +625,7 @@ WindowPort::_HandleItem(LooperQueue::Item& item)
 			fWindow->Lock();
 			(*task->function)();
 			fWindow->Unlock();
-			if (fDirty)
+			if (!fDamage.IsEmpty())
 				_Present();
 			task->done.set_value();
 			return;
@@ -647,7 +648,7 @@ WindowPort::_HandleItem(LooperQueue::Item& item)
 	fWindow->Lock();
 	_Dispatch(message, item.target);
 	fWindow->Unlock();
-	if (fDirty)
+	if (!fDamage.IsEmpty())
 		_Present();
 }
 
@@ -670,6 +671,8 @@ WindowPort::_HandleUpdates()
 			continue;
 		ViewState& state = view->State();
 		Canvas canvas = CanvasFor(view);
+		// An update repaints the whole view, whatever its Draw() touches.
+		fDamage.Add(canvas.clip);
 		if (state.viewColor != B_TRANSPARENT_COLOR) {
 			BRect bounds = view->Bounds();
 			FillRect(canvas, bounds.left, bounds.top, bounds.right, bounds.bottom,
@@ -726,13 +729,12 @@ WindowPort::FrameBuffer()
 Canvas
 WindowPort::CanvasFor(const BView* view)
 {
+	const ViewState& state = view->State();
 	Canvas canvas;
 	canvas.surface = &fFrameBuffer;
-	BRect frame = view->Frame();
-	canvas.originX = int32_t(roundf(frame.left));
-	canvas.originY = int32_t(roundf(frame.top));
-	canvas.clip = IntRect{canvas.originX, canvas.originY, int32_t(roundf(frame.right)),
-		int32_t(roundf(frame.bottom))}.Intersect(fFrameBuffer.Bounds());
+	canvas.originX = state.originX;
+	canvas.originY = state.originY;
+	canvas.clip = state.pixelFrame.Intersect(fFrameBuffer.Bounds());
 	return canvas;
 }
 
@@ -754,23 +756,52 @@ WindowPort::RemoveInputFilter(InputFilter* filter)
 void
 WindowPort::AddOverlay(const Overlay* overlay)
 {
-	fOverlays.push_back(overlay);
-	fDirty = true;
+	ShownOverlay shown;
+	shown.overlay = overlay;
+	shown.at = _OverlayArea(*overlay);
+	fOverlays.push_back(shown);
+	fDamage.Add(shown.at);
 }
 
 
 void
 WindowPort::RemoveOverlay(const Overlay* overlay)
 {
-	std::erase(fOverlays, overlay);
-	fDirty = true;
+	for (auto it = fOverlays.begin(); it != fOverlays.end();) {
+		if (it->overlay == overlay) {
+			fDamage.Add(it->at);
+			it = fOverlays.erase(it);
+		} else {
+			++it;
+		}
+	}
+}
+
+
+void
+WindowPort::DamageOverlay(const Overlay* overlay)
+{
+	for (ShownOverlay& shown : fOverlays) {
+		if (shown.overlay != overlay)
+			continue;
+		fDamage.Add(shown.at);
+		shown.at = _OverlayArea(*overlay);
+		fDamage.Add(shown.at);
+	}
+}
+
+
+void
+WindowPort::AddDamage(const IntRect& rect)
+{
+	fDamage.Add(rect);
 }
 
 
 void
 WindowPort::SetDirty()
 {
-	fDirty = true;
+	fDamage.AddAll();
 }
 
 
@@ -784,7 +815,6 @@ WindowPort::PresentNow()
 void
 WindowPort::PresentAndWait()
 {
-	fDirty = false;
 	if (!fDisplayWindow)
 		return;
 	_Present();
@@ -797,36 +827,64 @@ WindowPort::PresentAndWait()
 }
 
 
-void
-WindowPort::_Present()
+IntRect
+WindowPort::_OverlayArea(const Overlay& overlay) const
 {
-	fDirty = false;
-	if (!fDisplayWindow)
-		return;
-	if (fOverlays.empty()) {
-		fLastSerial = fDisplayWindow->Present(fFrameBuffer);
-		return;
+	if (overlay.surface == nullptr)
+		return IntRect{};
+	return IntRect{overlay.x, overlay.y, overlay.x + overlay.surface->Width() - 1,
+		overlay.y + overlay.surface->Height() - 1}.Intersect(fFrameBuffer.Bounds());
+}
+
+
+// The frame buffer's pixels of the rectangle with the overlays over them, into fComposed.
+void
+WindowPort::_ComposeOverlays(const IntRect& rect)
+{
+	for (int32_t y = rect.top; y <= rect.bottom; y++) {
+		std::memcpy(fComposed.Row(y) + rect.left, fFrameBuffer.Row(y) + rect.left,
+			size_t(rect.Width()) * sizeof(uint32_t));
 	}
-	fComposed = fFrameBuffer;
-	IntRect bounds = fComposed.Bounds();
-	for (const Overlay* overlay : fOverlays) {
-		const Surface* source = overlay->surface;
-		if (source == nullptr)
-			continue;
-		IntRect area = IntRect{overlay->x, overlay->y, overlay->x + source->Width() - 1,
-			overlay->y + source->Height() - 1}.Intersect(bounds);
+	for (const ShownOverlay& shown : fOverlays) {
+		const Overlay& overlay = *shown.overlay;
+		const IntRect area = _OverlayArea(overlay).Intersect(rect);
 		for (int32_t y = area.top; y <= area.bottom; y++) {
-			const uint32_t* from = source->Row(y - overlay->y);
+			const uint32_t* from = overlay.surface->Row(y - overlay.y);
 			uint32_t* to = fComposed.Row(y);
 			for (int32_t x = area.left; x <= area.right; x++) {
-				uint32_t pixel = from[x - overlay->x];
+				uint32_t pixel = from[x - overlay.x];
 				// Overlays are opaque where they draw; alpha 0 leaves the frame beneath.
 				if ((pixel >> 24) != 0)
 					to[x] = pixel | 0xff000000;
 			}
 		}
 	}
-	fLastSerial = fDisplayWindow->Present(fComposed);
+}
+
+
+// Hands over what changed since the last time: the damaged rectangles of the frame buffer, or
+// of the frame buffer with the overlays over it while there are any.
+void
+WindowPort::_Present()
+{
+	if (!fDisplayWindow) {
+		fDamage.Clear();
+		return;
+	}
+	fHanded = fDamage.Rects();
+	fDamage.Clear();
+	if (fOverlays.empty()) {
+		fComposedCurrent = false;
+		fLastSerial = fDisplayWindow->Present(fFrameBuffer, fHanded);
+		return;
+	}
+	if (!fComposedCurrent) {
+		fComposed = fFrameBuffer;
+		fComposedCurrent = true;
+	}
+	for (const IntRect& rect : fHanded)
+		_ComposeOverlays(rect);
+	fLastSerial = fDisplayWindow->Present(fComposed, fHanded);
 }
 
 

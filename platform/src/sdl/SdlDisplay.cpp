@@ -2,8 +2,9 @@
 //
 // Supports: X11 and Wayland (any other video driver counts as no display); several windows
 // with input routed to each; integer scaling on large screens, nearest-neighbour, pointer
-// positions scaled back; accelerated rendering with the software renderer as fallback; window
-// icons; modal windows kept in front of the last plain window; an idle loop that sleeps in
+// positions scaled back; frames through the window surface without GL on X11, else through a
+// renderer (accelerated, or SDL's software one), only the changed rectangles either way, and
+// exposed windows repainted from the last frame; window icons; modal windows kept in front of the last plain window; an idle loop that sleeps in
 // SDL_WaitEvent.
 // Not yet: resizable windows and zoom, B_NOT_CLOSABLE (the close box always shows), the mouse
 // wheel and the fourth and fifth buttons, input methods that compose text without a key press
@@ -54,6 +55,12 @@ bool SdlDisplay::Open(std::string* error)
 	// A tile game has no business keeping the screen awake or turning the compositor off.
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 	SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+	if (!ReadPresentPath(std::getenv("MORVAX_PRESENT"), &fPath, error))
+		return false;
+	// The window surface is the window's own framebuffer, not a texture that SDL would draw
+	// through a GL renderer; SDL reads this once, when it makes its first window surface.
+	if (fPath != PresentPath::kRenderer)
+		SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
 	// SDL would quietly fall back to a console or an off-screen driver and then wait for input
 	// that never comes, so only X11 and Wayland are tried.
@@ -229,8 +236,9 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 		*error = std::string("cannot create a window: ") + SDL_GetError();
 		return 0;
 	}
-	auto presenter = std::make_unique<SdlPresenter>();
-	if (!presenter->Open(window, error)) {
+	std::unique_ptr<SdlPresenter> presenter
+		= OpenPresenter(window, scale, fPath, SDL_GetCurrentVideoDriver(), error);
+	if (presenter == nullptr) {
 		SDL_DestroyWindow(window);
 		return 0;
 	}
@@ -282,21 +290,26 @@ void SdlDisplay::PresentNative(uint32_t id)
 	if (found == fWindows.end())
 		return;
 	NativeWindow& native = found->second;
-	uint64_t serial;
-	{
-		std::lock_guard<std::mutex> guard(native.state->lock);
-		if (!native.state->hasPending)
-			return;
-		std::swap(native.frame, native.state->pending);
-		native.state->hasPending = false;
-		serial = native.state->lastSerial;
-	}
-	native.presenter->Upload(native.frame);
-	native.presenter->Render();
+	SdlWindowState& state = *native.state;
+	// The copy to the screen is of the changed rectangles only, so it is done with the frame
+	// held rather than with a copy of it.
+	std::lock_guard<std::mutex> guard(state.lock);
+	if (!state.hasPending)
+		return;
+	native.changed = state.damage.Rects();
+	state.damage.Clear();
+	state.hasPending = false;
+	native.presenter->Present(state.kept, native.changed);
+	if (state.lastSerial > state.presentedSerial)
+		state.presentedSerial = state.lastSerial;
+	state.presentedCondition.notify_all();
+}
+
+void SdlDisplay::_Repaint(NativeWindow& native)
+{
 	std::lock_guard<std::mutex> guard(native.state->lock);
-	if (serial > native.state->presentedSerial)
-		native.state->presentedSerial = serial;
-	native.state->presentedCondition.notify_all();
+	// Before the first frame, the white a new window shows.
+	native.presenter->Repaint(native.state->kept);
 }
 
 void SdlDisplay::ShowNative(uint32_t id, bool show)
@@ -306,7 +319,7 @@ void SdlDisplay::ShowNative(uint32_t id, bool show)
 		return;
 	if (show) {
 		SDL_ShowWindow(found->second.window);
-		found->second.presenter->Render();
+		_Repaint(found->second);
 		// An alert takes the keyboard from the window it blocks, window manager or not.
 		if (found->second.modal) {
 			SDL_RaiseWindow(found->second.window);
@@ -445,10 +458,18 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 			auto found = fWindows.find(event.motion.windowID);
 			if (found == fWindows.end())
 				break;
+			int32 x = event.motion.x;
+			int32 y = event.motion.y;
+			if (_LeavesNext(event.motion.windowID)) {
+				int width = 0;
+				int height = 0;
+				SDL_GetWindowSize(found->second.window, &width, &height);
+				PastTheEdge(&x, &y, width, height);
+			}
 			InputEvent input;
 			input.kind = InputEvent::kMouseMoved;
-			input.x = float(event.motion.x) / float(found->second.scale);
-			input.y = float(event.motion.y) / float(found->second.scale);
+			input.x = float(x) / float(found->second.scale);
+			input.y = float(y) / float(found->second.scale);
 			input.buttons = fButtons;
 			input.modifiers = TranslateModifiers(Uint16(SDL_GetModState()));
 			_Deliver(event.motion.windowID, input);
@@ -491,6 +512,21 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 	}
 }
 
+bool SdlDisplay::_LeavesNext(uint32_t id)
+{
+	// SDL reports the pointer leaving as a motion to where it left, then the leave itself;
+	// a wake-up pushed from another thread may come between them.
+	SDL_Event next[4];
+	int count = SDL_PeepEvents(next, 4, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+	for (int i = 0; i < count; i++) {
+		if (next[i].type == fLink->eventType)
+			continue;
+		return next[i].type == SDL_WINDOWEVENT && next[i].window.event == SDL_WINDOWEVENT_LEAVE
+			&& next[i].window.windowID == id;
+	}
+	return false;
+}
+
 void SdlDisplay::_DispatchWindowEvent(const SDL_WindowEvent& event)
 {
 	auto found = fWindows.find(event.windowID);
@@ -500,7 +536,9 @@ void SdlDisplay::_DispatchWindowEvent(const SDL_WindowEvent& event)
 	switch (event.event) {
 		case SDL_WINDOWEVENT_SHOWN:
 		case SDL_WINDOWEVENT_EXPOSED:
-			found->second.presenter->Render();
+		case SDL_WINDOWEVENT_RESTORED:
+		case SDL_WINDOWEVENT_SIZE_CHANGED:
+			_Repaint(found->second);
 			break;
 		case SDL_WINDOWEVENT_CLOSE:
 			input.kind = InputEvent::kCloseRequested;

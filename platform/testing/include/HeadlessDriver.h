@@ -3,6 +3,8 @@
 #ifndef KIT_TESTING_HEADLESS_DRIVER_H
 #define KIT_TESTING_HEADLESS_DRIVER_H
 
+#include "render/Surface.h"
+
 #include <InterfaceDefs.h>
 #include <SupportDefs.h>
 
@@ -15,9 +17,6 @@ class BApplication;
 class BWindow;
 
 namespace kit {
-
-class Surface;
-
 namespace testing {
 
 class HeadlessDriver {
@@ -83,6 +82,8 @@ public:
 	bool SavePng(BWindow* window, const std::string& path) const;
 	// Number of frames the window has presented so far.
 	uint64 FrameCount(BWindow* window) const;
+	// The rectangles (window pixels) its last frame handed over as changed.
+	std::vector<IntRect> LastChanged(BWindow* window) const;
 
 	struct Impl;
 
