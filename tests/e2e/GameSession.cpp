@@ -167,15 +167,24 @@ GameSession::_Elsewhere() const
 
 
 std::unique_ptr<ChildProcess>
-GameSession::LaunchAnother(const std::string& display)
+GameSession::LaunchAnother(const std::string& display, const std::vector<std::string>& arguments)
 {
 	ChildProcess::Options options;
 	options.argv = {Executable().string()};
+	options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
 	options.display = display;
 	options.workingDirectory = _Elsewhere();
 	options.stdoutPath = (fFolder / "another.out").string();
 	options.stderrPath = (fFolder / "another.err").string();
 	return std::make_unique<ChildProcess>(options);
+}
+
+
+void
+GameSession::SignalGame(int signal)
+{
+	if (fGame != nullptr)
+		fGame->Kill(signal);
 }
 
 

@@ -116,6 +116,7 @@ TEST_F(ResourceLaunch, LaunchFlagsDecideWhetherALaterStartRuns)
 		kit::LaunchInfo info;
 		EXPECT_TRUE(kit::ApplyLaunchResources(signature.c_str(), [&relaunches] {
 			relaunches++;
+			return true;
 		}, &info, &fClaim));
 		EXPECT_EQ(info.flags, c.flags);
 		EXPECT_EQ(info.signature, signature);
