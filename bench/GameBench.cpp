@@ -8,7 +8,8 @@
 // nothing, so that the game logic shows on its own.
 #include "BoardScene.h"
 
-#include "MorvaxApp.h"
+#include "Board.h"
+#include "HeadlessGame.h"
 #include "MorvaxView.h"
 
 #include <HeadlessDriver.h>
@@ -37,7 +38,7 @@ namespace fs = std::filesystem;
 using bench::BoardScene;
 
 constexpr int kCells = BOARD_COLUMNS * BOARD_ROWS;
-constexpr int32_t kViewTop = 20;  // the view sits under the menu bar
+constexpr int32_t kViewTop = ViewShot::kViewTop;  // the view sits under the menu bar
 constexpr unsigned kSeed = 20240611;
 
 // One position to play: a board and a cursor cell whose block has an equal neighbour.
@@ -49,9 +50,8 @@ struct MoveCase {
 
 // The running game and what the benchmarks share. Built once before the benchmarks run.
 struct Game {
-	std::string dir;
-	std::unique_ptr<kit::testing::HeadlessDriver> driver;
-	std::unique_ptr<MorvaxApp> app;
+	std::unique_ptr<HeadlessGame> harness;
+	kit::testing::HeadlessDriver* driver = nullptr;
 	BWindow* window = nullptr;
 	MorvaxView* view = nullptr;
 	std::unique_ptr<MorvaxView> loose;  // never attached: its drawing does nothing
@@ -70,53 +70,17 @@ struct Game {
 
 Game* gGame = nullptr;
 
-bool HasEqualNeighbour(const int8* board, int x, int y)
-{
-	const int8 code = board[x * BOARD_ROWS + y];
-	if (code == CELL_EMPTY)
-		return false;
-	return (x < BOARD_COLUMNS - 1 && board[(x + 1) * BOARD_ROWS + y] == code)
-		|| (x > 0 && board[(x - 1) * BOARD_ROWS + y] == code)
-		|| (y < BOARD_ROWS - 1 && board[x * BOARD_ROWS + y + 1] == code)
-		|| (y > 0 && board[x * BOARD_ROWS + y - 1] == code);
-}
-
-std::string MakeTempDir()
-{
-	std::string pattern = (fs::temp_directory_path() / "morvax-bench-XXXXXX").string();
-	std::vector<char> buffer(pattern.begin(), pattern.end());
-	buffer.push_back('\0');
-	if (mkdtemp(buffer.data()) == nullptr)
-		return "";
-	return buffer.data();
-}
-
 void StartGame(Game& game)
 {
-	game.dir = MakeTempDir();
-	if (game.dir.empty()) {
-		game.error = "cannot make a temporary folder";
+	// In a temporary folder of its own, so that its score file lands there.
+	game.harness = std::make_unique<HeadlessGame>();
+	if (!game.harness->IsShown()) {
+		game.error = "the game showed no window with its view";
 		return;
 	}
-	game.driver = std::make_unique<kit::testing::HeadlessDriver>();
-	game.driver->SetExecutablePath(game.dir + "/morvax");
-	game.app = std::make_unique<MorvaxApp>();
-	game.driver->Start(game.app.get());
-	game.window = game.driver->FindWindow("Morvax");
-	if (game.window == nullptr) {
-		game.error = "the game showed no window";
-		return;
-	}
-	game.OnWindow([&] {
-		for (int32 i = 0; i < game.window->CountChildren(); i++) {
-			if (MorvaxView* view = dynamic_cast<MorvaxView*>(game.window->ChildAt(i)))
-				game.view = view;
-		}
-	});
-	if (game.view == nullptr) {
-		game.error = "the game's window holds no game view";
-		return;
-	}
+	game.driver = &game.harness->Driver();
+	game.window = game.harness->Window();
+	game.view = game.harness->View();
 
 	// A puzzle dealt by the game itself, from a fixed seed so every run draws the same board.
 	game.OnWindow([&] {
@@ -145,7 +109,7 @@ void StartGame(Game& game)
 			do {
 				c.x = int8(rand() % BOARD_COLUMNS);
 				c.y = int8(rand() % BOARD_ROWS);
-			} while (!HasEqualNeighbour(c.board, c.x, c.y));
+			} while (!Board::FromCells(c.board).CanPlay(c.x, c.y));
 			std::memcpy(view->fBoard, c.board, sizeof(c.board));
 			view->fCursorX = c.x;
 			view->fCursorY = c.y;
@@ -169,14 +133,7 @@ void StartGame(Game& game)
 void StopGame(Game& game)
 {
 	game.loose.reset();
-	if (game.driver && game.driver->IsRunning())
-		game.driver->Quit();
-	game.app.reset();
-	game.driver.reset();
-	if (!game.dir.empty()) {
-		std::error_code error;
-		fs::remove_all(game.dir, error);
-	}
+	game.harness.reset();
 }
 
 bool Ready(benchmark::State& state)

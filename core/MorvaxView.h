@@ -54,9 +54,14 @@ public:
 	// The action round's feed.
 	void AddBlock();
 
+	// Pausing an action round: its clock stops and its board is covered.
+	void PauseRound();
+	void ResumeRound();
+
 	// The score file.
 	void ReadScores();
-	void WriteScores();
+	// reset: the reset command's write, the only one that may lower a best score on disk.
+	void WriteScores(bool reset = false);
 
 	// Drawing.
 	void Redraw();
@@ -68,6 +73,7 @@ public:
 	void DrawBlank(int x, int y);
 	void DrawFocus(int x, int y);
 	void DrawScore();
+	void DrawPaused();
 	void AdjustCoords(int& x, int& y);
 
 	// Input.
@@ -86,6 +92,7 @@ public:
 	uint16 fRemoved;
 	// Where ReadScores found the score file to live; WriteScores writes there.
 	ScoreLocation fScoreLocation;
+	bool fPaused;  // an action round whose clock stands still until the player goes on
 };
 
 #endif

@@ -300,6 +300,34 @@ HeadlessDriver::CloseWindow(BWindow* window)
 }
 
 
+void
+HeadlessDriver::SetActive(BWindow* window, bool active)
+{
+	InputEvent event;
+	event.kind = InputEvent::kActivated;
+	event.active = active;
+	fImpl->Inject(window, event, *this);
+}
+
+
+void
+HeadlessDriver::SetMinimized(BWindow* window, bool minimized)
+{
+	InputEvent event;
+	event.kind = InputEvent::kMinimized;
+	event.minimized = minimized;
+	fImpl->Inject(window, event, *this);
+}
+
+
+bool
+HeadlessDriver::IsMinimizedOnScreen(BWindow* window) const
+{
+	HeadlessWindow* headless = HeadlessWindowOf(window);
+	return headless != nullptr && headless->IsMinimized();
+}
+
+
 bigtime_t
 HeadlessDriver::Now() const
 {
@@ -430,6 +458,14 @@ HeadlessDriver::SavePng(BWindow* window, const std::string& path) const
 	if (shot.Width() == 0)
 		return false;
 	return WritePng(shot, path);
+}
+
+
+std::vector<IntRect>
+HeadlessDriver::LastChanged(BWindow* window) const
+{
+	HeadlessWindow* headless = HeadlessWindowOf(window);
+	return headless != nullptr ? headless->LastChanged() : std::vector<IntRect>();
 }
 
 

@@ -2,9 +2,7 @@
 // the end test of a puzzle round.
 #include <gtest/gtest.h>
 
-#include "BoardPicture.h"
-#include "GameTable.h"
-#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
 #include "MorvaxView.h"
 
 #include <cmath>
@@ -64,27 +62,27 @@ class GroupTest : public ::testing::TestWithParam<GroupCase> {};
 TEST_P(GroupTest, OnlyAnEqualNeighbourOnTheBoardMakesAMove)
 {
 	const GroupCase& c = GetParam();
-	GameTable table;
+	HeadlessGame game;
 	Rows before = With(Filler(), c.squares);
-	table.SetRound(MODE_PUZZLE, before, c.cursorX, c.cursorY, 100);
-	table.OnWindow([&] {
-		MorvaxView* view = table.View();
+	game.SetRound(MODE_PUZZLE, Board::FromPicture(before), c.cursorX, c.cursorY, 100);
+	game.OnWindow([&] {
+		MorvaxView* view = game.View();
 		view->fActionHigh = 0x01010101;
 		memset(view->fText, CELL_SQUARE, sizeof(view->fText));
 	});
-	uint64 frames = table.Driver().FrameCount(table.Window());
+	uint64 frames = game.Driver().FrameCount(game.Window());
 
-	table.OnWindow([&] { table.View()->Trigger(); });
+	game.OnWindow([&] { game.View()->Trigger(); });
 
-	GameState after = table.State();
+	GameState after = game.Now();
 	if (c.moves) {
-		EXPECT_NE(board::Join(before), after.Picture());
+		EXPECT_NE(Board::FromPicture(before).Picture(), after.board.Picture());
 		EXPECT_EQ(108, after.score);
 	} else {
-		EXPECT_EQ(board::Join(before), after.Picture());
+		EXPECT_EQ(Board::FromPicture(before).Picture(), after.board.Picture());
 		EXPECT_EQ(100, after.score);
 		EXPECT_EQ(MODE_PUZZLE, after.mode);
-		EXPECT_EQ(frames, table.Driver().FrameCount(table.Window())) << "nothing is repainted";
+		EXPECT_EQ(frames, game.Driver().FrameCount(game.Window())) << "nothing is repainted";
 	}
 }
 
@@ -123,10 +121,10 @@ class SettleTest : public ::testing::TestWithParam<SettleCase> {};
 TEST_P(SettleTest, ThreePassesOfDropAndClose)
 {
 	const SettleCase& c = GetParam();
-	GameTable table;
-	table.SetRound(MODE_ACTION, c.before, c.cursorX, c.cursorY);
-	table.OnWindow([&] { table.View()->Trigger(); });
-	EXPECT_EQ(board::Join(c.after), table.State().Picture());
+	HeadlessGame game;
+	game.SetRound(MODE_ACTION, Board::FromPicture(c.before), c.cursorX, c.cursorY);
+	game.OnWindow([&] { game.View()->Trigger(); });
+	EXPECT_EQ(Board::FromPicture(c.after).Picture(), game.Now().board.Picture());
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, SettleTest, ::testing::Values(
@@ -246,11 +244,11 @@ TEST_P(RunTest, ThreeDropsLeaveAnEighthOfTheRun)
 		expected[y][column] = '.';
 	expected[run - left][column] = 'S';
 
-	GameTable table;
-	table.SetRound(MODE_PUZZLE, before, column, 1);
-	table.OnWindow([&] { table.View()->Trigger(); });
-	GameState state = table.State();
-	EXPECT_EQ(board::Join(expected), state.Picture()) << "run of " << run;
+	HeadlessGame game;
+	game.SetRound(MODE_PUZZLE, Board::FromPicture(before), column, 1);
+	game.OnWindow([&] { game.View()->Trigger(); });
+	GameState state = game.Now();
+	EXPECT_EQ(Board::FromPicture(expected).Picture(), state.board.Picture()) << "run of " << run;
 	EXPECT_EQ(run * run * run, state.score);
 }
 
@@ -294,10 +292,10 @@ TEST_P(CloseTest, EmptiedColumnsCloseTowardsTheLeft)
 		to++;
 	}
 
-	GameTable table;
-	table.SetRound(MODE_ACTION, before, c.first, 13);
-	table.OnWindow([&] { table.View()->Trigger(); });
-	EXPECT_EQ(board::Join(expected), table.State().Picture())
+	HeadlessGame game;
+	game.SetRound(MODE_ACTION, Board::FromPicture(before), c.first, 13);
+	game.OnWindow([&] { game.View()->Trigger(); });
+	EXPECT_EQ(Board::FromPicture(expected).Picture(), game.Now().board.Picture())
 		<< "columns " << c.first << " to " << c.first + c.count - 1 << " emptied";
 }
 
@@ -331,13 +329,13 @@ TEST_P(PointsTest, GroupOfNScores)
 		rows[i % BOARD_ROWS][i / BOARD_ROWS] = 'S';
 
 	for (int mode : {MODE_PUZZLE, MODE_ACTION}) {
-		GameTable table;
-		table.SetRound(mode, rows, 0, 0, 1000);
-		table.OnWindow([&] { table.View()->Trigger(); });
-		GameState state = table.State();
+		HeadlessGame game;
+		game.SetRound(mode, Board::FromPicture(rows), 0, 0, 1000);
+		game.OnWindow([&] { game.View()->Trigger(); });
+		GameState state = game.Now();
 		EXPECT_EQ(1000 + (mode == MODE_PUZZLE ? c.puzzle : c.action), state.score)
 			<< "group of " << c.size << (mode == MODE_PUZZLE ? " in a puzzle" : " in action");
-		EXPECT_EQ(BOARD_COLUMNS * BOARD_ROWS - c.size, state.Filled());
+		EXPECT_EQ(BOARD_COLUMNS * BOARD_ROWS - c.size, state.board.CountBlocks());
 	}
 }
 
@@ -370,11 +368,11 @@ TEST_P(EndTest, RoundEndsWhenNoMoveIsLeft)
 {
 	const EndCase& c = GetParam();
 	Rows rows = With(Filler(), c.cells);
-	GameTable table;
-	table.SetRound(c.mode, rows, c.cursorX, c.cursorY);
-	table.OnWindow([&] { table.View()->Trigger(); });
-	GameState state = table.State();
-	EXPECT_EQ(c.modeAfter, state.mode) << state.Picture();
+	HeadlessGame game;
+	game.SetRound(c.mode, Board::FromPicture(rows), c.cursorX, c.cursorY);
+	game.OnWindow([&] { game.View()->Trigger(); });
+	GameState state = game.Now();
+	EXPECT_EQ(c.modeAfter, state.mode) << state.board.Picture();
 	if (c.modeAfter == MODE_NONE) {
 		// The end of the round records the score.
 		EXPECT_EQ((uint32)state.score, c.mode == MODE_PUZZLE ? state.puzzleHigh
@@ -398,14 +396,15 @@ INSTANTIATE_TEST_SUITE_P(Boards, EndTest, ::testing::Values(
 
 TEST(EndTest, ClearedPuzzleEnds)
 {
-	GameTable table;
-	table.SetRound(MODE_PUZZLE, Rows(BOARD_ROWS, std::string(BOARD_COLUMNS, 'T')), 9, 9);
-	table.OnWindow([&] { table.View()->Trigger(); });
-	GameState state = table.State();
+	HeadlessGame game;
+	game.SetRound(MODE_PUZZLE, Board::FromPicture(Rows(BOARD_ROWS, std::string(BOARD_COLUMNS, 'T'))),
+		9, 9);
+	game.OnWindow([&] { game.View()->Trigger(); });
+	GameState state = game.Now();
 	EXPECT_EQ(MODE_NONE, state.mode);
-	EXPECT_EQ(0, state.Filled());
+	EXPECT_EQ(0, state.board.CountBlocks());
 	EXPECT_EQ(11239424, state.score);
-	EXPECT_EQ(std::optional<std::string>("11239424 0"), table.Scores());
+	EXPECT_EQ(std::optional<std::string>("11239424 0"), game.ScoreFile());
 }
 
 }  // namespace

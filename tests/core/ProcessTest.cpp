@@ -2,8 +2,10 @@
 // through a link, a writer killed at random moments, and folders it may not write.
 #include <gtest/gtest.h>
 
-#include "GameTable.h"
+#include "ChildProcess.h"
 #include "ProbePair.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <cerrno>
 #include <chrono>
@@ -17,7 +19,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -36,90 +37,30 @@ struct Launch {
 	std::vector<std::pair<std::string, std::optional<std::string>>> environment;
 };
 
-struct Outcome {
-	int status = -1;
-	std::string out;
-	std::string err;
-};
-
-std::string
-Drain(int fd)
+ChildProcess::Options
+OptionsFor(const Launch& launch)
 {
-	std::string text;
-	char buffer[4096];
-	ssize_t n;
-	while ((n = read(fd, buffer, sizeof(buffer))) > 0 || (n < 0 && errno == EINTR)) {
-		if (n > 0)
-			text.append(buffer, (size_t)n);
+	ChildProcess::Options options;
+	options.argv = {launch.program};
+	options.argv.insert(options.argv.end(), launch.args.begin(), launch.args.end());
+	options.workingDirectory = launch.folder;
+	if (!launch.searchPath.empty())
+		options.set = {{"PATH", launch.searchPath}};
+	for (const auto& [name, value] : launch.environment) {
+		if (value)
+			options.set.emplace_back(name, *value);
+		else
+			options.unset.push_back(name);
 	}
-	return text;
+	options.asNobody = launch.asNobody;
+	return options;
 }
 
 
-// Starts the child; its stdout and stderr come back through the two pipes.
-pid_t
-Spawn(const Launch& launch, int& outFd, int& errFd)
-{
-	int out[2];
-	int err[2];
-	if (pipe(out) != 0 || pipe(err) != 0)
-		return -1;
-	std::vector<std::string> words;
-	if (launch.asNobody) {
-		words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-	}
-	words.push_back(launch.program);
-	words.insert(words.end(), launch.args.begin(), launch.args.end());
-	std::vector<char*> argv;
-	for (std::string& word : words)
-		argv.push_back(word.data());
-	argv.push_back(nullptr);
-
-	pid_t pid = fork();
-	if (pid == 0) {
-		dup2(out[1], 1);
-		dup2(err[1], 2);
-		close(out[0]);
-		close(out[1]);
-		close(err[0]);
-		close(err[1]);
-		if (chdir(launch.folder.c_str()) != 0)
-			_exit(126);
-		if (!launch.searchPath.empty())
-			setenv("PATH", launch.searchPath.c_str(), 1);
-		for (const auto& [name, value] : launch.environment) {
-			if (value)
-				setenv(name.c_str(), value->c_str(), 1);
-			else
-				unsetenv(name.c_str());
-		}
-		execvp(argv[0], argv.data());
-		_exit(127);
-	}
-	close(out[1]);
-	close(err[1]);
-	outFd = out[0];
-	errFd = err[0];
-	return pid;
-}
-
-
-Outcome
+ChildProcess::Result
 RunToEnd(const Launch& launch)
 {
-	Outcome outcome;
-	int outFd;
-	int errFd;
-	pid_t pid = Spawn(launch, outFd, errFd);
-	if (pid < 0)
-		return outcome;
-	// The child writes little; reading one pipe after the other cannot block it.
-	outcome.out = Drain(outFd);
-	outcome.err = Drain(errFd);
-	close(outFd);
-	close(errFd);
-	waitpid(pid, &outcome.status, 0);
-	return outcome;
+	return ChildProcess::Run(OptionsFor(launch));
 }
 
 
@@ -187,13 +128,13 @@ TEST_P(AppFolderTest, ReadsAndWritesInTheStartedNamesFolder)
 	}
 
 	launch.args = {"read"};
-	Outcome read = RunToEnd(launch);
-	ASSERT_TRUE(WIFEXITED(read.status) && WEXITSTATUS(read.status) == 0) << read.err;
+	ChildProcess::Result read = RunToEnd(launch);
+	ASSERT_EQ(read.status, 0) << read.err;
 	EXPECT_EQ("12 34 " + Canonical(app) + "\n", read.out);
 
 	launch.args = {"write", "56", "78"};
-	Outcome write = RunToEnd(launch);
-	ASSERT_TRUE(WIFEXITED(write.status) && WEXITSTATUS(write.status) == 0) << write.err;
+	ChildProcess::Result write = RunToEnd(launch);
+	ASSERT_EQ(write.status, 0) << write.err;
 	EXPECT_EQ("56 78 " + Canonical(app) + "\n", write.out);
 	EXPECT_EQ("56 78", ReadWholeFile(app + "/Scores.txt"));
 	EXPECT_FALSE(fs::exists(shell + "/Scores.txt"));
@@ -228,20 +169,20 @@ TEST(KilledWriterTest, FileAlwaysHoldsOneWholePair)
 		launch.program = folder / "morvax";
 		launch.args = {"hammer"};
 		launch.folder = "/";
-		int outFd;
-		int errFd;
-		pid_t pid = Spawn(launch, outFd, errFd);
-		ASSERT_GT(pid, 0);
+		int out[2];
+		ASSERT_EQ(0, pipe2(out, O_CLOEXEC));
+		ChildProcess::Options options = OptionsFor(launch);
+		options.stdoutFd = out[1];
+		ChildProcess writer(options);
+		close(out[1]);
+		ASSERT_TRUE(writer.IsStarted());
 		char ready[6] = {};
-		ssize_t n = read(outFd, ready, sizeof(ready));
+		ssize_t n = read(out[0], ready, sizeof(ready));
+		close(out[0]);
 		ASSERT_EQ(6, n) << "the writer did not start";
 		std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
-		kill(pid, SIGKILL);
-		int status;
-		waitpid(pid, &status, 0);
-		close(outFd);
-		close(errFd);
-		ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+		writer.Kill(SIGKILL);
+		ASSERT_EQ(128 + SIGKILL, writer.Wait(5000)) << "round " << round;
 
 		std::optional<std::string> content = ReadWholeFile(folder / "Scores.txt");
 		ASSERT_TRUE(content.has_value()) << "round " << round;
@@ -293,11 +234,10 @@ TEST_P(NoWritePermissionTest, WritesOnlyWhatIsAllowed)
 	launch.args = {"write", "900", "800"};
 	launch.folder = "/";
 	launch.asNobody = asNobody;
-	Outcome outcome = RunToEnd(launch);
+	ChildProcess::Result outcome = RunToEnd(launch);
 	chmod(folder.Path().c_str(), 0755);
 
-	ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
-		<< outcome.status << " " << outcome.err;
+	ASSERT_EQ(outcome.status, 0) << outcome.err;
 	EXPECT_EQ("900 800 " + Canonical(folder.Path()) + "\n", outcome.out);
 	EXPECT_EQ("", outcome.err);
 	EXPECT_EQ(c.after, ReadWholeFile(folder / "Scores.txt"));
@@ -334,9 +274,8 @@ TEST(UnreadableFileTest, ReadsNothing)
 	launch.args = {"read"};
 	launch.folder = "/";
 	launch.asNobody = asNobody;
-	Outcome outcome = RunToEnd(launch);
-	ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
-		<< outcome.status << " " << outcome.err;
+	ChildProcess::Result outcome = RunToEnd(launch);
+	ASSERT_EQ(outcome.status, 0) << outcome.err;
 	EXPECT_EQ("0 0 " + Canonical(folder.Path()) + "\n", outcome.out);
 	EXPECT_EQ("", outcome.err);
 }
@@ -411,8 +350,8 @@ TEST_P(PerUserScoresTest, ScoresLastForAPlayerWhoCannotWriteTheInstallFolder)
 	launch.environment.push_back({"XDG_DATA_HOME", dataHome});
 
 	launch.args = {"write", "900", "800"};
-	Outcome write = RunToEnd(launch);
-	ASSERT_TRUE(WIFEXITED(write.status) && WEXITSTATUS(write.status) == 0) << write.err;
+	ChildProcess::Result write = RunToEnd(launch);
+	ASSERT_EQ(write.status, 0) << write.err;
 	EXPECT_EQ("900 800 " + Canonical(app) + "\n", write.out);
 	EXPECT_EQ("", write.err);
 
@@ -439,8 +378,8 @@ TEST_P(PerUserScoresTest, ScoresLastForAPlayerWhoCannotWriteTheInstallFolder)
 	}
 
 	launch.args = {"read"};
-	Outcome read = RunToEnd(launch);
-	ASSERT_TRUE(WIFEXITED(read.status) && WEXITSTATUS(read.status) == 0) << read.err;
+	ChildProcess::Result read = RunToEnd(launch);
+	ASSERT_EQ(read.status, 0) << read.err;
 	EXPECT_EQ(std::string(c.afterRestart) + " " + Canonical(app) + "\n", read.out);
 }
 

@@ -4,8 +4,7 @@
 
 #include <Window.h>
 
-#include "BoardPicture.h"
-#include "GameTable.h"
+#include "HeadlessGame.h"
 #include "MorvaxView.h"
 
 #include <cstdlib>
@@ -15,13 +14,13 @@ namespace {
 
 TEST(RoundsTest, BeforeTheFirstRound)
 {
-	GameTable table;
-	GameState state = table.State();
+	HeadlessGame game;
+	GameState state = game.Now();
 	EXPECT_EQ(MODE_NONE, state.mode);
 	EXPECT_EQ(0, state.score);
 	EXPECT_EQ(0, state.cursorX);
 	EXPECT_EQ(0, state.cursorY);
-	EXPECT_EQ(0, state.Filled());
+	EXPECT_EQ(0, state.board.CountBlocks());
 	EXPECT_EQ(0u, state.puzzleHigh);
 	EXPECT_EQ(0u, state.actionHigh);
 	EXPECT_EQ(1000000, state.pulseRate);
@@ -31,10 +30,10 @@ TEST(RoundsTest, BeforeTheFirstRound)
 // Both deals take rand() column by column, each column from the top.
 TEST(RoundsTest, PuzzleStartDealsTheWholeBoard)
 {
-	GameTable table;
+	HeadlessGame game;
 	int8 expected[BOARD_COLUMNS * BOARD_ROWS];
-	table.OnWindow([&] {
-		MorvaxView* view = table.View();
+	game.OnWindow([&] {
+		MorvaxView* view = game.View();
 		view->fScore = 77;
 		view->fCursorX = 5;
 		view->fCursorY = 9;
@@ -44,39 +43,39 @@ TEST(RoundsTest, PuzzleStartDealsTheWholeBoard)
 		srand(1234);
 		view->PuzzleStart();
 	});
-	GameState state = table.State();
+	GameState state = game.Now();
 	EXPECT_EQ(MODE_PUZZLE, state.mode);
 	EXPECT_EQ(0, state.score);
 	EXPECT_EQ(0, state.cursorX);
 	EXPECT_EQ(0, state.cursorY);
-	EXPECT_EQ(board::Picture(expected), state.Picture());
+	EXPECT_EQ(Board::FromCells(expected).Picture(), state.board.Picture());
 }
 
 
 TEST(RoundsTest, ActionStartDealsTheLowerSixRowsOverAnOldBoard)
 {
-	GameTable table;
+	HeadlessGame game;
 	int8 expected[BOARD_COLUMNS * BOARD_ROWS] = {};
-	table.SetRound(MODE_NONE, std::vector<std::string>(BOARD_ROWS, "SCXTSCXTSCXTSCXT"), 7, 3,
-		55);
-	table.OnWindow([&] {
+	game.SetRound(MODE_NONE,
+		Board::FromPicture(std::vector<std::string>(BOARD_ROWS, "SCXTSCXTSCXTSCXT")), 7, 3, 55);
+	game.OnWindow([&] {
 		srand(99);
 		for (int x = 0; x < BOARD_COLUMNS; x++) {
 			for (int y = 8; y < BOARD_ROWS; y++)
 				expected[x * BOARD_ROWS + y] = (int8)(rand() % 4 + 1);
 		}
-		table.View()->fPulseInterval = 12345;
+		game.View()->fPulseInterval = 12345;
 		srand(99);
-		table.View()->ActionStart();
+		game.View()->ActionStart();
 	});
-	GameState state = table.State();
+	GameState state = game.Now();
 	EXPECT_EQ(MODE_ACTION, state.mode);
 	EXPECT_EQ(0, state.score);
 	EXPECT_EQ(0, state.cursorX);
 	EXPECT_EQ(0, state.cursorY);
 	EXPECT_EQ(1000000u, state.pulseInterval);
 	EXPECT_EQ(1000000, state.pulseRate);
-	EXPECT_EQ(board::Picture(expected), state.Picture());
+	EXPECT_EQ(Board::FromCells(expected).Picture(), state.board.Picture());
 }
 
 
@@ -97,9 +96,9 @@ class StartDuringRoundTest : public ::testing::TestWithParam<StartCase> {};
 TEST_P(StartDuringRoundTest, ChangesNothing)
 {
 	const StartCase& c = GetParam();
-	GameTable table;
-	table.OnWindow([&] {
-		MorvaxView* view = table.View();
+	HeadlessGame game;
+	game.OnWindow([&] {
+		MorvaxView* view = game.View();
 		if (c.running == MODE_PUZZLE)
 			view->PuzzleStart();
 		else
@@ -110,16 +109,16 @@ TEST_P(StartDuringRoundTest, ChangesNothing)
 		view->fPulseInterval = 500000;
 		view->fBoard[3] = CELL_EMPTY;
 	});
-	GameState before = table.State();
-	table.OnWindow([&] {
+	GameState before = game.Now();
+	game.OnWindow([&] {
 		if (c.puzzleCommand)
-			table.View()->PuzzleStart();
+			game.View()->PuzzleStart();
 		else
-			table.View()->ActionStart();
+			game.View()->ActionStart();
 	});
-	GameState after = table.State();
+	GameState after = game.Now();
 	EXPECT_EQ(before.mode, after.mode);
-	EXPECT_EQ(before.Picture(), after.Picture());
+	EXPECT_EQ(before.board.Picture(), after.board.Picture());
 	EXPECT_EQ(321, after.score);
 	EXPECT_EQ(11, after.cursorX);
 	EXPECT_EQ(4, after.cursorY);
@@ -157,21 +156,21 @@ class CompleteRoundTest : public ::testing::TestWithParam<EndCase> {};
 TEST_P(CompleteRoundTest, RecordsOnlyABetterScore)
 {
 	const EndCase& c = GetParam();
-	GameTable table(c.fileBefore);
+	HeadlessGame game(GameSetup::WithScores(c.fileBefore));
 	std::vector<std::string> rows(BOARD_ROWS, "SCXTSCXTSCXTSCX.");
-	table.SetRound(c.mode, rows, 6, 2, c.score);
-	table.OnWindow([&] {
-		table.Window()->SetPulseRate(20000);
-		table.View()->CompleteRound();
+	game.SetRound(c.mode, Board::FromPicture(rows), 6, 2, c.score);
+	game.OnWindow([&] {
+		game.Window()->SetPulseRate(20000);
+		game.View()->CompleteRound();
 	});
-	GameState state = table.State();
+	GameState state = game.Now();
 	EXPECT_EQ(MODE_NONE, state.mode);
 	EXPECT_EQ(1000000, state.pulseRate);
 	EXPECT_EQ(c.puzzleAfter, state.puzzleHigh);
 	EXPECT_EQ(c.actionAfter, state.actionHigh);
-	EXPECT_EQ(c.fileAfter, table.Scores());
+	EXPECT_EQ(c.fileAfter, game.ScoreFile());
 	// The board, the cursor and the score stay for the title screen.
-	EXPECT_EQ(board::Join(rows), state.Picture());
+	EXPECT_EQ(Board::FromPicture(rows).Picture(), state.board.Picture());
 	EXPECT_EQ(6, state.cursorX);
 	EXPECT_EQ(2, state.cursorY);
 	EXPECT_EQ(c.score, state.score);

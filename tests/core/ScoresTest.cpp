@@ -2,7 +2,8 @@
 // written, with which permissions, and what odd entries named "Scores.txt" do.
 #include <gtest/gtest.h>
 
-#include "GameTable.h"
+#include "HeadlessGame.h"
+#include "WholeFile.h"
 #include "MorvaxView.h"
 
 #include <filesystem>
@@ -33,18 +34,18 @@ class ReadTest : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(ReadTest, ReadsByTheRules)
 {
 	const ReadCase& c = GetParam();
-	GameTable table(c.content);
-	GameState state = table.State();
+	HeadlessGame game(GameSetup::WithScores(c.content));
+	GameState state = game.Now();
 	EXPECT_EQ(c.puzzle.value_or(0), state.puzzleHigh) << "on start-up";
 	EXPECT_EQ(c.action.value_or(0), state.actionHigh) << "on start-up";
 
 	// Read again over other values: what is not assigned keeps them.
-	table.OnWindow([&] {
-		table.View()->fPuzzleHigh = 111;
-		table.View()->fActionHigh = 222;
-		table.View()->ReadScores();
+	game.OnWindow([&] {
+		game.View()->fPuzzleHigh = 111;
+		game.View()->fActionHigh = 222;
+		game.View()->ReadScores();
 	});
-	state = table.State();
+	state = game.Now();
 	EXPECT_EQ(c.puzzle.value_or(111), state.puzzleHigh);
 	EXPECT_EQ(c.action.value_or(222), state.actionHigh);
 }
@@ -74,41 +75,84 @@ INSTANTIATE_TEST_SUITE_P(Contents, ReadTest, ::testing::Values(
 	[](const ::testing::TestParamInfo<ReadCase>& item) { return item.param.name; });
 
 
+// Writes as the reset command does, which puts exactly these values on disk.
 std::string
-Write(const GameTable& table, uint32 puzzle, uint32 action)
+Write(const HeadlessGame& game, uint32 puzzle, uint32 action, bool reset = true)
 {
-	table.OnWindow([&] {
-		table.View()->fPuzzleHigh = puzzle;
-		table.View()->fActionHigh = action;
-		table.View()->WriteScores();
+	game.OnWindow([&] {
+		game.View()->fPuzzleHigh = puzzle;
+		game.View()->fActionHigh = action;
+		game.View()->WriteScores(reset);
 	});
-	return table.Scores().value_or("(no file)");
+	return game.ScoreFile().value_or("(no file)");
 }
 
 
 TEST(WriteTest, BothValuesExactlyAndNothingElse)
 {
-	GameTable table("123456789 987654321 and a tail\n");
-	EXPECT_EQ("512 97", Write(table, 512, 97));
-	EXPECT_EQ("4294967295 4294967295", Write(table, 4294967295u, 4294967295u));
+	HeadlessGame game(GameSetup::WithScores("123456789 987654321 and a tail\n"));
+	EXPECT_EQ("512 97", Write(game, 512, 97));
+	EXPECT_EQ("4294967295 4294967295", Write(game, 4294967295u, 4294967295u));
 	// A shorter content leaves no trace of the longer one; a reset is three bytes.
-	EXPECT_EQ("0 0", Write(table, 0, 0));
-	EXPECT_EQ(3u, fs::file_size(table.Folder() / "Scores.txt"));
-	EXPECT_EQ((std::vector<std::string>{"Scores.txt"}), FolderEntries(table.Folder().Path()))
+	EXPECT_EQ("0 0", Write(game, 0, 0));
+	EXPECT_EQ(3u, fs::file_size(game.ScorePath()));
+	EXPECT_EQ((std::vector<std::string>{"Scores.txt"}), FolderEntries(game.Folder()))
 		<< "no temporary file is left behind";
 }
+
+
+// A new best score is written over what the file holds now, which another instance may have
+// raised since this one started: per mode the larger value is kept, on disk and in memory.
+// Only the reset command lowers a value.
+struct MergeCase {
+	const char* name;
+	std::string before;
+	uint32 puzzle;
+	uint32 action;
+	bool reset;
+	std::string after;
+};
+
+void
+PrintTo(const MergeCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class MergeTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeTest, KeepsTheLargerOfEachMode)
+{
+	const MergeCase& c = GetParam();
+	HeadlessGame game(GameSetup::WithScores(c.before.empty() ? std::nullopt
+		: std::optional<std::string>(c.before)));
+	EXPECT_EQ(c.after, Write(game, c.puzzle, c.action, c.reset));
+	GameState state = game.Now();
+	EXPECT_EQ(c.after, std::to_string(state.puzzleHigh) + " " + std::to_string(state.actionHigh))
+		<< "memory and file disagree";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, MergeTest, ::testing::Values(
+	MergeCase{"HigherOnDiskKept", "1178 0", 8, 0, false, "1178 0"},
+	MergeCase{"EachModeOnItsOwn", "1178 5", 8, 900, false, "1178 900"},
+	MergeCase{"HigherInMemoryWritten", "3 4", 30, 40, false, "30 40"},
+	MergeCase{"OneNumberOnDisk", "5000", 8, 9, false, "5000 9"},
+	MergeCase{"NoNumberOnDisk", "nothing", 8, 9, false, "8 9"},
+	MergeCase{"NoFile", "", 8, 9, false, "8 9"},
+	MergeCase{"ResetLowers", "5000 7000", 0, 0, true, "0 0"}),
+	[](const ::testing::TestParamInfo<MergeCase>& item) { return item.param.name; });
 
 
 TEST(WriteTest, LargestValueReadsBackUnchanged)
 {
 	TempFolder keep("morvax-core");
 	{
-		GameTable table;
-		Write(table, 4294967295u, 7);
-		fs::copy_file(table.Folder() / "Scores.txt", keep / "Scores.txt");
+		HeadlessGame game;
+		Write(game, 4294967295u, 7);
+		fs::copy_file(game.ScorePath(), keep / "Scores.txt");
 	}
-	GameTable again(ReadWholeFile(keep / "Scores.txt"));
-	GameState state = again.State();
+	HeadlessGame again(GameSetup::WithScores(ReadWholeFile(keep / "Scores.txt")));
+	GameState state = again.Now();
 	EXPECT_EQ(4294967295u, state.puzzleHigh);
 	EXPECT_EQ(7u, state.actionHigh);
 }
@@ -119,20 +163,20 @@ TEST(WriteTest, NewFileGets0664NarrowedByTheUmask)
 	// The umask is the process's; read it back unchanged.
 	mode_t mask = umask(0);
 	umask(mask);
-	GameTable table;
-	Write(table, 1, 2);
+	HeadlessGame game;
+	Write(game, 1, 2);
 	struct stat status;
-	ASSERT_EQ(0, stat((table.Folder() / "Scores.txt").c_str(), &status));
+	ASSERT_EQ(0, stat(game.ScorePath().c_str(), &status));
 	EXPECT_EQ(0664 & ~mask, status.st_mode & 07777);
 }
 
 
 TEST(WriteTest, ExistingFileKeepsItsPermissionBits)
 {
-	GameTable table("1 1");
-	std::string path = table.Folder() / "Scores.txt";
+	HeadlessGame game(GameSetup::WithScores("1 1"));
+	std::string path = game.ScorePath();
 	ASSERT_EQ(0, chmod(path.c_str(), 0640));
-	Write(table, 5, 6);
+	Write(game, 5, 6);
 	struct stat status;
 	ASSERT_EQ(0, stat(path.c_str(), &status));
 	EXPECT_EQ(0640u, status.st_mode & 07777);
@@ -142,29 +186,29 @@ TEST(WriteTest, ExistingFileKeepsItsPermissionBits)
 
 TEST(OddEntryTest, FolderNamedLikeTheFile)
 {
-	GameTable table;
-	fs::create_directory(table.Folder() / "Scores.txt");
-	table.OnWindow([&] { table.View()->ReadScores(); });
-	GameState state = table.State();
+	HeadlessGame game;
+	fs::create_directory(game.ScorePath());
+	game.OnWindow([&] { game.View()->ReadScores(); });
+	GameState state = game.Now();
 	EXPECT_EQ(0u, state.puzzleHigh);
 	EXPECT_EQ(0u, state.actionHigh);
-	Write(table, 9, 9);
-	EXPECT_TRUE(fs::is_directory(table.Folder() / "Scores.txt"));
-	EXPECT_EQ((std::vector<std::string>{"Scores.txt"}), FolderEntries(table.Folder().Path()));
+	Write(game, 9, 9);
+	EXPECT_TRUE(fs::is_directory(game.ScorePath()));
+	EXPECT_EQ((std::vector<std::string>{"Scores.txt"}), FolderEntries(game.Folder()));
 }
 
 
 TEST(OddEntryTest, DanglingLinkReadsNothingAndBecomesAFile)
 {
-	GameTable table;
-	std::string path = table.Folder() / "Scores.txt";
-	fs::create_symlink(table.Folder() / "nowhere/Scores.txt", path);
-	table.OnWindow([&] {
-		table.View()->fPuzzleHigh = 3;
-		table.View()->ReadScores();
+	HeadlessGame game;
+	std::string path = game.ScorePath();
+	fs::create_symlink(game.Folder() + "/nowhere/Scores.txt", path);
+	game.OnWindow([&] {
+		game.View()->fPuzzleHigh = 3;
+		game.View()->ReadScores();
 	});
-	EXPECT_EQ(3u, table.State().puzzleHigh);
-	EXPECT_EQ("8 9", Write(table, 8, 9));
+	EXPECT_EQ(3u, game.Now().puzzleHigh);
+	EXPECT_EQ("8 9", Write(game, 8, 9));
 	EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
 }
 
@@ -173,15 +217,15 @@ TEST(OddEntryTest, LinkToAFileElsewhereIsFollowedAndKept)
 {
 	TempFolder elsewhere("morvax-core");
 	WriteWholeFile(elsewhere / "kept.txt", "40 50\n");
-	GameTable table;
-	std::string path = table.Folder() / "Scores.txt";
+	HeadlessGame game;
+	std::string path = game.ScorePath();
 	fs::create_symlink(elsewhere / "kept.txt", path);
-	table.OnWindow([&] { table.View()->ReadScores(); });
-	GameState state = table.State();
+	game.OnWindow([&] { game.View()->ReadScores(); });
+	GameState state = game.Now();
 	EXPECT_EQ(40u, state.puzzleHigh);
 	EXPECT_EQ(50u, state.actionHigh);
 
-	Write(table, 41, 50);
+	Write(game, 41, 50);
 	EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
 	EXPECT_EQ("41 50", ReadWholeFile(elsewhere / "kept.txt"));
 	EXPECT_EQ((std::vector<std::string>{"kept.txt"}), FolderEntries(elsewhere.Path()));

@@ -144,6 +144,39 @@ GameFrame::IsTitleScreen(std::string* why) const
 }
 
 
+bool
+GameFrame::IsPausedScreen(std::string* why) const
+{
+	const uint32_t cover = Rgb(222, 222, 222);
+	int covered = 0;
+	for (int y = kViewTop; y < kBandTop && y < Height(); y++) {
+		for (int x = 0; x < 320 && x < Width(); x++) {
+			uint32_t pixel = Pixel(x, y);
+			// Text edges blend the ink into the cover: grey, never lighter than the cover.
+			if (!IsGrey(pixel) || (pixel & 0xff) > 222) {
+				*why = "the board shows through at (" + std::to_string(x) + ", "
+					+ std::to_string(y) + "): " + Hex(pixel);
+				return false;
+			}
+			covered += pixel == cover;
+		}
+	}
+	if (covered < 320 * 280 * 9 / 10) {
+		*why = "too little of the cover's grey";
+		return false;
+	}
+	if (!HasInk(kViewTop + 90, kViewTop + 130)) {
+		*why = "no \"Paused\" on the cover";
+		return false;
+	}
+	if (!HasInk(kBandTop + 2, kBandBottom)) {
+		*why = "no score in the band";
+		return false;
+	}
+	return true;
+}
+
+
 std::vector<uint32_t>
 GameFrame::Rows(int top, int bottom) const
 {
@@ -189,8 +222,10 @@ GameFrame::SavePng(const std::string& path) const
 	}
 	std::fclose(file);
 	std::string size = std::to_string(fWidth) + "x" + std::to_string(fHeight);
-	std::optional<int> status = ChildProcess::Run(
-		{"convert", "-size", size, "-depth", "8", "rgb:" + raw, path}, "", 20000);
+	ChildProcess::Options convert;
+	convert.argv = {"convert", "-size", size, "-depth", "8", "rgb:" + raw, path};
+	convert.display = "";
+	std::optional<int> status = ChildProcess::Run(convert, 20000).status;
 	std::filesystem::remove(raw, ignored);
-	return status && *status == 0;
+	return status == 0;
 }

@@ -27,12 +27,12 @@ TEST_P(PuzzleStartTest, DealsTheWholeBoardWithTheCursorAtTheTopLeft)
 	std::optional<GameFrame::Reading> round = Game().WaitForNewRound(true);
 	ASSERT_TRUE(round);
 
-	// Asked again while the round runs, it changes nothing: the arrow after it moves the
-	// cursor on the same board.
+	// Asked again while the round runs, it changes nothing (the item is greyed): the arrow
+	// after it moves the cursor on the same board.
 	if (GetParam().keys != nullptr)
 		ASSERT_TRUE(Game().Keys({GetParam().keys, "Right"}));
 	else
-		ASSERT_TRUE(Game().ChooseGameItem(0) && Game().Keys({"Right"}));
+		ASSERT_TRUE(Game().ClickGreyedGameItem(0) && Game().Keys({"Right"}));
 	EXPECT_TRUE(Game().WaitForBoard("the same round after a second start", round->board, 1, 0));
 }
 
@@ -86,6 +86,25 @@ TEST_F(GameTest, CursorFollowsThePointerOverTheBoardOnly)
 		{"Down", 0, 0, 2, 1},
 		{nullptr, 245, 175, 12, 7},
 	});
+}
+
+// The pointer leaving the window in one jump, across any edge, is off the board: the cursor
+// stays where it was, as the arrow after each exit shows, and Space plays there.
+TEST_F(GameTest, CursorStaysWhenThePointerLeavesTheWindow)
+{
+	ASSERT_TRUE(Game().Launch());
+	ASSERT_TRUE(Game().Keys({"ctrl+p"}));
+	std::vector<CursorStep> steps;
+	const std::pair<int, int> exits[] = {{-1, 100}, {-40, 100}, {400, 100}, {130, -30},
+		{130, 400}, {-1, -1}};
+	for (auto [x, y] : exits) {
+		steps.push_back({nullptr, 130, 100, 6, 4});
+		steps.push_back({nullptr, x, y, 6, 4});
+		steps.push_back({"Up", 0, 0, 6, 3});
+	}
+	steps.push_back({nullptr, 130, 100, 6, 4});
+	steps.push_back({nullptr, -1, 100, 6, 4});
+	RunCursorSteps(Game(), steps);
 }
 
 TEST_F(GameTest, CursorFollowsTheArrowsUpToTheEdges)
@@ -193,7 +212,7 @@ TEST_F(GameTest, EscapeAndEndCurrentGameShowTheTitleScreen)
 
 	ASSERT_TRUE(Game().ChooseGameItem(0));
 	ASSERT_TRUE(Game().WaitForNewRound(true));
-	ASSERT_TRUE(Game().ChooseGameItem(2));
+	ASSERT_TRUE(Game().ChooseGameItem(3));
 	ASSERT_TRUE(Game().WaitForTitle("the title screen after \"End current game\""));
 	// A score of 0 beats no best score: nothing was written.
 	EXPECT_EQ(Game().ScoreFile(), "0\n0\n");

@@ -114,7 +114,7 @@ TEST_P(QuitTest, EndsWithStatusZeroWritingNothing)
 
 	switch (GetParam().way) {
 		case QuitWay::kMenu:
-			ASSERT_TRUE(Game().ChooseGameItem(4));
+			ASSERT_TRUE(Game().ChooseGameItem(5));
 			break;
 		case QuitWay::kShortcut:
 			ASSERT_TRUE(Game().Keys({"ctrl+q"}));
@@ -154,6 +154,7 @@ TEST_F(GameTest, WithoutADisplayItSaysSoAndExitsWithOne)
 {
 	ChildProcess::Options options;
 	options.argv = {Game().Executable().string()};
+	options.display = "";
 	options.stdoutPath = (Game().Folder() / "nodisplay.out").string();
 	options.stderrPath = (Game().Folder() / "nodisplay.err").string();
 	ChildProcess game(options);

@@ -1,14 +1,16 @@
 // Fuzzes the game through its window: pointer moves anywhere, clicks, keys of any length,
-// shortcuts, menu commands and pulses at any pace, each checked against the game's invariants.
+// shortcuts, menu commands, pulses at any pace, the focus coming and going and the window
+// minimised and restored, each checked against the game's invariants.
 //
 // An input is a 4-byte random seed, then one event per opcode byte with its operands. The
-// About alert and Quit are left out: the one blocks the window, the other ends the game.
-#include <Application.h>
+// About alert and Quit are left out: the one blocks the window, the other ends the game. The
+// reset's alert is answered at once, either way.
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <Window.h>
 
 #include <HeadlessDriver.h>
+#include <MenuDriver.h>
 
 #include <cmath>
 #include <cstdint>
@@ -18,27 +20,17 @@
 #include <memory>
 #include <string>
 
-#include "GameView.h"
-#include "MorvaxApp.h"
+#include "HeadlessGame.h"
 #include "MorvaxView.h"
 #include "MorvaxWindow.h"
-#include "TempFolder.h"
 
 namespace {
 
 // The menu bar band at the top of the window; a click there opens a menu, from which a
 // later click could reach Quit or About.
-const float kViewTop = 20;
+const float kViewTop = ViewShot::kViewTop;
 
-struct Bench {
-	TempFolder folder{"morvax-fuzz-events", TempFolder::kMemoryIfAny};
-	std::unique_ptr<kit::testing::HeadlessDriver> driver;
-	std::unique_ptr<MorvaxApp> app;
-	BWindow* window = nullptr;
-	MorvaxView* view = nullptr;
-};
-
-Bench* sBench = nullptr;
+HeadlessGame* sGame = nullptr;
 
 class Operands {
 public:
@@ -56,31 +48,15 @@ private:
 	size_t fAt = 0;
 };
 
-struct Snapshot {
-	int mode;
-	int cursorX;
-	int cursorY;
-	int32 score;
-	int8 board[BOARD_COLUMNS * BOARD_ROWS];
-};
-
-Snapshot
+GameState
 Take()
 {
-	Snapshot s;
-	sBench->driver->RunOnWindow(sBench->window, [&s] {
-		MorvaxView* view = sBench->view;
-		s.mode = view->fMode;
-		s.cursorX = view->fCursorX;
-		s.cursorY = view->fCursorY;
-		s.score = view->fScore;
-		memcpy(s.board, view->fBoard, sizeof(s.board));
-	});
-	return s;
+	return sGame->Now();
 }
 
+
 [[noreturn]] void
-Broken(const char* what, const Snapshot& before, const Snapshot& after, int opcode)
+Broken(const char* what, const GameState& before, const GameState& after, int opcode)
 {
 	fprintf(stderr, "event stream: %s after opcode %d: mode %d -> %d, score %d -> %d, "
 		"cursor (%d, %d)\n", what, opcode, before.mode, after.mode, before.score, after.score,
@@ -89,9 +65,9 @@ Broken(const char* what, const Snapshot& before, const Snapshot& after, int opco
 }
 
 void
-Check(const Snapshot& before, const Snapshot& after, int opcode)
+Check(const GameState& before, const GameState& after, int opcode)
 {
-	for (int8 cell : after.board) {
+	for (int8 cell : after.board.AllCells()) {
 		if (cell < CELL_EMPTY || cell > CELL_TRIANGLE)
 			Broken("a cell holds no block code", before, after, opcode);
 	}
@@ -109,13 +85,18 @@ Check(const Snapshot& before, const Snapshot& after, int opcode)
 		if (before.mode == after.mode && after.score < before.score)
 			Broken("the score dropped", before, after, opcode);
 	}
+	if (after.paused && after.mode != MODE_ACTION)
+		Broken("paused outside an action round", before, after, opcode);
+	// Whatever ends the pause, it brings no block and plays no move on the way.
+	if (before.paused && (after.score != before.score || after.board != before.board))
+		Broken("the board changed while paused", before, after, opcode);
 }
 
 void
 Key(const std::string& bytes, uint32 modifiers, int32 repeat)
 {
-	sBench->driver->KeyDown(sBench->window, bytes, modifiers, 0, repeat);
-	sBench->driver->KeyUp(sBench->window, bytes, modifiers);
+	sGame->Driver().KeyDown(sGame->Window(), bytes, modifiers, 0, repeat);
+	sGame->Driver().KeyUp(sGame->Window(), bytes, modifiers);
 }
 
 // Command with Q or H would quit or open the About alert.
@@ -130,11 +111,44 @@ SafeModifiers(const std::string& bytes, uint32 modifiers)
 	return modifiers;
 }
 
+// The reset's alert, asked for by its command or its shortcut, is answered at once: Enter,
+// Escape, Space or a click on Cancel keep the best scores, a click on Reset sets both to 0.
+void
+AnswerAnyAlert(Operands& in)
+{
+	kit::testing::HeadlessDriver& driver = sGame->Driver();
+	kit::testing::MenuDriver menus(driver);
+	BAlert* alert = menus.FindAlert(0);
+	if (alert == nullptr)
+		return;
+	GameState before = sGame->Now();
+	static const char* const kAnswers[] = {"\n", "\x1b", " "};
+	uint8_t answer = in.Byte();
+	bool reset = answer % 4 == 3 && (answer & 4) != 0;
+	if (answer % 4 == 3)
+		menus.ClickButton(alert, reset ? 0 : 1);
+	else
+		menus.PressAlertKey(alert, kAnswers[answer % 4]);
+	if (!menus.WaitForAlertToClose()) {
+		fprintf(stderr, "event stream: the reset's alert stayed open\n");
+		abort();
+	}
+	driver.WaitIdle();
+	GameState after = sGame->Now();
+	bool kept = after.puzzleHigh == before.puzzleHigh && after.actionHigh == before.actionHigh;
+	bool zeroed = after.puzzleHigh == 0 && after.actionHigh == 0;
+	if (reset ? !zeroed : !kept) {
+		fprintf(stderr, "event stream: the reset's answer (%s) was not kept to\n",
+			reset ? "Reset" : "Cancel");
+		abort();
+	}
+}
+
 void
 Play(int opcode, Operands& in)
 {
-	kit::testing::HeadlessDriver& driver = *sBench->driver;
-	BWindow* window = sBench->window;
+	kit::testing::HeadlessDriver& driver = sGame->Driver();
+	BWindow* window = sGame->Window();
 	switch (opcode) {
 		case 0: {
 			float x = in.Coordinate();
@@ -167,9 +181,10 @@ Play(int opcode, Operands& in)
 		}
 		case 4: {
 			static const uint32 kCommands[] = {MSG_NEW_PUZZLE, MSG_NEW_ACTION, MSG_END_GAME,
-				MSG_RESET_SCORES, 'GMxx', 0};
+				MSG_RESET_SCORES, MSG_PAUSE, 'GMxx', 0};
 			uint8_t pick = in.Byte();
-			window->PostMessage(kCommands[pick % (sizeof(kCommands) / sizeof(kCommands[0]))]);
+			uint32 command = kCommands[pick % (sizeof(kCommands) / sizeof(kCommands[0]))];
+			window->PostMessage(command);
 			driver.WaitIdle();
 			break;
 		}
@@ -184,19 +199,21 @@ Play(int opcode, Operands& in)
 			Key(bytes, SafeModifiers(bytes, B_COMMAND_KEY | uint32(in.Byte())), 0);
 			break;
 		}
+		case 8:
+			driver.SetActive(window, (in.Byte() & 1) != 0);
+			break;
+		case 9:
+			driver.SetMinimized(window, (in.Byte() & 1) != 0);
+			break;
 	}
+	AnswerAnyAlert(in);
 }
 
 void
 CleanUp()
 {
-	if (sBench == nullptr)
-		return;
-	sBench->driver->Quit();
-	sBench->app.reset();
-	sBench->driver.reset();
-	delete sBench;
-	sBench = nullptr;
+	delete sGame;
+	sGame = nullptr;
 }
 
 }  // namespace
@@ -205,20 +222,10 @@ CleanUp()
 extern "C" int
 LLVMFuzzerInitialize(int*, char***)
 {
-	sBench = new Bench;
-	sBench->driver = std::make_unique<kit::testing::HeadlessDriver>();
-	sBench->driver->SetExecutablePath(sBench->folder.Path() + "/morvax");
-	sBench->app = std::make_unique<MorvaxApp>();
-	sBench->driver->Start(sBench->app.get());
-	sBench->window = sBench->driver->FindWindow("Morvax");
-	if (sBench->window == nullptr) {
-		fprintf(stderr, "event stream: the game's window did not show\n");
-		abort();
-	}
-	sBench->driver->RunOnWindow(sBench->window,
-		[] { sBench->view = GameViewIn(sBench->window); });
-	if (sBench->view == nullptr) {
-		fprintf(stderr, "event stream: the game's view is missing\n");
+	// A folder in memory, so that many score writes cost no disk flushes.
+	sGame = new HeadlessGame(GameSetup::InMemory());
+	if (!sGame->IsShown()) {
+		fprintf(stderr, "event stream: the game's window or view did not show\n");
 		abort();
 	}
 	atexit(CleanUp);
@@ -235,22 +242,22 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 	// Every input starts alike: the title screen, no best scores, a seeded deal and a pulse
 	// a whole second away.
-	sBench->driver->RunOnWindow(sBench->window, [seed] {
-		MorvaxView* view = sBench->view;
+	sGame->OnWindow([seed] {
+		MorvaxView* view = sGame->View();
 		if (view->fMode != MODE_NONE)
 			view->CompleteRound();
 		view->fPuzzleHigh = 0;
 		view->fActionHigh = 0;
 		srand(seed);
-		sBench->window->SetPulseRate(500000);
-		sBench->window->SetPulseRate(1000000);
+		sGame->Window()->SetPulseRate(500000);
+		sGame->Window()->SetPulseRate(1000000);
 	});
 
-	Snapshot before = Take();
+	GameState before = Take();
 	while (!in.AtEnd()) {
-		int opcode = in.Byte() % 8;
+		int opcode = in.Byte() % 10;
 		Play(opcode, in);
-		Snapshot after = Take();
+		GameState after = Take();
 		Check(before, after, opcode);
 		before = after;
 	}

@@ -1,9 +1,7 @@
-// Fuzzes the score-file reader: any bytes as "Scores.txt", read by the real view at start-up
-// and again over other values, must give what a small reader of the reading rules gives.
-#include <Application.h>
+// Fuzzes the score-file reader: any bytes as "Scores.txt", read by a new view at start-up and
+// again over other values, must give what a small reader of the reading rules gives. The view
+// is made on the running game's window thread, beside the game's own.
 #include <Rect.h>
-
-#include <HeadlessDriver.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "TempFolder.h"
+#include "HeadlessGame.h"
 #include "MorvaxView.h"
 
 namespace {
@@ -63,13 +61,7 @@ ReadByTheRules(const uint8_t* data, size_t size)
 	return reading;
 }
 
-struct Bench {
-	TempFolder folder{"morvax-fuzz-scores", TempFolder::kMemoryIfAny};
-	kit::testing::HeadlessDriver driver;
-	BApplication* app = nullptr;
-};
-
-Bench* sBench = nullptr;
+HeadlessGame* sGame = nullptr;
 
 void
 Mismatch(const char* what, uint32_t seen, uint32_t wanted)
@@ -81,9 +73,8 @@ Mismatch(const char* what, uint32_t seen, uint32_t wanted)
 void
 CleanUp()
 {
-	delete sBench->app;
-	delete sBench;
-	sBench = nullptr;
+	delete sGame;
+	sGame = nullptr;
 }
 
 }  // namespace
@@ -92,10 +83,13 @@ CleanUp()
 extern "C" int
 LLVMFuzzerInitialize(int*, char***)
 {
-	// The view finds "Scores.txt" beside the executable that app_info names.
-	sBench = new Bench;
-	sBench->driver.SetExecutablePath(sBench->folder.Path() + "/morvax");
-	sBench->app = new BApplication("application/x-vnd.Vek-Morvax");
+	// The view finds "Scores.txt" beside the executable that app_info names, in a folder in
+	// memory so that many writes cost no disk flushes.
+	sGame = new HeadlessGame(GameSetup::InMemory());
+	if (!sGame->IsShown()) {
+		fprintf(stderr, "score reader: the game's window did not show\n");
+		abort();
+	}
 	atexit(CleanUp);
 	return 0;
 }
@@ -104,7 +98,7 @@ LLVMFuzzerInitialize(int*, char***)
 extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	std::string file = sBench->folder.Path() + "/Scores.txt";
+	std::string file = sGame->ScorePath();
 	FILE* out = fopen(file.c_str(), "wb");
 	if (out == nullptr || (size > 0 && fwrite(data, 1, size, out) != size) || fclose(out) != 0) {
 		fprintf(stderr, "score reader: cannot write %s\n", file.c_str());
@@ -112,24 +106,26 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	}
 	Reading wanted = ReadByTheRules(data, size);
 
-	// At start-up a best score the file does not give stays 0.
-	MorvaxView view(BRect(0, 0, 319, 299));
-	if (view.fPuzzleHigh != wanted.puzzle.value_or(0))
-		Mismatch("the puzzle best", view.fPuzzleHigh, wanted.puzzle.value_or(0));
-	if (view.fActionHigh != wanted.action.value_or(0))
-		Mismatch("the action best", view.fActionHigh, wanted.action.value_or(0));
+	sGame->OnWindow([&] {
+		// At start-up a best score the file does not give stays 0.
+		MorvaxView view(BRect(0, 0, 319, 299));
+		if (view.fPuzzleHigh != wanted.puzzle.value_or(0))
+			Mismatch("the puzzle best", view.fPuzzleHigh, wanted.puzzle.value_or(0));
+		if (view.fActionHigh != wanted.action.value_or(0))
+			Mismatch("the action best", view.fActionHigh, wanted.action.value_or(0));
 
-	// Read over other values: exactly what was read is assigned, nothing else.
-	const uint32_t kPuzzleBefore = 0x5A5A5A5A;
-	const uint32_t kActionBefore = 0xA5A5A5A5;
-	view.fPuzzleHigh = kPuzzleBefore;
-	view.fActionHigh = kActionBefore;
-	view.ReadScores();
-	if (view.fPuzzleHigh != wanted.puzzle.value_or(kPuzzleBefore))
-		Mismatch("the puzzle best read again", view.fPuzzleHigh,
-			wanted.puzzle.value_or(kPuzzleBefore));
-	if (view.fActionHigh != wanted.action.value_or(kActionBefore))
-		Mismatch("the action best read again", view.fActionHigh,
-			wanted.action.value_or(kActionBefore));
+		// Read over other values: exactly what was read is assigned, nothing else.
+		const uint32_t kPuzzleBefore = 0x5A5A5A5A;
+		const uint32_t kActionBefore = 0xA5A5A5A5;
+		view.fPuzzleHigh = kPuzzleBefore;
+		view.fActionHigh = kActionBefore;
+		view.ReadScores();
+		if (view.fPuzzleHigh != wanted.puzzle.value_or(kPuzzleBefore))
+			Mismatch("the puzzle best read again", view.fPuzzleHigh,
+				wanted.puzzle.value_or(kPuzzleBefore));
+		if (view.fActionHigh != wanted.action.value_or(kActionBefore))
+			Mismatch("the action best read again", view.fActionHigh,
+				wanted.action.value_or(kActionBefore));
+	});
 	return 0;
 }

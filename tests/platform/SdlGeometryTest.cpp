@@ -70,5 +70,42 @@ INSTANTIATE_TEST_SUITE_P(Table, SdlPlacement,
 		FitCase{-5, 100, 321, 321, false},
 		FitCase{2000, 100, 321, 321, false}));
 
+// A position SDL clamped onto the edge of a 642 x 642 window as the pointer left it goes just
+// past that edge; one inside stays.
+struct EdgeCase {
+	const char* name;
+	int32 x;
+	int32 y;
+	int32 pastX;
+	int32 pastY;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class SdlLeave : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(SdlLeave, ClampedPositionGoesPastItsEdge)
+{
+	const EdgeCase& c = GetParam();
+	int32 x = c.x;
+	int32 y = c.y;
+	PastTheEdge(&x, &y, 642, 642);
+	EXPECT_EQ(x, c.pastX);
+	EXPECT_EQ(y, c.pastY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SdlLeave,
+	testing::Values(EdgeCase{"Left", 0, 300, -1, 300},
+		EdgeCase{"Right", 641, 300, 642, 300},
+		EdgeCase{"Top", 300, 0, 300, -1},
+		EdgeCase{"Bottom", 300, 641, 300, 642},
+		EdgeCase{"TopLeftCorner", 0, 0, -1, -1},
+		EdgeCase{"BottomRightCorner", 641, 641, 642, 642},
+		EdgeCase{"Inside", 1, 640, 1, 640}),
+	[](const testing::TestParamInfo<EdgeCase>& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace kit

@@ -39,7 +39,7 @@ SetFileSizeLimit(rlim_t bytes)
 static void
 Report(HeadlessGame& game, const char* step)
 {
-	HeadlessGame::State state = game.Now();
+	GameState state = game.Now();
 	SetFileSizeLimit(RLIM_INFINITY);
 	std::ifstream in("Scores.txt", std::ios::binary);
 	std::ostringstream content;
@@ -69,7 +69,8 @@ main(int argc, char** argv)
 		first = 3;
 	}
 
-	HeadlessGame game;
+	// No name is put in the program's place: its own folder holds the score file.
+	HeadlessGame game(GameSetup::AsStarted());
 	if (!game.IsShown()) {
 		fprintf(stderr, "reliability_probe: the game's window did not show\n");
 		return 2;
@@ -84,7 +85,10 @@ main(int argc, char** argv)
 			}
 			game.Driver().PressKey(game.Window(), "\x1b");
 		} else if (strcmp(argv[i], "reset") == 0) {
-			game.Command(MSG_RESET_SCORES);
+			if (!game.ResetScores()) {
+				fprintf(stderr, "reliability_probe: the reset was not asked and answered\n");
+				return 2;
+			}
 		} else {
 			fprintf(stderr, "reliability_probe: no step %s\n", argv[i]);
 			return 2;

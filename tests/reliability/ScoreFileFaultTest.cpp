@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ChildProcess.h"
 #include "HeadlessGame.h"
 #include "MorvaxView.h"
+#include "ProbeRun.h"
 #include "TempFolder.h"
 #include "WholeFile.h"
 
@@ -64,21 +64,21 @@ TEST_P(OddEntryTest, GameStartsAndPlaysAndBreaksNothing)
 
 	uint32 best = 0;
 	{
-		HeadlessGame game(folder / "morvax");
+		HeadlessGame game(GameSetup::NamedAt(folder / "morvax"));
 		ASSERT_TRUE(game.IsShown());
 		EXPECT_EQ(game.Now().puzzleHigh, 0u);
 		EXPECT_EQ(game.Now().actionHigh, 0u);
 		game.Command('GMpz');
 		ASSERT_TRUE(game.PlayAnyMove());
 		game.Driver().PressKey(game.Window(), "\x1b");
-		HeadlessGame::State state = game.Now();
+		GameState state = game.Now();
 		ASSERT_EQ(state.mode, MODE_NONE);
 		best = state.puzzleHigh;
 		EXPECT_GT(best, 0u) << "the new best score is not even held in memory";
 		ASSERT_TRUE(game.Quit());
 	}
 
-	HeadlessGame again(folder / "morvax");
+	HeadlessGame again(GameSetup::NamedAt(folder / "morvax"));
 	ASSERT_TRUE(again.IsShown());
 	if (GetParam().kept) {
 		EXPECT_EQ(again.Now().puzzleHigh, best) << "now " << Describe(path);
@@ -117,62 +117,69 @@ INSTANTIATE_TEST_SUITE_P(Entries, OddEntryTest, ::testing::Values(
 	[](const ::testing::TestParamInfo<OddEntry>& item) { return item.param.name; });
 
 
-// The probe, linked into a folder of the test's own: its folder is the link's.
-ChildResult
-RunProbe(const TempFolder& folder, std::vector<std::string> arguments, bool asNobody)
-{
-	std::string probe = folder / "morvax";
-	if (!fs::exists(fs::symlink_status(probe)))
-		fs::create_symlink(MORVAX_PROBE, probe);
-	ChildOptions options;
-	options.argv = {probe};
-	options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-	options.asNobody = asNobody;
-	return RunChild(options);
-}
-
-// The probe's report for "start", "win" and "reset", one line each.
-struct ProbeSteps {
-	std::string start;
-	std::string win;
-	std::string reset;
+// A file that is there but could not be read (no permission, one the player may write but
+// not read, an I/O error on the read) gives no numbers, and is never replaced: not by a new
+// best score, which lives on in memory, nor by the reset command.
+struct Unreadable {
+	const char* name;
+	int mode;
+	bool readError;  // every read of the file fails with EIO
 };
 
-ProbeSteps
-ReadSteps(const std::string& out)
+void
+PrintTo(const Unreadable& c, std::ostream* os)
 {
-	ProbeSteps steps;
-	std::istringstream lines(out);
-	std::getline(lines, steps.start);
-	std::getline(lines, steps.win);
-	std::getline(lines, steps.reset);
-	return steps;
+	*os << c.name;
 }
 
-TEST(UnreadableFileTest, ReadsNothingWritesNothingKeepsTheFile)
+class UnreadableFileTest : public ::testing::TestWithParam<Unreadable> {};
+
+// The part of a report line that says what the game holds.
+std::string
+Held(const std::string& line)
 {
+	return line.substr(0, line.find(" | "));
+}
+
+TEST_P(UnreadableFileTest, ReadsNothingWritesNothingKeepsTheFile)
+{
+	const Unreadable& c = GetParam();
 	// Permissions do not hold for root: the game then runs as nobody.
-	bool asNobody = geteuid() == 0;
+	bool asNobody = geteuid() == 0 && !c.readError;
 	if (asNobody && access("/usr/bin/setpriv", X_OK) != 0)
 		GTEST_SKIP() << "root without setpriv: an unreadable file cannot be made";
+	if (c.readError && !CanInjectFaults())
+		GTEST_SKIP() << "no system-call tracer to inject a read error";
 	TempFolder folder("morvax-unreadable");
-	WriteWholeFile(folder / "Scores.txt", "5 7");
-	ASSERT_EQ(chmod((folder / "Scores.txt").c_str(), 0), 0);
+	const std::string old = "5000 7000";
+	std::string path = folder / "Scores.txt";
+	WriteWholeFile(path, old);
+	ASSERT_EQ(chmod(path.c_str(), (mode_t)c.mode), 0);
 	ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
 
-	ChildResult result = RunProbe(folder, {"win", "reset"}, asNobody);
+	ProbeOptions options = AsNobody(asNobody);
+	if (c.readError) {
+		options.fault = {"-e", "trace=read", "-e", "inject=read:error=EIO"};
+		options.faultPath = path;
+	}
+	ChildProcess::Result result = RunProbe(folder, {"win", "reset"}, options);
 	ASSERT_EQ(result.status, 0) << result.err;
 	auto [start, win, reset] = ReadSteps(result.out);
-	// What the game holds; the file, which it cannot read, is not shown.
-	EXPECT_EQ(start, "start 0 0 | <none>");
+	EXPECT_EQ(Held(start), "start 0 0");
 	EXPECT_EQ(win.rfind("win ", 0), 0u) << win;
-	EXPECT_NE(win, "win 0 0 | <none>") << "the new best is not held in memory";
-	EXPECT_EQ(reset, "reset 0 0 | <none>");
+	EXPECT_NE(Held(win), "win 0 0") << "the new best is not held in memory";
+	EXPECT_EQ(Held(reset), "reset 0 0");
 
-	chmod((folder / "Scores.txt").c_str(), 0600);
-	EXPECT_EQ(ReadWholeFile(folder / "Scores.txt").value_or(""), "5 7");
+	chmod(path.c_str(), 0600);
+	EXPECT_EQ(ReadWholeFile(path).value_or(""), old) << "the file was replaced";
 	EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"Scores.txt", "morvax"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableFileTest, ::testing::Values(
+	Unreadable{"NoPermissionAtAll", 0, false},
+	Unreadable{"WriteOnly", 0222, false},
+	Unreadable{"ReadError", 0644, true}),
+	[](const ::testing::TestParamInfo<Unreadable>& item) { return item.param.name; });
 
 // A disk that fills up while the file is written: a write that does not fit fails part way
 // and leaves the old content whole, one that fits still goes through.
@@ -197,8 +204,8 @@ TEST_P(FullDiskTest, OldContentStaysWholeAndTheBestLivesInMemory)
 	TempFolder folder("morvax-fulldisk");
 	WriteWholeFile(folder / "Scores.txt", c.old);
 
-	ChildResult result = RunProbe(folder,
-		{"--file-size-limit", std::to_string(c.room), "win", "reset"}, false);
+	ChildProcess::Result result = RunProbe(folder,
+		{"--file-size-limit", std::to_string(c.room), "win", "reset"});
 	ASSERT_EQ(result.status, 0) << result.err;
 	auto [start, win, reset] = ReadSteps(result.out);
 	std::string old = c.old;
@@ -238,7 +245,7 @@ TEST(FullDiskTest, FileRewrittenInPlaceStaysWhole)
 	ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
 
 	// Room for five bytes: the new pair, at least "8 4294967295", does not fit.
-	ChildResult result = RunProbe(folder, {"--file-size-limit", "5", "win"}, asNobody);
+	ChildProcess::Result result = RunProbe(folder, {"--file-size-limit", "5", "win"}, AsNobody(asNobody));
 	chmod(folder.Path().c_str(), 0755);
 	ASSERT_EQ(result.status, 0) << result.err;
 	std::string content = ReadWholeFile(folder / "Scores.txt").value_or("");

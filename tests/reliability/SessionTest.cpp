@@ -47,7 +47,7 @@ PlayOneOfEverything(HeadlessGame& game)
 		moves++;
 	}
 	EXPECT_GT(moves, 0);
-	HeadlessGame::State afterPuzzle = game.Now();
+	GameState afterPuzzle = game.Now();
 	EXPECT_GT(afterPuzzle.score, 0);
 	EXPECT_EQ(uint32(afterPuzzle.score), afterPuzzle.puzzleHigh);
 
@@ -76,9 +76,9 @@ PlayOneOfEverything(HeadlessGame& game)
 TEST(SessionTest, WholeSessionLeavesNothingBehindAndKeepsItsScores)
 {
 	TempFolder folder("morvax-session");
-	HeadlessGame::State last{};
+	GameState last;
 	{
-		HeadlessGame game(folder / "morvax");
+		HeadlessGame game(GameSetup::NamedAt(folder / "morvax"));
 		ASSERT_TRUE(game.IsShown());
 		PlayOneOfEverything(game);
 		if (HasFatalFailure())
@@ -113,11 +113,11 @@ class BusyWindowTest : public ::testing::TestWithParam<Busy> {};
 TEST_P(BusyWindowTest, MissedPulsesComeOnceNotAsABurst)
 {
 	TempFolder folder("morvax-busy");
-	HeadlessGame game(folder / "morvax");
+	HeadlessGame game(GameSetup::NamedAt(folder / "morvax"));
 	ASSERT_TRUE(game.IsShown());
 	kit::testing::HeadlessDriver& driver = game.Driver();
 	game.Command(MSG_NEW_ACTION);
-	int dealt = game.Now().Blocks();
+	int dealt = game.Now().board.CountBlocks();
 
 	// Thirty seconds pass while the window's thread is held: thirty pulses fall due.
 	const bigtime_t kHeld = 30000000;
@@ -145,12 +145,12 @@ TEST_P(BusyWindowTest, MissedPulsesComeOnceNotAsABurst)
 		ASSERT_TRUE(menus.WaitForAlertToClose());
 	}
 	driver.WaitIdle();
-	EXPECT_EQ(game.Now().Blocks(), dealt + BLOCKS_PER_PULSE) << "the late pulse came "
-		<< (game.Now().Blocks() - dealt) / BLOCKS_PER_PULSE << " times";
+	EXPECT_EQ(game.Now().board.CountBlocks(), dealt + BLOCKS_PER_PULSE) << "the late pulse came "
+		<< (game.Now().board.CountBlocks() - dealt) / BLOCKS_PER_PULSE << " times";
 
 	// The feed goes on at its own pace: one pulse a period, nothing stored up.
 	driver.AdvanceClock(1000000);
-	EXPECT_EQ(game.Now().Blocks(), dealt + 2 * BLOCKS_PER_PULSE);
+	EXPECT_EQ(game.Now().board.CountBlocks(), dealt + 2 * BLOCKS_PER_PULSE);
 	EXPECT_EQ(game.Now().mode, MODE_ACTION);
 }
 

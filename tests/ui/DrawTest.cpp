@@ -89,12 +89,13 @@ protected:
 	// Every pixel of cell (cx, cy) against the picture, and the one-pixel ring around it white.
 	void ExpectCell(int cx, int cy, const CellPicture& expected)
 	{
+		ViewShot shot = Screen();
 		int X = cx * CELL_SIZE;
 		int Y = cy * CELL_SIZE;
 		int wrong = 0;
 		for (int y = 0; y < 20; y++) {
 			for (int x = 0; x < 20; x++) {
-				uint32 seen = Pixel(X + x, Y + y);
+				uint32 seen = shot.Pixel(X + x, Y + y);
 				if (seen != expected.pixel[y][x] && wrong++ < 5) {
 					ADD_FAILURE() << "cell pixel (" << x << ", " << y << "): seen " << std::hex
 						<< seen << ", expected " << expected.pixel[y][x];
@@ -103,21 +104,22 @@ protected:
 		}
 		EXPECT_EQ(wrong, 0) << "pixels wrong in cell (" << cx << ", " << cy << ")";
 		for (int i = -1; i <= 20; i++) {
-			EXPECT_EQ(Pixel(X + i, Y - 1), kWhite) << "above, " << i;
-			EXPECT_EQ(Pixel(X + i, Y + 20), kWhite) << "below, " << i;
-			EXPECT_EQ(Pixel(X - 1, Y + i), kWhite) << "left, " << i;
-			EXPECT_EQ(Pixel(X + 20, Y + i), kWhite) << "right, " << i;
+			EXPECT_EQ(shot.Pixel(X + i, Y - 1), kWhite) << "above, " << i;
+			EXPECT_EQ(shot.Pixel(X + i, Y + 20), kWhite) << "below, " << i;
+			EXPECT_EQ(shot.Pixel(X - 1, Y + i), kWhite) << "left, " << i;
+			EXPECT_EQ(shot.Pixel(X + 20, Y + i), kWhite) << "right, " << i;
 		}
 	}
 
 	// Leftmost and rightmost non-white columns among view rows top..bottom, or (-1, -1).
 	std::pair<int, int> InkExtent(int top, int bottom)
 	{
+		ViewShot shot = Screen();
 		int left = -1;
 		int right = -1;
 		for (int y = top; y <= bottom; y++) {
 			for (int x = 0; x <= 320; x++) {
-				if (Pixel(x, y) == kWhite)
+				if (shot.Pixel(x, y) == kWhite)
 					continue;
 				if (left < 0 || x < left)
 					left = x;
@@ -130,10 +132,11 @@ protected:
 
 	uint32 Darkest(int top, int bottom)
 	{
+		ViewShot shot = Screen();
 		uint32 darkest = kWhite;
 		for (int y = top; y <= bottom; y++) {
 			for (int x = 0; x <= 320; x++) {
-				uint32 p = Pixel(x, y);
+				uint32 p = shot.Pixel(x, y);
 				if ((p & 0xff) < (darkest & 0xff))
 					darkest = p;
 			}
@@ -168,6 +171,7 @@ TEST_F(DrawTest, CircleHasItsRingsOnBothAxesAndIsSymmetric)
 		SCOPED_TRACE(onCursor ? "on the cursor" : "off the cursor");
 		StartPuzzleWith(OneBlock('C'), onCursor ? kCellX : 12, onCursor ? kCellY : 10);
 		uint32 background = onCursor ? kDark : kWhite;
+		ViewShot shot = Screen();
 		const int cx = kCellX * CELL_SIZE + 10;
 		const int cy = kCellY * CELL_SIZE + 10;
 
@@ -177,15 +181,15 @@ TEST_F(DrawTest, CircleHasItsRingsOnBothAxesAndIsSymmetric)
 			{7, Rgb(180, 20, 20)}, {8, Rgb(160, 20, 20)}, {9, background},
 		};
 		for (const auto& [d, color] : rings) {
-			EXPECT_EQ(Pixel(cx + d, cy), color) << "right " << d;
-			EXPECT_EQ(Pixel(cx - d, cy), color) << "left " << d;
-			EXPECT_EQ(Pixel(cx, cy + d), color) << "down " << d;
-			EXPECT_EQ(Pixel(cx, cy - d), color) << "up " << d;
+			EXPECT_EQ(shot.Pixel(cx + d, cy), color) << "right " << d;
+			EXPECT_EQ(shot.Pixel(cx - d, cy), color) << "left " << d;
+			EXPECT_EQ(shot.Pixel(cx, cy + d), color) << "down " << d;
+			EXPECT_EQ(shot.Pixel(cx, cy - d), color) << "up " << d;
 		}
 
 		for (int dy = -10; dy <= 9; dy++) {
 			for (int dx = -10; dx <= 9; dx++) {
-				uint32 p = Pixel(cx + dx, cy + dy);
+				uint32 p = shot.Pixel(cx + dx, cy + dy);
 				int d2 = dx * dx + dy * dy;
 				if (d2 <= 16) {
 					EXPECT_EQ(p, Rgb(220, 20, 20)) << dx << ", " << dy;
@@ -195,9 +199,9 @@ TEST_F(DrawTest, CircleHasItsRingsOnBothAxesAndIsSymmetric)
 				}
 				if (dx < -9 || dy < -9)
 					continue;
-				EXPECT_EQ(p, Pixel(cx - dx, cy + dy)) << "mirror across, " << dx << ", " << dy;
-				EXPECT_EQ(p, Pixel(cx + dx, cy - dy)) << "mirror down, " << dx << ", " << dy;
-				EXPECT_EQ(p, Pixel(cx + dy, cy + dx)) << "diagonal, " << dx << ", " << dy;
+				EXPECT_EQ(p, shot.Pixel(cx - dx, cy + dy)) << "mirror across, " << dx << ", " << dy;
+				EXPECT_EQ(p, shot.Pixel(cx + dx, cy - dy)) << "mirror down, " << dx << ", " << dy;
+				EXPECT_EQ(p, shot.Pixel(cx + dy, cy + dx)) << "diagonal, " << dx << ", " << dy;
 			}
 		}
 	}
@@ -222,7 +226,7 @@ TEST_F(DrawTest, CodesOutsideOneToFourPaintAWhiteCell)
 		SCOPED_TRACE("code " + std::to_string(code));
 		// The block sits under the cursor, so the cell starts dark with a square on it.
 		StartPuzzleWith(OneBlock('S'), kCellX, kCellY);
-		ASSERT_EQ(Pixel(kCellX * CELL_SIZE, kCellY * CELL_SIZE), kDark);
+		ASSERT_EQ(Screen().Pixel(kCellX * CELL_SIZE, kCellY * CELL_SIZE), kDark);
 		OnWindow([&] {
 			fView->DrawAt(kCellX, kCellY, code);
 			fView->Sync();
@@ -254,8 +258,9 @@ TEST_F(DrawTest, ScoreBandIsWipedWhenTheTextGetsShorter)
 	EXPECT_NEAR((narrow.first + narrow.second) / 2.0, 160, 2.0);
 	EXPECT_EQ(Darkest(280, 300), kInk);
 	// The band starts at row 280, right under the board: nothing of a cell shows in it.
+	ViewShot shot = Screen();
 	for (int x = 0; x <= 320; x++)
-		EXPECT_EQ(Pixel(x, 280), kWhite) << x;
+		EXPECT_EQ(shot.Pixel(x, 280), kWhite) << x;
 }
 
 TEST_F(DrawTest, DrawDuringARoundRepaintsTheBoard)
@@ -282,9 +287,10 @@ TEST_F(DrawTest, TitleScreenShowsTheNameAndThreeCentredLinesAndNoBoard)
 	ASSERT_EQ(Now().mode, MODE_NONE);
 
 	// Text alone, in shades between the ink and white; no block colour anywhere.
+	ViewShot shot = Screen();
 	for (int y = 0; y <= 300; y++) {
 		for (int x = 0; x <= 320; x++) {
-			uint32 p = Pixel(x, y);
+			uint32 p = shot.Pixel(x, y);
 			uint32 r = p >> 16, g = (p >> 8) & 0xff, b = p & 0xff;
 			if (r != g || g != b || r < 20) {
 				ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << p;

@@ -13,26 +13,17 @@
 #include <HeadlessDriver.h>
 #include <SupportDefs.h>
 
-#include "MorvaxApp.h"
-#include "TempFolder.h"
+#include "HeadlessGame.h"
 
 class BWindow;
 class MorvaxView;
-
-namespace kit { class Surface; }
-
-// A pixel's colour without its alpha, 0xRRGGBB.
-constexpr uint32 Rgb(uint32 red, uint32 green, uint32 blue)
-{
-	return (red << 16) | (green << 8) | blue;
-}
 
 constexpr uint32 kWhite = Rgb(255, 255, 255);
 constexpr uint32 kDark = Rgb(45, 45, 45);
 constexpr uint32 kInk = Rgb(20, 20, 20);
 
 // The view starts this far below the window's top, under the menu bar.
-constexpr int kViewTop = 20;
+constexpr int kViewTop = ViewShot::kViewTop;
 
 class GameFixture : public ::testing::Test {
 protected:
@@ -42,20 +33,12 @@ protected:
 	void SetUp() override;
 	void TearDown() override;
 
+	typedef GameState State;
 	// The game's state as the window's thread sees it.
-	struct State {
-		int mode;
-		int cursorX;
-		int cursorY;
-		int32 score;
-		uint32 puzzleHigh;
-		uint32 actionHigh;
-		std::vector<int8> board;
-	};
-	State Now();
+	State Now() { return fGame->Now(); }
 
 	// Runs fn on the window's thread, where the view's members may be touched.
-	void OnWindow(const std::function<void()>& fn);
+	void OnWindow(const std::function<void()>& fn) { fGame->OnWindow(fn); }
 
 	// A puzzle round begun by the game itself, then given this board: rows of 16 characters,
 	// the last one row 13; '.' empty, 'S' square, 'C' circle, 'X' cross, 'T' triangle.
@@ -65,10 +48,8 @@ protected:
 	// The same board, cursor and score, without starting a round (the title screen).
 	void SetBoard(const std::vector<std::string>& picture, int cursorX = 0, int cursorY = 0);
 
-	// The view's pixel at view coordinates, as 0xRRGGBB, from the last frame on the screen.
-	uint32 Pixel(int x, int y) const;
-	kit::Surface Screen() const;
-	bool SameScreen(const kit::Surface& a, const kit::Surface& b) const;
+	// What the screen shows of the window now: one copy, read in view coordinates.
+	ViewShot Screen() const { return fGame->Shot(); }
 
 	// A fresh game in the same folder, its score file as at the start.
 	void RestartApp();
@@ -77,17 +58,14 @@ protected:
 	std::string ScoreFile() const;
 	void WriteScoreFile(const std::string& content) const;
 
-	std::string fDir;
-	std::unique_ptr<kit::testing::HeadlessDriver> fDriver;
-	std::unique_ptr<MorvaxApp> fApp;
+	std::unique_ptr<HeadlessGame> fGame;
+	kit::testing::HeadlessDriver* fDriver = nullptr;
 	BWindow* fWindow = nullptr;
 	MorvaxView* fView = nullptr;
 
 private:
-	void _Place(const std::vector<std::string>& picture, int cursorX, int cursorY);
-	void _StartApp();
-
-	std::unique_ptr<TempFolder> fFolder;
+	void _Shown();
+	void _Place(const Board& board, int cursorX, int cursorY);
 };
 
 #endif

@@ -6,8 +6,6 @@
 #include <InterfaceDefs.h>
 #include <Point.h>
 
-#include <render/Surface.h>
-
 #include <cstring>
 #include <functional>
 #include <string>
@@ -34,9 +32,10 @@ class InputTest : public GameFixture {
 protected:
 	bool CellAll(int cx, int cy, uint32 color)
 	{
+		ViewShot shot = Screen();
 		for (int y = 0; y < 20; y++) {
 			for (int x = 0; x < 20; x++) {
-				if (Pixel(cx * CELL_SIZE + x, cy * CELL_SIZE + y) != color)
+				if (shot.Pixel(cx * CELL_SIZE + x, cy * CELL_SIZE + y) != color)
 					return false;
 			}
 		}
@@ -78,7 +77,7 @@ TEST_F(InputTest, PointerPutsTheCursorOnTheCellUnderIt)
 			fView->fCursorY = 5;
 			fView->Redraw();
 		});
-		kit::Surface before = Screen();
+		ViewShot before = Screen();
 		OnWindow([&] {
 			fView->MouseMoved(BPoint(c.x, c.y), B_INSIDE_VIEW, nullptr);
 			fView->Sync();
@@ -87,7 +86,7 @@ TEST_F(InputTest, PointerPutsTheCursorOnTheCellUnderIt)
 		if (!c.onBoard) {
 			EXPECT_EQ(now.cursorX, 5);
 			EXPECT_EQ(now.cursorY, 5);
-			EXPECT_TRUE(SameScreen(before, Screen())) << "drew while off the board";
+			EXPECT_TRUE(before == Screen()) << "drew while off the board";
 			continue;
 		}
 		EXPECT_EQ(now.cursorX, c.column);
@@ -108,16 +107,18 @@ TEST_F(InputTest, PointerThroughTheWindowMovesTheCursorAndRepaintsBothCells)
 	EXPECT_EQ(now.cursorX, 1);
 	EXPECT_EQ(now.cursorY, 12);
 	// The square's cell comes out without the cursor background, the empty new one dark.
-	EXPECT_EQ(Pixel(0, 12 * CELL_SIZE), kWhite);
-	EXPECT_EQ(Pixel(10, 12 * CELL_SIZE + 10), Rgb(20, 20, 160));
+	ViewShot shot = Screen();
+	EXPECT_EQ(shot.Pixel(0, 12 * CELL_SIZE), kWhite);
+	EXPECT_EQ(shot.Pixel(10, 12 * CELL_SIZE + 10), Rgb(20, 20, 160));
 	EXPECT_TRUE(CellAll(1, 12, kDark));
 
 	fDriver->MoveMouse(fWindow, 5, 12 * CELL_SIZE + 5 + kViewTop);
 	now = Now();
 	EXPECT_EQ(now.cursorX, 0);
 	EXPECT_EQ(now.cursorY, 12);
-	EXPECT_EQ(Pixel(0, 12 * CELL_SIZE), kDark);
-	EXPECT_EQ(Pixel(10, 12 * CELL_SIZE + 10), Rgb(20, 20, 160));
+	shot = Screen();
+	EXPECT_EQ(shot.Pixel(0, 12 * CELL_SIZE), kDark);
+	EXPECT_EQ(shot.Pixel(10, 12 * CELL_SIZE + 10), Rgb(20, 20, 160));
 	EXPECT_TRUE(CellAll(1, 12, kWhite));
 
 	// Over the score band the pointer is off the board.
@@ -177,11 +178,12 @@ TEST_F(InputTest, ArrowOntoABlockShowsItOverTheCursorBackground)
 	State now = Now();
 	EXPECT_EQ(now.cursorX, 1);
 	// The cross's corner pixel is cursor background; its middle is the bar's grey.
-	EXPECT_EQ(Pixel(CELL_SIZE, 12 * CELL_SIZE), kDark);
-	EXPECT_EQ(Pixel(CELL_SIZE + 10, 12 * CELL_SIZE + 10), Rgb(100, 100, 100));
+	ViewShot shot = Screen();
+	EXPECT_EQ(shot.Pixel(CELL_SIZE, 12 * CELL_SIZE), kDark);
+	EXPECT_EQ(shot.Pixel(CELL_SIZE + 10, 12 * CELL_SIZE + 10), Rgb(100, 100, 100));
 	// The square left behind is back on white.
-	EXPECT_EQ(Pixel(0, 12 * CELL_SIZE), kWhite);
-	EXPECT_EQ(Pixel(10, 12 * CELL_SIZE + 10), Rgb(20, 20, 160));
+	EXPECT_EQ(shot.Pixel(0, 12 * CELL_SIZE), kWhite);
+	EXPECT_EQ(shot.Pixel(10, 12 * CELL_SIZE + 10), Rgb(20, 20, 160));
 }
 
 TEST_F(InputTest, KeysOutsideTheTableDoNothing)
@@ -192,8 +194,8 @@ TEST_F(InputTest, KeysOutsideTheTableDoNothing)
 	};
 	// The cursor sits on a pair: a key taken for Enter or Space would remove it.
 	StartPuzzleWith(kPairs, 0, 13);
-	std::vector<int8> board = Now().board;
-	kit::Surface before = Screen();
+	Board board = Now().board;
+	ViewShot before = Screen();
 	for (const std::string& key : keys) {
 		SCOPED_TRACE("key bytes of length " + std::to_string(key.size()) + ": " + key);
 		Press(key);
@@ -203,7 +205,7 @@ TEST_F(InputTest, KeysOutsideTheTableDoNothing)
 		EXPECT_EQ(now.board, board);
 		EXPECT_EQ(now.score, 0);
 		EXPECT_EQ(now.mode, MODE_PUZZLE);
-		EXPECT_TRUE(SameScreen(before, Screen()));
+		EXPECT_TRUE(before == Screen());
 	}
 	// Two bytes, or none, even when the first would be a key of the table.
 	for (const char* bytes : {"\n\n", "  ", "\x1b\x1b", "\x1d\x1d", "\x1c"}) {
@@ -267,8 +269,8 @@ TEST_F(InputTest, TitleScreenDropsEveryInput)
 	SetBoard(kPairs, 3, 13);
 	OnWindow([&] { fView->Invalidate(); });
 	fDriver->WaitIdle();
-	std::vector<int8> board = Now().board;
-	kit::Surface before = Screen();
+	Board board = Now().board;
+	ViewShot before = Screen();
 
 	fDriver->MoveMouse(fWindow, 10, 10 + kViewTop);
 	fDriver->MoveMouse(fWindow, 200, 150 + kViewTop);
@@ -290,6 +292,6 @@ TEST_F(InputTest, TitleScreenDropsEveryInput)
 	EXPECT_EQ(now.board, board);
 	EXPECT_EQ(now.mode, MODE_NONE);
 	EXPECT_EQ(now.score, 0);
-	EXPECT_TRUE(SameScreen(before, Screen()));
+	EXPECT_TRUE(before == Screen());
 	EXPECT_EQ(ScoreFile(), "<none>");
 }

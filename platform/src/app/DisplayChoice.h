@@ -9,7 +9,8 @@
 
 namespace kit {
 
-// On failure returns null and says why.
+// On failure returns null and says why; an SDL display that has not opened within a bounded
+// time ends the process with one line on stderr and status 1.
 std::shared_ptr<Display> OpenDisplay(std::string* error);
 // Tests and benchmarks install a display before they construct the application; null
 // removes it.

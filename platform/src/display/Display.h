@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -31,6 +32,7 @@ struct InputEvent {
 		kKeyUp,
 		kCloseRequested,  // the window's close box
 		kActivated,       // the window came to the front (or lost it: active == false)
+		kMinimized,       // the system minimised or hid the window (or restored it)
 	};
 
 	Kind kind = kMouseMoved;
@@ -44,6 +46,7 @@ struct InputEvent {
 	int32 key = 0;     // physical key code (tells function keys apart)
 	int32 repeat = 0;  // 0 for a fresh press, 1, 2, ... while the key is held
 	bool active = true;
+	bool minimized = false;
 	bigtime_t when = 0;
 };
 
@@ -71,14 +74,22 @@ class DisplayWindow {
 public:
 	virtual ~DisplayWindow() = default;
 
-	// Hands a finished frame to the screen and returns its serial. Any thread; copies.
-	virtual uint64_t Present(const Surface& frame) = 0;
+	// Hands a finished frame to the screen and returns its serial. Any thread. Only the
+	// rectangles given (frame pixels) changed since the frame handed over before it; the
+	// display copies those and keeps the rest of what it shows. A frame of another size than
+	// the last one is taken whole. An empty list changes nothing but still counts as a frame.
+	virtual uint64_t Present(const Surface& frame, const std::vector<IntRect>& changed) = 0;
+	// The whole frame.
+	uint64_t PresentAll(const Surface& frame) { return Present(frame, {frame.Bounds()}); }
 	// Returns once the frame of that serial is on the screen, or the display has closed.
 	virtual void WaitPresented(uint64_t serial) = 0;
 
 	virtual void Show() = 0;
 	virtual void Hide() = 0;
+	// Brings the window to the front, restoring it first when it is minimised.
 	virtual void Raise() = 0;
+	// Asks the system to minimise the window, or to bring it back.
+	virtual void Minimize(bool minimize) = 0;
 	// An RGBA icon (0xAARRGGBB), transparent where alpha is 0.
 	virtual void SetIcon(const Surface& icon) = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace kit {
 
@@ -86,10 +87,23 @@ HeadlessWindow::HeadlessWindow(const WindowSpec& spec)
 
 
 uint64_t
-HeadlessWindow::Present(const Surface& frame)
+HeadlessWindow::Present(const Surface& frame, const std::vector<IntRect>& changed)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	fSnapshot = frame;
+	fLastChanged = changed;
+	if (fSnapshot.Width() != frame.Width() || fSnapshot.Height() != frame.Height()) {
+		fSnapshot = frame;
+		return ++fSerial;
+	}
+	// Only what the window says changed, as a real screen gets it: whatever it failed to say
+	// shows as stale pixels in the tests' screenshots.
+	for (const IntRect& rect : changed) {
+		const IntRect area = rect.Intersect(frame.Bounds());
+		for (int32_t y = area.top; y <= area.bottom; y++) {
+			std::memcpy(fSnapshot.Row(y) + area.left, frame.Row(y) + area.left,
+				size_t(area.Width()) * sizeof(uint32_t));
+		}
+	}
 	return ++fSerial;
 }
 
@@ -126,6 +140,22 @@ HeadlessWindow::Raise()
 }
 
 
+void
+HeadlessWindow::Minimize(bool minimize)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fMinimized = minimize;
+}
+
+
+bool
+HeadlessWindow::IsMinimized() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fMinimized;
+}
+
+
 int32
 HeadlessWindow::RaiseCount() const
 {
@@ -156,6 +186,14 @@ HeadlessWindow::SnapshotPixel(int32 x, int32 y) const
 	if (x < 0 || y < 0 || x >= fSnapshot.Width() || y >= fSnapshot.Height())
 		return 0;
 	return fSnapshot.Pixel(x, y);
+}
+
+
+std::vector<IntRect>
+HeadlessWindow::LastChanged() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fLastChanged;
 }
 
 

@@ -44,29 +44,37 @@ class HeadlessWindow : public DisplayWindow {
 public:
 	explicit HeadlessWindow(const WindowSpec& spec);
 
-	uint64_t Present(const Surface& frame) override;
+	uint64_t Present(const Surface& frame, const std::vector<IntRect>& changed) override;
 	void WaitPresented(uint64_t serial) override;
 	void Show() override;
 	void Hide() override;
 	void Raise() override;
+	void Minimize(bool minimize) override;
 	void SetIcon(const Surface& icon) override;
 
-	// Any thread.
+	// Any thread. What the "screen" shows: the frames' changed rectangles, and nothing else of
+	// them, copied one over another.
 	Surface Snapshot() const;
 	// One pixel of the snapshot without copying it; 0 outside it.
 	uint32_t SnapshotPixel(int32 x, int32 y) const;
 	uint64_t FrameCount() const;
+	// The rectangles the last frame said had changed.
+	std::vector<IntRect> LastChanged() const;
 	bool IsShown() const;
 	int32 RaiseCount() const;
+	// Whether the window asked to be minimised; nothing on the headless screen changes.
+	bool IsMinimized() const;
 	const WindowSpec& Spec() const { return fSpec; }
 
 private:
 	WindowSpec fSpec;
 	mutable std::mutex fLock;
 	Surface fSnapshot;
+	std::vector<IntRect> fLastChanged;
 	uint64_t fSerial = 0;
 	bool fShown = false;
 	int32 fRaises = 0;
+	bool fMinimized = false;
 };
 
 class HeadlessDisplay : public Display {

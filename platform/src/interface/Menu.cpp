@@ -151,6 +151,7 @@ void BMenu::SetEnabled(bool enabled)
 		fData->tracker->Close();
 	if (Window() != nullptr)
 		Invalidate();
+	kit::MenuChanged(this);
 }
 
 bool BMenu::IsEnabled() const
@@ -167,6 +168,7 @@ void BMenu::Draw(BRect updateRect)
 	if (window == nullptr)
 		return;
 	kit::Canvas canvas = kit::PortOf(window).CanvasFor(this);
+	kit::PortOf(window).AddDamage(canvas.clip);
 	BRect bounds = Bounds();
 	if (fData->layout == B_ITEMS_IN_ROW) {
 		int32 highlighted = fData->tracker != nullptr ? fData->tracker->Highlighted() : -1;

@@ -3,6 +3,7 @@
 
 #include "interface/Inside.h"
 #include "interface/MenuData.h"
+#include "interface/MenuTracker.h"
 
 #include <Menu.h>
 #include <Message.h>
@@ -22,6 +23,25 @@ char* CopyLabel(const char* label)
 }
 
 }  // namespace
+
+namespace kit {
+
+// The bar a menu belongs to (itself, or the bar above its title) has the tracker that
+// shows it; a change repaints the bar and, when that menu is open, the menu.
+void
+MenuChanged(BMenu* menu)
+{
+	while (menu != nullptr) {
+		if (kit::DataOf(menu).tracker != nullptr) {
+			kit::DataOf(menu).tracker->Refresh();
+			return;
+		}
+		BMenuItem* superitem = menu->Superitem();
+		menu = superitem != nullptr ? superitem->Menu() : nullptr;
+	}
+}
+
+}  // namespace kit
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
 	: fLabel(CopyLabel(label)),
@@ -87,6 +107,7 @@ void BMenuItem::SetLabel(const char* label)
 	fLabel = copy;
 	if (fSuper != nullptr && fSuper->Window() != nullptr)
 		fSuper->Invalidate();
+	kit::MenuChanged(fSuper);
 }
 
 BMessage* BMenuItem::Message() const
@@ -123,6 +144,7 @@ void BMenuItem::SetEnabled(bool enabled)
 	fEnabled = enabled;
 	if (fSuper != nullptr && fSuper->Window() != nullptr)
 		fSuper->Invalidate();
+	kit::MenuChanged(fSuper);
 }
 
 bool BMenuItem::IsEnabled() const

@@ -1,8 +1,8 @@
 // A view: its place in the window, its graphics state, and drawing into the window's frame.
 //
 // Drawing goes straight into the window's frame buffer, in the view's coordinates and clipped
-// to its frame; outside an update the window presents it once the current message is done.
-// An unattached view draws nothing.
+// to its frame, and tells the window which pixels it touched; outside an update the window
+// hands those over once the current message is done. An unattached view draws nothing.
 #include <View.h>
 
 #include "app/AppContext.h"
@@ -37,29 +37,26 @@ IsUniform(const pattern& fill, uint8 byte)
 
 
 // Draws a shape with a pattern: solid patterns straight, others through a mask of the
-// shape's pixels, each then taking the high or the low colour by its bit.
+// shape's pixels, each then taking the high or the low colour by its bit. Returns the surface
+// pixels it may have changed.
 template<typename Shape>
-void
+kit::IntRect
 DrawPatterned(const kit::Canvas& canvas, const pattern& fill, rgb_color high, rgb_color low,
 	Shape shape)
 {
-	if (IsUniform(fill, 0xff)) {
-		shape(canvas, Pack(high));
-		return;
-	}
-	if (IsUniform(fill, 0x00)) {
-		shape(canvas, Pack(low));
-		return;
-	}
+	if (IsUniform(fill, 0xff))
+		return shape(canvas, Pack(high));
+	if (IsUniform(fill, 0x00))
+		return shape(canvas, Pack(low));
 	if (canvas.clip.IsEmpty())
-		return;
+		return kit::IntRect{};
 	kit::Surface mask(canvas.clip.Width(), canvas.clip.Height(), 0);
 	kit::Canvas maskCanvas;
 	maskCanvas.surface = &mask;
 	maskCanvas.originX = canvas.originX - canvas.clip.left;
 	maskCanvas.originY = canvas.originY - canvas.clip.top;
 	maskCanvas.clip = mask.Bounds();
-	shape(maskCanvas, 0xffffffff);
+	kit::IntRect drawn = shape(maskCanvas, 0xffffffff);
 	for (int32_t y = 0; y < mask.Height(); y++) {
 		int32_t surfaceY = canvas.clip.top + y;
 		uint8 row = fill.data[((surfaceY - canvas.originY) % 8 + 8) % 8];
@@ -72,6 +69,10 @@ DrawPatterned(const kit::Canvas& canvas, const pattern& fill, rgb_color high, rg
 			canvas.surface->SetPixel(surfaceX, surfaceY, Pack(isHigh ? high : low));
 		}
 	}
+	if (drawn.IsEmpty())
+		return drawn;
+	return kit::IntRect{drawn.left + canvas.clip.left, drawn.top + canvas.clip.top,
+		drawn.right + canvas.clip.left, drawn.bottom + canvas.clip.top};
 }
 
 }  // namespace
@@ -81,6 +82,7 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	: BHandler(name), fState(new kit::ViewState)
 {
 	fState->frame = frame;
+	fState->SetPixelFrame(frame);
 	fState->resizingMode = resizingMode;
 	fState->flags = flags;
 }
@@ -233,9 +235,9 @@ BView::SetViewColor(uchar red, uchar green, uchar blue, uchar alpha)
 		if (fState->window == NULL) \
 			return; \
 		kit::WindowPort& port = kit::PortOf(fState->window); \
-		DrawPatterned(port.CanvasFor(this), fill, fState->graphics.high, \
-			fState->graphics.low, [&](const kit::Canvas& canvas, uint32_t color) { body; }); \
-		port.SetDirty(); \
+		port.AddDamage(DrawPatterned(port.CanvasFor(this), fill, fState->graphics.high, \
+			fState->graphics.low, \
+			[&](const kit::Canvas& canvas, uint32_t color) { return body; })); \
 	} while (false)
 
 
@@ -338,9 +340,10 @@ BView::DrawString(const char* string)
 	float advance = 0;
 	if (fState->window != NULL) {
 		kit::WindowPort& port = kit::PortOf(fState->window);
+		kit::IntRect touched;
 		advance = kit::AppFonts().DrawString(port.CanvasFor(this), graphics.pen.x,
-			graphics.pen.y, string, length, graphics.fontSize, Pack(graphics.high));
-		port.SetDirty();
+			graphics.pen.y, string, length, graphics.fontSize, Pack(graphics.high), &touched);
+		port.AddDamage(touched);
 	} else {
 		advance = kit::AppFonts().StringWidth(string, length, graphics.fontSize);
 	}

@@ -64,6 +64,7 @@ MessageFromEvent(const InputEvent& event)
 		case InputEvent::kKeyUp: what = B_KEY_UP; break;
 		case InputEvent::kCloseRequested: what = B_QUIT_REQUESTED; break;
 		case InputEvent::kActivated: what = B_WINDOW_ACTIVATED; break;
+		case InputEvent::kMinimized: what = B_MINIMIZE; break;
 	}
 	auto message = std::make_unique<BMessage>(what);
 	bigtime_t when = event.when != 0 ? event.when : system_time();
@@ -98,6 +99,10 @@ MessageFromEvent(const InputEvent& event)
 			message->AddInt64("when", when);
 			message->AddBool("active", event.active);
 			break;
+		case InputEvent::kMinimized:
+			message->AddInt64("when", when);
+			message->AddBool("minimize", event.minimized);
+			break;
 		case InputEvent::kCloseRequested:
 			break;
 	}
@@ -116,7 +121,9 @@ EventFromMessage(const BMessage& message)
 		case B_MOUSE_UP: event.kind = InputEvent::kMouseUp; break;
 		case B_KEY_DOWN: event.kind = InputEvent::kKeyDown; break;
 		case B_KEY_UP: event.kind = InputEvent::kKeyUp; break;
+		case B_WINDOW_ACTIVATED: event.kind = InputEvent::kActivated; break;
 	}
+	message.FindBool("active", &event.active);
 	BPoint where;
 	if (message.FindPoint("where", &where) == B_OK) {
 		event.x = where.x;
@@ -161,6 +168,7 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 	int32 width = std::max(int32(fFrame.right - fFrame.left) + 1, int32(1));
 	int32 height = std::max(int32(fFrame.bottom - fFrame.top) + 1, int32(1));
 	fFrameBuffer = Surface(width, height, 0xffffffff);
+	fDamage.SetBounds(fFrameBuffer.Bounds());
 
 	AppContext* context = AppContext::Current();
 	std::string error = "no application object";
@@ -264,6 +272,9 @@ WindowPort::Show()
 	if (--fHideLevel != 0)
 		return false;
 	fDisplayWindow->Show();
+	// Shown is put in front with the keyboard, as far as the window knows until the display
+	// says otherwise.
+	fActive = true;
 	if (IsStarted())
 		return false;
 	// The platform paints a window when it first appears.
@@ -592,10 +603,12 @@ WindowPort::_Loop()
 			bigtime_t missed = (now - fPulseDeadline) / fPulseRate;
 			fPulseDeadline += (missed + 1) * fPulseRate;
 			lock.unlock();
+			// As a message, so that a window's DispatchMessage sees its pulses too.
+			BMessage pulse(B_PULSE);
 			fWindow->Lock();
-			PulseViews();
+			_Dispatch(&pulse, fWindow);
 			fWindow->Unlock();
-			if (fDirty)
+			if (!fDamage.IsEmpty())
 				_Present();
 			lock.lock();
 			continue;
@@ -632,7 +645,7 @@ WindowPort::_HandleItem(LooperQueue::Item& item)
 			fWindow->Lock();
 			(*task->function)();
 			fWindow->Unlock();
-			if (fDirty)
+			if (!fDamage.IsEmpty())
 				_Present();
 			task->done.set_value();
 			return;
@@ -655,7 +668,7 @@ WindowPort::_HandleItem(LooperQueue::Item& item)
 	fWindow->Lock();
 	_Dispatch(message, item.target);
 	fWindow->Unlock();
-	if (fDirty)
+	if (!fDamage.IsEmpty())
 		_Present();
 }
 
@@ -678,6 +691,8 @@ WindowPort::_HandleUpdates()
 			continue;
 		ViewState& state = StateOf(view);
 		Canvas canvas = CanvasFor(view);
+		// An update repaints the whole view, whatever its Draw() touches.
+		fDamage.Add(canvas.clip);
 		if (state.viewColor != B_TRANSPARENT_COLOR) {
 			BRect bounds = view->Bounds();
 			FillRect(canvas, bounds.left, bounds.top, bounds.right, bounds.bottom,
@@ -734,13 +749,12 @@ WindowPort::FrameBuffer()
 Canvas
 WindowPort::CanvasFor(const BView* view)
 {
+	const ViewState& state = StateOf(view);
 	Canvas canvas;
 	canvas.surface = &fFrameBuffer;
-	BRect frame = view->Frame();
-	canvas.originX = int32_t(roundf(frame.left));
-	canvas.originY = int32_t(roundf(frame.top));
-	canvas.clip = IntRect{canvas.originX, canvas.originY, int32_t(roundf(frame.right)),
-		int32_t(roundf(frame.bottom))}.Intersect(fFrameBuffer.Bounds());
+	canvas.originX = state.originX;
+	canvas.originY = state.originY;
+	canvas.clip = state.pixelFrame.Intersect(fFrameBuffer.Bounds());
 	return canvas;
 }
 
@@ -762,23 +776,52 @@ WindowPort::RemoveInputFilter(InputFilter* filter)
 void
 WindowPort::AddOverlay(const Overlay* overlay)
 {
-	fOverlays.push_back(overlay);
-	fDirty = true;
+	ShownOverlay shown;
+	shown.overlay = overlay;
+	shown.at = _OverlayArea(*overlay);
+	fOverlays.push_back(shown);
+	fDamage.Add(shown.at);
 }
 
 
 void
 WindowPort::RemoveOverlay(const Overlay* overlay)
 {
-	std::erase(fOverlays, overlay);
-	fDirty = true;
+	for (auto it = fOverlays.begin(); it != fOverlays.end();) {
+		if (it->overlay == overlay) {
+			fDamage.Add(it->at);
+			it = fOverlays.erase(it);
+		} else {
+			++it;
+		}
+	}
+}
+
+
+void
+WindowPort::DamageOverlay(const Overlay* overlay)
+{
+	for (ShownOverlay& shown : fOverlays) {
+		if (shown.overlay != overlay)
+			continue;
+		fDamage.Add(shown.at);
+		shown.at = _OverlayArea(*overlay);
+		fDamage.Add(shown.at);
+	}
+}
+
+
+void
+WindowPort::AddDamage(const IntRect& rect)
+{
+	fDamage.Add(rect);
 }
 
 
 void
 WindowPort::SetDirty()
 {
-	fDirty = true;
+	fDamage.AddAll();
 }
 
 
@@ -792,7 +835,6 @@ WindowPort::PresentNow()
 void
 WindowPort::PresentAndWait()
 {
-	fDirty = false;
 	if (!fDisplayWindow)
 		return;
 	_Present();
@@ -805,36 +847,114 @@ WindowPort::PresentAndWait()
 }
 
 
-void
-WindowPort::_Present()
+IntRect
+WindowPort::_OverlayArea(const Overlay& overlay) const
 {
-	fDirty = false;
-	if (!fDisplayWindow)
-		return;
-	if (fOverlays.empty()) {
-		fLastSerial = fDisplayWindow->Present(fFrameBuffer);
-		return;
+	if (overlay.surface == nullptr)
+		return IntRect{};
+	return IntRect{overlay.x, overlay.y, overlay.x + overlay.surface->Width() - 1,
+		overlay.y + overlay.surface->Height() - 1}.Intersect(fFrameBuffer.Bounds());
+}
+
+
+// The frame buffer's pixels of the rectangle with the overlays over them, into fComposed.
+void
+WindowPort::_ComposeOverlays(const IntRect& rect)
+{
+	for (int32_t y = rect.top; y <= rect.bottom; y++) {
+		std::memcpy(fComposed.Row(y) + rect.left, fFrameBuffer.Row(y) + rect.left,
+			size_t(rect.Width()) * sizeof(uint32_t));
 	}
-	fComposed = fFrameBuffer;
-	IntRect bounds = fComposed.Bounds();
-	for (const Overlay* overlay : fOverlays) {
-		const Surface* source = overlay->surface;
-		if (source == nullptr)
-			continue;
-		IntRect area = IntRect{overlay->x, overlay->y, overlay->x + source->Width() - 1,
-			overlay->y + source->Height() - 1}.Intersect(bounds);
+	for (const ShownOverlay& shown : fOverlays) {
+		const Overlay& overlay = *shown.overlay;
+		const IntRect area = _OverlayArea(overlay).Intersect(rect);
 		for (int32_t y = area.top; y <= area.bottom; y++) {
-			const uint32_t* from = source->Row(y - overlay->y);
+			const uint32_t* from = overlay.surface->Row(y - overlay.y);
 			uint32_t* to = fComposed.Row(y);
 			for (int32_t x = area.left; x <= area.right; x++) {
-				uint32_t pixel = from[x - overlay->x];
+				uint32_t pixel = from[x - overlay.x];
 				// Overlays are opaque where they draw; alpha 0 leaves the frame beneath.
 				if ((pixel >> 24) != 0)
 					to[x] = pixel | 0xff000000;
 			}
 		}
 	}
-	fLastSerial = fDisplayWindow->Present(fComposed);
+}
+
+
+// Hands over what changed since the last time: the damaged rectangles of the frame buffer, or
+// of the frame buffer with the overlays over it while there are any.
+void
+WindowPort::_Present()
+{
+	if (!fDisplayWindow) {
+		fDamage.Clear();
+		return;
+	}
+	fHanded = fDamage.Rects();
+	fDamage.Clear();
+	if (fOverlays.empty()) {
+		fComposedCurrent = false;
+		fLastSerial = fDisplayWindow->Present(fFrameBuffer, fHanded);
+		return;
+	}
+	if (!fComposedCurrent) {
+		fComposed = fFrameBuffer;
+		fComposedCurrent = true;
+	}
+	for (const IntRect& rect : fHanded)
+		_ComposeOverlays(rect);
+	fLastSerial = fDisplayWindow->Present(fComposed, fHanded);
+}
+
+
+// #pragma mark - Focus and minimising
+
+
+bool
+WindowPort::SetActive(bool active)
+{
+	if (fActive == active)
+		return false;
+	fActive = active;
+	return true;
+}
+
+
+bool
+WindowPort::IsActive() const
+{
+	return fActive;
+}
+
+
+void
+WindowPort::NoteDisplayMinimized(bool minimized)
+{
+	fDisplayMinimized = minimized;
+}
+
+
+// The display is asked only when it is not already there, so the hook called for what the
+// user did does not ask for it again.
+bool
+WindowPort::SetMinimized(bool minimize)
+{
+	if (fMinimized == minimize)
+		return false;
+	fMinimized = minimize;
+	if (fDisplayMinimized != minimize) {
+		fDisplayMinimized = minimize;
+		fDisplayWindow->Minimize(minimize);
+	}
+	return true;
+}
+
+
+bool
+WindowPort::IsMinimized() const
+{
+	return fMinimized;
 }
 
 
@@ -869,11 +989,13 @@ WindowPort::IsBlockedByModal() const
 
 
 // Input is dropped while a modal window blocks this one: on arrival, and again on the window
-// thread for what was queued before the modal window opened.
+// thread for what was queued before the modal window opened. So is the focus moving to and
+// fro: the blocked window's own alert takes it and hands it back when it closes, which is not
+// the window losing it. Being minimised or restored is kept, as it lasts beyond the alert.
 void
 WindowPort::HandleInput(const InputEvent& event)
 {
-	if (event.kind != InputEvent::kActivated && IsBlockedByModal())
+	if (event.kind != InputEvent::kMinimized && IsBlockedByModal())
 		return;
 	fQueue.Post(MessageFromEvent(event));
 }
@@ -943,6 +1065,7 @@ WindowPort::RouteToViews(const InputEvent& event)
 			break;
 		case InputEvent::kCloseRequested:
 		case InputEvent::kActivated:
+		case InputEvent::kMinimized:
 			break;
 	}
 }

@@ -12,6 +12,7 @@
 #include "app/LooperQueue.h"
 #include "app/WindowRegistry.h"
 #include "display/Display.h"
+#include "render/Damage.h"
 #include "render/Surface.h"
 
 #include <Rect.h>
@@ -114,16 +115,32 @@ public:
 	void AddInputFilter(InputFilter* filter);
 	void RemoveInputFilter(InputFilter* filter);
 
-	// Overlays are composed, in the order added, into each presented frame.
+	// Overlays are composed, in the order added, into each presented frame. Adding or
+	// removing one damages where it lies; DamageOverlay() after its pixels, place or size
+	// changed damages where it was and where it is.
 	void AddOverlay(const Overlay* overlay);
 	void RemoveOverlay(const Overlay* overlay);
+	void DamageOverlay(const Overlay* overlay);
 
-	// Marks the frame as changed; the window presents it once the current message is done.
+	// Marks those frame pixels (window coordinates) as changed; the window hands them over
+	// once the current message is done.
+	void AddDamage(const IntRect& rect);
+	// Marks the whole frame as changed.
 	void SetDirty();
-	// Presents the frame now and returns once it is on the screen.
+	// Hands over what changed now and returns once it is on the screen.
 	void PresentAndWait();
-	// Presents the frame now without waiting.
+	// Hands over what changed now without waiting.
 	void PresentNow();
+
+	// What the window's hooks were last told of the keyboard focus; SetActive() says whether
+	// it changed. Window thread.
+	bool SetActive(bool active);
+	bool IsActive() const;
+	// Minimised by the user (as the display reports it) or by the program; SetMinimized()
+	// asks the display only when it is not there already, and says whether it changed.
+	void NoteDisplayMinimized(bool minimized);
+	bool SetMinimized(bool minimize);
+	bool IsMinimized() const;
 
 	// While a modal window (an alert) blocks this one, input to it is dropped. Any thread.
 	void BeginModal();
@@ -162,6 +179,8 @@ private:
 	void _Loop();
 	void _HandleUpdates();
 	void _Present();
+	IntRect _OverlayArea(const Overlay& overlay) const;
+	void _ComposeOverlays(const IntRect& rect);
 	void _HandleItem(LooperQueue::Item& item);
 	void _RequestQuit(bool force);
 	// The one way a window ends, on its own thread or (never started) on the caller's:
@@ -176,7 +195,8 @@ private:
 	std::shared_ptr<Display> fDisplay;
 	std::unique_ptr<DisplayWindow> fDisplayWindow;
 	Surface fFrameBuffer;
-	Surface fComposed;  // frame buffer + overlays, when there are overlays
+	Surface fComposed;  // frame buffer + overlays, while there are overlays
+	bool fComposedCurrent = false;  // fComposed matches the frame buffer outside the damage
 	BRect fFrame;
 	std::string fTitle;
 	window_type fType;
@@ -188,10 +208,19 @@ private:
 	BView* fLastMouseView = nullptr;
 	BMenuBar* fKeyMenuBar = nullptr;
 	std::vector<InputFilter*> fFilters;
-	std::vector<const Overlay*> fOverlays;
-	bool fDirty = false;
+	struct ShownOverlay {
+		const Overlay* overlay = nullptr;
+		IntRect at;  // where it was composed last, in window pixels
+	};
+	std::vector<ShownOverlay> fOverlays;
+	// What drawing touched since the last hand-over, in window pixels.
+	Damage fDamage;
+	std::vector<IntRect> fHanded;  // kept, so that a hand-over does not allocate
 	uint64_t fLastSerial = 0;
 	std::atomic<int32> fHideLevel{1};
+	bool fActive = false;
+	bool fMinimized = false;
+	bool fDisplayMinimized = false;
 
 	// Guarded by fQueue.Mutex().
 	bool fStarted = false;

@@ -6,6 +6,8 @@
 // the face lacks (they draw the missing-glyph box), colour or bitmap-only fonts.
 #include "render/FontEngine.h"
 
+#include "render/Damage.h"
+
 #include "render/Rasterizer.h"
 
 #include <fontconfig/fontconfig.h>
@@ -291,7 +293,7 @@ float FontEngine::StringWidth(const char* utf8, int32_t length, float size)
 }
 
 float FontEngine::DrawString(const Canvas& canvas, float x, float y, const char* utf8,
-	int32_t length, float size, uint32_t color)
+	int32_t length, float size, uint32_t color, IntRect* touched)
 {
 	if (std::isnan(x) || std::isnan(y) || std::fabs(x) > 1e8f || std::fabs(y) > 1e8f)
 		return StringWidth(utf8, length, size);
@@ -305,8 +307,10 @@ float FontEngine::DrawString(const Canvas& canvas, float x, float y, const char*
 		// Each glyph's origin is rounded on its own, from the unrounded pen, so the text
 		// keeps its width wherever a fractional start puts it.
 		const int32_t originX = int32_t(std::floor(x + pen + 0.5f));
-		BlendMask(canvas, originX + glyph.left, baseline - glyph.top + 1, glyph.coverage.data(),
-			glyph.width, glyph.rows, glyph.width, color);
+		const IntRect drawn = BlendMask(canvas, originX + glyph.left, baseline - glyph.top + 1,
+			glyph.coverage.data(), glyph.width, glyph.rows, glyph.width, color);
+		if (touched != nullptr)
+			*touched = Union(*touched, drawn);
 	});
 }
 

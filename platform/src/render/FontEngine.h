@@ -27,9 +27,10 @@ public:
 	// advances, which DrawString moves by too. A negative length reads up to the NUL.
 	float StringWidth(const char* utf8, int32_t length, float size);
 	// Draws the string with its baseline starting at (x, y) in view coordinates; returns the
-	// advance, so the pen can move past the text.
+	// advance, so the pen can move past the text. The surface pixels it may have changed are
+	// added to *touched when given.
 	float DrawString(const Canvas& canvas, float x, float y, const char* utf8, int32_t length,
-		float size, uint32_t color);
+		float size, uint32_t color, IntRect* touched = nullptr);
 	// Ascent and descent at the size, in pixels, positive.
 	void GetHeight(float size, float* ascent, float* descent, float* leading);
 

@@ -94,28 +94,42 @@ inline void ClippedSpan(Surface* surface, const IntRect& area, int64_t y, int64_
 		Span(surface, y, x0, x1, color);
 }
 
-void FillBox(Surface* surface, const IntRect& area, int64_t l, int64_t t, int64_t r, int64_t b,
-	uint32_t color)
+// The box [l, r] x [t, b] clipped to the area, as a rectangle (empty when nothing is left).
+IntRect ClippedBox(const IntRect& area, int64_t l, int64_t t, int64_t r, int64_t b)
 {
 	l = std::max<int64_t>(l, area.left);
 	t = std::max<int64_t>(t, area.top);
 	r = std::min<int64_t>(r, area.right);
 	b = std::min<int64_t>(b, area.bottom);
 	if (l > r || t > b)
-		return;
+		return IntRect{};
+	return IntRect{int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
+}
+
+IntRect FillBox(Surface* surface, const IntRect& area, int64_t l, int64_t t, int64_t r,
+	int64_t b, uint32_t color)
+{
+	const IntRect box = ClippedBox(area, l, t, r, b);
+	if (box.IsEmpty())
+		return box;
+	l = box.left;
+	t = box.top;
+	r = box.right;
+	b = box.bottom;
 	const int64_t width = r - l + 1;
 	const size_t stride = size_t(surface->Width());
 	uint32_t* row = surface->Row(int32_t(t)) + l;
 	if (width <= kShortRun) {
 		for (int64_t y = t; y <= b; y++, row += stride)
 			FillRun(row, width, color);
-		return;
+		return box;
 	}
 	// Wide boxes: later rows copy the first, as a block copy outruns filling long runs anew.
 	FillRun(row, width, color);
 	const uint32_t* first = row;
 	for (int64_t y = t + 1; y <= b; y++)
 		std::copy_n(first, size_t(width), row += stride);
+	return box;
 }
 
 // Half-widths of an ellipse's rows: the pixel (cx + dx, cy + dy) lies inside when its centre
@@ -256,29 +270,30 @@ bool EllipseGeometry(const Canvas& canvas, float cx, float cy, float rx, float r
 
 }  // namespace
 
-void FillRect(const Canvas& canvas, float left, float top, float right, float bottom,
+IntRect FillRect(const Canvas& canvas, float left, float top, float right, float bottom,
 	uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty())
-		return;
+		return IntRect{};
 	int64_t l, t, r, b;
 	if (!PointsToPixels(canvas, left, top, right, bottom, &l, &t, &r, &b))
-		return;
-	FillBox(canvas.surface, area, l, t, r, b, Opaque(color));
+		return IntRect{};
+	return FillBox(canvas.surface, area, l, t, r, b, Opaque(color));
 }
 
-void StrokeRect(const Canvas& canvas, float left, float top, float right, float bottom,
+IntRect StrokeRect(const Canvas& canvas, float left, float top, float right, float bottom,
 	uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty())
-		return;
+		return IntRect{};
 	int64_t l, t, r, b;
 	if (!PointsToPixels(canvas, left, top, right, bottom, &l, &t, &r, &b))
-		return;
+		return IntRect{};
 	if (l > r || t > b)
-		return;
+		return IntRect{};
+	const IntRect touched = ClippedBox(area, l, t, r, b);
 	color = Opaque(color);
 	Surface* surface = canvas.surface;
 	if (l >= area.left && r <= area.right && t >= area.top && b <= area.bottom) {
@@ -290,7 +305,7 @@ void StrokeRect(const Canvas& canvas, float left, float top, float right, float 
 			row[l] = color;
 			row[r] = color;
 		}
-		return;
+		return touched;
 	}
 	FillBox(surface, area, l, t, r, t, color);
 	FillBox(surface, area, l, b, r, b, color);
@@ -299,25 +314,29 @@ void StrokeRect(const Canvas& canvas, float left, float top, float right, float 
 		FillBox(surface, area, l, t + 1, l, b - 1, color);
 		FillBox(surface, area, r, t + 1, r, b - 1, color);
 	}
+	return touched;
 }
 
-void StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1, uint32_t color)
+IntRect StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1,
+	uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty())
-		return;
+		return IntRect{};
 	int64_t ax, ay, bx, by;
 	if (!PointsToPixels(canvas, x0, y0, x1, y1, &ax, &ay, &bx, &by))
-		return;
+		return IntRect{};
 	color = Opaque(color);
 	Surface* surface = canvas.surface;
+	const IntRect touched
+		= ClippedBox(area, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
 	if (ay == by) {
 		ClippedSpan(surface, area, ay, std::min(ax, bx), std::max(ax, bx), color);
-		return;
+		return touched;
 	}
 	if (ax == bx) {
 		FillBox(surface, area, ax, std::min(ay, by), ax, std::max(ay, by), color);
-		return;
+		return touched;
 	}
 	const bool xMajor = std::llabs(bx - ax) >= std::llabs(by - ay);
 	// Always walk from the end with the smaller major coordinate, so that a line and its
@@ -345,34 +364,37 @@ void StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1, ui
 		if (px >= area.left && px <= area.right && py >= area.top && py <= area.bottom)
 			surface->SetPixel(int32_t(px), int32_t(py), color);
 	}
+	return touched;
 }
 
-void FillEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry, uint32_t color)
+IntRect FillEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
+	uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty())
-		return;
+		return IntRect{};
 	int64_t x, y, irx, iry;
 	if (!EllipseGeometry(canvas, cx, cy, rx, ry, &x, &y, &irx, &iry))
-		return;
+		return IntRect{};
 	color = Opaque(color);
 	EllipseRows(irx, iry).ForEachRow(y, area, [&](int64_t py, int64_t, int64_t w) {
 		ClippedSpan(canvas.surface, area, py, x - w, x + w, color);
 	});
+	return ClippedBox(area, x - irx, y - iry, x + irx, y + iry);
 }
 
 // The outline is the fill less the fill one pixel smaller all round. It therefore lies
 // inside the fill, is closed, and a fill of radius r - 1 drawn after it covers the rest of
 // the fill of radius r without a gap: the game shades its circle that way.
-void StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
+IntRect StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
 	uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty())
-		return;
+		return IntRect{};
 	int64_t x, y, irx, iry;
 	if (!EllipseGeometry(canvas, cx, cy, rx, ry, &x, &y, &irx, &iry))
-		return;
+		return IntRect{};
 	color = Opaque(color);
 	const bool hollow = irx >= 1 && iry >= 1;
 	const EllipseRows inner(hollow ? irx - 1 : 0, hollow ? iry - 1 : 0);
@@ -390,14 +412,15 @@ void StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
 		ClippedSpan(canvas.surface, area, py, x - wo, x - innerW - 1, color);
 		ClippedSpan(canvas.surface, area, py, x + innerW + 1, x + wo, color);
 	});
+	return ClippedBox(area, x - irx, y - iry, x + irx, y + iry);
 }
 
-void BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask, int32_t width,
-	int32_t height, int32_t rowBytes, uint32_t color)
+IntRect BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask,
+	int32_t width, int32_t height, int32_t rowBytes, uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty() || mask == nullptr || width <= 0 || height <= 0)
-		return;
+		return IntRect{};
 	const int64_t left = int64_t(x) + canvas.originX;
 	const int64_t top = int64_t(y) + canvas.originY;
 	const int64_t x0 = std::max<int64_t>(left, area.left);
@@ -405,7 +428,7 @@ void BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask, 
 	const int64_t x1 = std::min<int64_t>(left + width - 1, area.right);
 	const int64_t y1 = std::min<int64_t>(top + height - 1, area.bottom);
 	if (x0 > x1 || y0 > y1)
-		return;
+		return IntRect{};
 	// dst + (src - dst) * a / 255 rounded equals (dst * (255 - a) + src * a + 127) / 255, as
 	// 255 is odd and no quotient ends in a half. Two channels are mixed at once, one in each
 	// 16-bit lane; no lane exceeds 65152 + 255, below the 65535 where the division trick fails.
@@ -432,6 +455,7 @@ void BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask, 
 			pixel = rb | (ag << 8);
 		}
 	}
+	return IntRect{int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1)};
 }
 
 }  // namespace kit

@@ -2,8 +2,11 @@
 //
 // Supports: X11 and Wayland (any other video driver counts as no display); several windows
 // with input routed to each; integer scaling on large screens, nearest-neighbour, pointer
-// positions scaled back; accelerated rendering with the software renderer as fallback; window
-// icons; modal windows kept in front of the last plain window; an idle loop that sleeps in
+// positions scaled back; frames through the window surface without GL on X11, else through a
+// renderer (accelerated, or SDL's software one), only the changed rectangles either way, and
+// exposed windows repainted from the last frame; window icons; modal windows kept in front of
+// the last plain window, as dialogs transient for it, centred on it at its scale; the
+// system's minimising and hiding told to the window; an idle loop that sleeps in
 // SDL_WaitEvent.
 // Not yet: resizable windows and zoom, B_NOT_CLOSABLE (the close box always shows), the mouse
 // wheel and the fourth and fifth buttons, input methods that compose text without a key press
@@ -54,6 +57,12 @@ bool SdlDisplay::Open(std::string* error)
 	// A tile game has no business keeping the screen awake or turning the compositor off.
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 	SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+	if (!ReadPresentPath(std::getenv("MORVAX_PRESENT"), &fPath, error))
+		return false;
+	// The window surface is the window's own framebuffer, not a texture that SDL would draw
+	// through a GL renderer; SDL reads this once, when it makes its first window surface.
+	if (fPath != PresentPath::kRenderer)
+		SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
 	// SDL would quietly fall back to a console or an off-screen driver and then wait for input
 	// that never comes, so only X11 and Wayland are tried.
@@ -214,30 +223,54 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 		SDL_GetDisplayBounds(screen, &usable);
 	ScreenRect area{usable.x, usable.y, usable.w, usable.h};
 	int32 scale = ScaleFor(spec.width, spec.height, area);
+	auto owner = spec.modal ? fWindows.find(fOwnerID) : fWindows.end();
+	// An alert's pixels are as large as its window's, where the screen has room for them.
+	if (owner != fWindows.end())
+		scale = std::min(scale, owner->second.scale);
 	int32 width = spec.width * scale;
 	int32 height = spec.height * scale;
 	int x = SDL_WINDOWPOS_CENTERED_DISPLAY(screen);
 	int y = SDL_WINDOWPOS_CENTERED_DISPLAY(screen);
-	if (FitsAt(spec.left, spec.top, width, height, area)) {
+	if (owner != fWindows.end()) {
+		// An alert goes over the middle of the window it belongs to, wherever that window
+		// ended up on the screen and at whatever scale.
+		int ownerX = 0, ownerY = 0, ownerWidth = 0, ownerHeight = 0;
+		SDL_GetWindowPosition(owner->second.window, &ownerX, &ownerY);
+		SDL_GetWindowSize(owner->second.window, &ownerWidth, &ownerHeight);
+		x = ownerX + (ownerWidth - width) / 2;
+		y = ownerY + (ownerHeight - height) / 2;
+		x = std::max(area.x, std::min(x, area.x + area.width - width));
+		y = std::max(area.y, std::min(y, area.y + area.height - height));
+	} else if (FitsAt(spec.left, spec.top, width, height, area)) {
 		x = spec.left;
 		y = spec.top;
 	}
 
+	// The window manager learns at creation that an alert is a dialog, so that it decorates
+	// and places it as one. The hint is read whenever the window is made, and the renderer
+	// may make it again for its own needs, so it stands until the renderer is there.
+	if (spec.modal)
+		SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
 	SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), x, y, width, height,
 		SDL_WINDOW_HIDDEN);
 	if (window == nullptr) {
+		if (spec.modal)
+			SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
 		*error = std::string("cannot create a window: ") + SDL_GetError();
 		return 0;
 	}
-	auto presenter = std::make_unique<SdlPresenter>();
-	if (!presenter->Open(window, error)) {
+	std::unique_ptr<SdlPresenter> presenter
+		= OpenPresenter(window, scale, fPath, SDL_GetCurrentVideoDriver(), error);
+	if (spec.modal)
+		SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
+	if (presenter == nullptr) {
 		SDL_DestroyWindow(window);
 		return 0;
 	}
 
 	uint32_t id = SDL_GetWindowID(window);
 	if (spec.modal) {
-		auto owner = fWindows.find(fOwnerID);
+		// Transient for its window: kept in front of it and minimised with it.
 		if (owner != fWindows.end())
 			SDL_SetWindowModalFor(window, owner->second.window);
 	} else {
@@ -282,21 +315,26 @@ void SdlDisplay::PresentNative(uint32_t id)
 	if (found == fWindows.end())
 		return;
 	NativeWindow& native = found->second;
-	uint64_t serial;
-	{
-		std::lock_guard<std::mutex> guard(native.state->lock);
-		if (!native.state->hasPending)
-			return;
-		std::swap(native.frame, native.state->pending);
-		native.state->hasPending = false;
-		serial = native.state->lastSerial;
-	}
-	native.presenter->Upload(native.frame);
-	native.presenter->Render();
+	SdlWindowState& state = *native.state;
+	// The copy to the screen is of the changed rectangles only, so it is done with the frame
+	// held rather than with a copy of it.
+	std::lock_guard<std::mutex> guard(state.lock);
+	if (!state.hasPending)
+		return;
+	native.changed = state.damage.Rects();
+	state.damage.Clear();
+	state.hasPending = false;
+	native.presenter->Present(state.kept, native.changed);
+	if (state.lastSerial > state.presentedSerial)
+		state.presentedSerial = state.lastSerial;
+	state.presentedCondition.notify_all();
+}
+
+void SdlDisplay::_Repaint(NativeWindow& native)
+{
 	std::lock_guard<std::mutex> guard(native.state->lock);
-	if (serial > native.state->presentedSerial)
-		native.state->presentedSerial = serial;
-	native.state->presentedCondition.notify_all();
+	// Before the first frame, the white a new window shows.
+	native.presenter->Repaint(native.state->kept);
 }
 
 void SdlDisplay::ShowNative(uint32_t id, bool show)
@@ -304,9 +342,10 @@ void SdlDisplay::ShowNative(uint32_t id, bool show)
 	auto found = fWindows.find(id);
 	if (found == fWindows.end())
 		return;
+	found->second.shown = show;
 	if (show) {
 		SDL_ShowWindow(found->second.window);
-		found->second.presenter->Render();
+		_Repaint(found->second);
 		// An alert takes the keyboard from the window it blocks, window manager or not.
 		if (found->second.modal) {
 			SDL_RaiseWindow(found->second.window);
@@ -320,8 +359,23 @@ void SdlDisplay::ShowNative(uint32_t id, bool show)
 void SdlDisplay::RaiseNative(uint32_t id)
 {
 	auto found = fWindows.find(id);
-	if (found != fWindows.end())
-		SDL_RaiseWindow(found->second.window);
+	if (found == fWindows.end())
+		return;
+	// A minimised window is put back first: raising alone leaves it in the task bar.
+	if ((SDL_GetWindowFlags(found->second.window) & SDL_WINDOW_MINIMIZED) != 0)
+		SDL_RestoreWindow(found->second.window);
+	SDL_RaiseWindow(found->second.window);
+}
+
+void SdlDisplay::MinimizeNative(uint32_t id, bool minimize)
+{
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	if (minimize)
+		SDL_MinimizeWindow(found->second.window);
+	else
+		SDL_RestoreWindow(found->second.window);
 }
 
 void SdlDisplay::SetIconNative(uint32_t id, const Surface& icon)
@@ -441,10 +495,18 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 			auto found = fWindows.find(event.motion.windowID);
 			if (found == fWindows.end())
 				break;
+			int32 x = event.motion.x;
+			int32 y = event.motion.y;
+			if (_LeavesNext(event.motion.windowID)) {
+				int width = 0;
+				int height = 0;
+				SDL_GetWindowSize(found->second.window, &width, &height);
+				PastTheEdge(&x, &y, width, height);
+			}
 			InputEvent input;
 			input.kind = InputEvent::kMouseMoved;
-			input.x = float(event.motion.x) / float(found->second.scale);
-			input.y = float(event.motion.y) / float(found->second.scale);
+			input.x = float(x) / float(found->second.scale);
+			input.y = float(y) / float(found->second.scale);
 			input.buttons = fButtons;
 			input.modifiers = TranslateModifiers(Uint16(SDL_GetModState()));
 			_Deliver(event.motion.windowID, input);
@@ -487,6 +549,21 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 	}
 }
 
+bool SdlDisplay::_LeavesNext(uint32_t id)
+{
+	// SDL reports the pointer leaving as a motion to where it left, then the leave itself;
+	// a wake-up pushed from another thread may come between them.
+	SDL_Event next[4];
+	int count = SDL_PeepEvents(next, 4, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+	for (int i = 0; i < count; i++) {
+		if (next[i].type == fLink->eventType)
+			continue;
+		return next[i].type == SDL_WINDOWEVENT && next[i].window.event == SDL_WINDOWEVENT_LEAVE
+			&& next[i].window.windowID == id;
+	}
+	return false;
+}
+
 void SdlDisplay::_DispatchWindowEvent(const SDL_WindowEvent& event)
 {
 	auto found = fWindows.find(event.windowID);
@@ -496,7 +573,36 @@ void SdlDisplay::_DispatchWindowEvent(const SDL_WindowEvent& event)
 	switch (event.event) {
 		case SDL_WINDOWEVENT_SHOWN:
 		case SDL_WINDOWEVENT_EXPOSED:
-			found->second.presenter->Render();
+			_Repaint(found->second);
+			// Mapped again after the system had hidden it: back from being minimised.
+			if (event.event == SDL_WINDOWEVENT_SHOWN && found->second.shown) {
+				input.kind = InputEvent::kMinimized;
+				input.minimized = false;
+				_Deliver(event.windowID, input);
+			}
+			break;
+		case SDL_WINDOWEVENT_MINIMIZED:
+			input.kind = InputEvent::kMinimized;
+			input.minimized = true;
+			_Deliver(event.windowID, input);
+			break;
+		case SDL_WINDOWEVENT_RESTORED:
+			_Repaint(found->second);
+			input.kind = InputEvent::kMinimized;
+			input.minimized = false;
+			_Deliver(event.windowID, input);
+			break;
+		case SDL_WINDOWEVENT_SIZE_CHANGED:
+			_Repaint(found->second);
+			break;
+		case SDL_WINDOWEVENT_HIDDEN:
+			// Hidden by the system rather than by the kit (a window manager that unmaps what
+			// it minimises, or one that hides it some other way): as good as minimised.
+			if (found->second.shown) {
+				input.kind = InputEvent::kMinimized;
+				input.minimized = true;
+				_Deliver(event.windowID, input);
+			}
 			break;
 		case SDL_WINDOWEVENT_CLOSE:
 			input.kind = InputEvent::kCloseRequested;

@@ -4,6 +4,7 @@
 
 #include "display/Display.h"
 #include "sdl/SdlClock.h"
+#include "sdl/SdlPresenter.h"
 
 #include <cstdint>
 #include <map>
@@ -20,7 +21,6 @@ struct SDL_WindowEvent;
 
 namespace kit {
 
-class SdlPresenter;
 struct SdlLink;
 struct SdlWindowState;
 
@@ -55,6 +55,7 @@ public:
 	void PresentNative(uint32_t id);
 	void ShowNative(uint32_t id, bool show);
 	void RaiseNative(uint32_t id);
+	void MinimizeNative(uint32_t id, bool minimize);
 	void SetIconNative(uint32_t id, const Surface& icon);
 
 private:
@@ -68,9 +69,10 @@ private:
 		SDL_Window* window = nullptr;
 		std::unique_ptr<SdlPresenter> presenter;
 		std::shared_ptr<SdlWindowState> state;
-		Surface frame;  // swapped with the pending one, so neither side reallocates
+		std::vector<IntRect> changed;  // kept, so that a present does not allocate
 		int32 scale = 1;
 		bool modal = false;
+		bool shown = false;  // as the kit asked; a window hidden otherwise was hidden by the system
 	};
 
 	// A printable key's press waits for its text, which then becomes the one kKeyDown; after a
@@ -78,10 +80,14 @@ private:
 	// dropped.
 	enum class TextState { kNone, kAwaiting, kDropNext };
 
+	// Shows the window's kept frame whole again; nothing is asked of the window's thread.
+	void _Repaint(NativeWindow& native);
 	void _RunTasks();
 	void _WaitForNudge();
 	void _Dispatch(const SDL_Event& event);
 	void _DispatchWindowEvent(const SDL_WindowEvent& event);
+	// Whether the next event is the pointer leaving that window.
+	bool _LeavesNext(uint32_t id);
 	void _DispatchKey(const SDL_KeyboardEvent& event);
 	void _DispatchText(const SDL_TextInputEvent& event);
 	void _Deliver(uint32_t id, InputEvent& event);
@@ -89,6 +95,7 @@ private:
 
 	std::shared_ptr<SdlLink> fLink;
 	SdlClock fClock;
+	PresentPath fPath = PresentPath::kAuto;
 	std::map<uint32_t, NativeWindow> fWindows;
 	uint32_t fOwnerID = 0;  // the last plain window: modal windows stay in front of it
 	uint32 fButtons = 0;

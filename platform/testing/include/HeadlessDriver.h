@@ -3,6 +3,8 @@
 #ifndef KIT_TESTING_HEADLESS_DRIVER_H
 #define KIT_TESTING_HEADLESS_DRIVER_H
 
+#include "render/Surface.h"
+
 #include <InterfaceDefs.h>
 #include <SupportDefs.h>
 
@@ -15,9 +17,6 @@ class BApplication;
 class BWindow;
 
 namespace kit {
-
-class Surface;
-
 namespace testing {
 
 class HeadlessDriver {
@@ -60,6 +59,12 @@ public:
 		int32 key = 0);
 	// The window's close box.
 	void CloseWindow(BWindow* window);
+	// What a window manager tells a window about itself: it has got the keyboard focus or
+	// lost it to another window; the user has minimised it or brought it back.
+	void SetActive(BWindow* window, bool active);
+	void SetMinimized(BWindow* window, bool minimized);
+	// Whether the window has asked the display to minimise it.
+	bool IsMinimizedOnScreen(BWindow* window) const;
 
 	// The pulse clock, in microseconds. AdvanceClock moves through every pulse deadline on the
 	// way, letting the windows go idle after each, as a responsive window would see the time
@@ -83,6 +88,8 @@ public:
 	bool SavePng(BWindow* window, const std::string& path) const;
 	// Number of frames the window has presented so far.
 	uint64 FrameCount(BWindow* window) const;
+	// The rectangles (window pixels) its last frame handed over as changed.
+	std::vector<IntRect> LastChanged(BWindow* window) const;
 
 	struct Impl;
 

@@ -1,8 +1,9 @@
-// Board: the game's rules written afresh for the end-to-end tests, to foretell what a move
-// must leave on the screen from the board read off it just before.
+// Board: the game's rules written afresh for the tests, and boards read from pictures.
 #include "Board.h"
 
 #include <cmath>
+#include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -20,17 +21,51 @@ Board::Board()
 Board
 Board::FromPicture(const std::vector<std::string>& rows)
 {
+	if (rows.size() > size_t(kRows))
+		throw std::invalid_argument("a board picture has at most 14 rows");
 	Board board;
 	int top = kRows - int(rows.size());
 	for (int row = 0; row < int(rows.size()); row++) {
-		for (int x = 0; x < kColumns && x < int(rows[row].size()); x++) {
-			for (int code = 0; code <= kTriangle; code++) {
-				if (rows[row][x] == kLetters[code])
-					board.Set(x, top + row, code);
-			}
+		if (rows[row].size() > size_t(kColumns))
+			throw std::invalid_argument("a board row has 16 cells: " + rows[row]);
+		for (int x = 0; x < int(rows[row].size()); x++) {
+			const char* letter = strchr(kLetters, rows[row][x]);
+			if (letter == nullptr || *letter == '\0')
+				throw std::invalid_argument(std::string("no cell is drawn as '") + rows[row][x]
+					+ "'");
+			board.Set(x, top + row, int(letter - kLetters));
 		}
 	}
 	return board;
+}
+
+
+Board
+Board::FromCells(const int8_t* cells)
+{
+	Board board;
+	memcpy(board.fCells.data(), cells, board.fCells.size());
+	return board;
+}
+
+
+bool
+Board::Fits(const std::vector<std::string>& rows) const
+{
+	if (rows.size() != size_t(kRows))
+		return false;
+	for (int y = 0; y < kRows; y++) {
+		if (rows[y].size() != size_t(kColumns))
+			return false;
+		for (int x = 0; x < kColumns; x++) {
+			char want = rows[y][x];
+			int code = At(x, y);
+			bool block = code >= kSquare && code <= kTriangle;
+			if (want == '#' ? !block : code < 0 || code > kTriangle || kLetters[code] != want)
+				return false;
+		}
+	}
+	return true;
 }
 
 

@@ -1,7 +1,7 @@
-// Board: the game's rules written afresh for the end-to-end tests, to foretell what a move
-// must leave on the screen from the board read off it just before.
-#ifndef MORVAX_E2E_BOARD_H
-#define MORVAX_E2E_BOARD_H
+// Board: the game's rules written afresh for the tests, apart from the game's code, to foretell
+// what a move must leave; and boards written as pictures, one character a cell.
+#ifndef MORVAX_TESTS_BOARD_H
+#define MORVAX_TESTS_BOARD_H
 
 #include <array>
 #include <cstdint>
@@ -16,15 +16,27 @@ public:
 
 	enum Code : int8_t { kEmpty = 0, kSquare = 1, kCircle = 2, kCross = 3, kTriangle = 4 };
 
+	// The cells as the game keeps them: column by column, cell (x, y) at x * 14 + y.
+	typedef std::array<int8_t, kColumns * kRows> Cells;
+
 	Board();
 	// Rows top to bottom, one character a cell: '.' empty, 'S' square, 'C' circle, 'X' cross,
-	// 'T' triangle. Fewer rows than 14 fill the board's bottom; the rows above stay empty.
+	// 'T' triangle. Fewer rows than 14 fill the board's bottom; the rows above stay empty, as
+	// does the right of a row shorter than 16. Anything else is a mistake in the test and
+	// throws std::invalid_argument.
 	static Board FromPicture(const std::vector<std::string>& rows);
+	static Board FromCells(const int8_t* cells);
+	// The board as 14 lines of 16 characters, each line ending in '\n'; '?' for a code that is
+	// no block.
 	std::string Picture() const;
+	// Whether the board fits a picture of 14 rows in which '#' stands for any block.
+	bool Fits(const std::vector<std::string>& rows) const;
 
 	int At(int x, int y) const { return fCells[x * kRows + y]; }
 	void Set(int x, int y, int code) { fCells[x * kRows + y] = int8_t(code); }
+	const Cells& AllCells() const { return fCells; }
 	int CountEmpty() const;
+	int CountBlocks() const { return kColumns * kRows - CountEmpty(); }
 
 	// The cells of the group holding (x, y); none for an empty cell.
 	std::vector<std::pair<int, int>> GroupCells(int x, int y) const;
@@ -51,7 +63,7 @@ public:
 private:
 	void _Settle();
 
-	std::array<int8_t, kColumns * kRows> fCells;
+	Cells fCells;
 };
 
 #endif
