@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "GameFrame.h"
+#include "TempFolder.h"
 #include "XServer.h"
 
 #include <filesystem>
@@ -101,7 +102,8 @@ private:
 	// The folder the game is started from: not its own.
 	std::string _Elsewhere() const;
 
-	std::filesystem::path fFolder;
+	TempFolder fTemp{"morvax-e2e"};
+	std::filesystem::path fFolder = fTemp.Path();
 	std::unique_ptr<XServer> fServer;
 	std::unique_ptr<ChildProcess> fGame;
 	unsigned long fWindow = 0;

@@ -1,6 +1,7 @@
 // Single launch: one instance per executable file and display, asked to come forward by later
 // starts; a holder with no window, or none that answers, does not stop them.
 #include "app/SingleLaunch.h"
+#include "ChildProcess.h"
 #include "display/DisplayKey.h"
 #include "TempFolder.h"
 
@@ -39,32 +40,29 @@ protected:
 	// be had from a holder that brought nothing forward).
 	static bool ClaimInChild(const std::string& path, const std::string& display = kDisplay)
 	{
-		pid_t child = fork();
-		if (child == 0) {
+		std::optional<int> status = ChildProcess::RunInChild([&path, &display] {
 			std::unique_ptr<kit::SingleLaunch> claim = kit::SingleLaunch::Claim(path, display,
 				nullptr);
-			_exit(claim != nullptr ? 1 : 0);
-		}
-		int status = 0;
-		waitpid(child, &status, 0);
-		EXPECT_TRUE(WIFEXITED(status));
-		return WEXITSTATUS(status) == 1;
+			return claim != nullptr ? 1 : 0;
+		});
+		EXPECT_TRUE(status == 0 || status == 1) << status.value_or(-1);
+		return status == 1;
 	}
 
 	// Forks a child that runs hold, reports over a pipe whether it held ('y' or 'n') and
-	// then waits to be killed; *child is its pid and *answer what it reported.
-	static void HoldInChild(const std::function<bool()>& hold, pid_t* child, char* answer)
+	// then waits to be killed with *child; *answer is what it reported.
+	static void HoldInChild(const std::function<bool()>& hold,
+		std::unique_ptr<ChildProcess>* child, char* answer)
 	{
 		int ready[2];
 		ASSERT_EQ(pipe(ready), 0);
-		*child = fork();
-		if (*child == 0) {
+		*child = std::make_unique<ChildProcess>([&] {
 			char byte = hold() ? 'y' : 'n';
 			if (write(ready[1], &byte, 1) != 1)
-				_exit(2);
+				return 2;
 			pause();
-			_exit(0);
-		}
+			return 0;
+		});
 		close(ready[1]);
 		*answer = 0;
 		ASSERT_EQ(read(ready[0], answer, 1), 1);
@@ -117,7 +115,7 @@ TEST_F(StorageSingleLaunch, LaterStartsOfTheSameFileGiveWay)
 
 TEST_F(StorageSingleLaunch, ACrashedHolderDoesNotBlock)
 {
-	pid_t holder = -1;
+	std::unique_ptr<ChildProcess> holder;
 	char byte = 0;
 	// The child keeps its claim until it is killed.
 	ASSERT_NO_FATAL_FAILURE(HoldInChild([&] {
@@ -127,8 +125,7 @@ TEST_F(StorageSingleLaunch, ACrashedHolderDoesNotBlock)
 	EXPECT_EQ(byte, 'y');
 
 	EXPECT_EQ(kit::SingleLaunch::Claim(fDir + "/app", kDisplay, nullptr), nullptr);
-	kill(holder, SIGKILL);
-	waitpid(holder, nullptr, 0);
+	holder.reset();
 	EXPECT_NE(kit::SingleLaunch::Claim(fDir + "/app", kDisplay, nullptr), nullptr);
 }
 
@@ -143,25 +140,21 @@ TEST_F(StorageSingleLaunch, RequestsFromAnotherUserAreIgnored)
 	const std::string name = kit::SingleLaunch::SocketName(fDir + "/app", getuid(), kDisplay);
 	ASSERT_FALSE(name.empty());
 
-	pid_t child = fork();
-	if (child == 0) {
+	std::optional<int> status = ChildProcess::RunInChild([&name] {
 		if (setgid(65534) != 0 || setuid(65534) != 0)
-			_exit(3);
+			return 3;
 		sockaddr_un address;
 		socklen_t length = AbstractAddress(name, &address);
 		int fd = socket(AF_UNIX, SOCK_STREAM, 0);
 		if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0)
-			_exit(4);
+			return 4;
 		if (send(fd, "AREL", 4, MSG_NOSIGNAL) != 4)
-			_exit(0);  // closed on us already: refused
+			return 0;  // closed on us already: refused
 		char answer[4];
 		// The holder closes without answering.
-		_exit(recv(fd, answer, sizeof(answer), 0) <= 0 ? 0 : 5);
-	}
-	int status = 0;
-	waitpid(child, &status, 0);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
+		return recv(fd, answer, sizeof(answer), 0) <= 0 ? 0 : 5;
+	});
+	ASSERT_EQ(status, 0);
 	EXPECT_EQ(relaunches.load(), 0);
 
 	// Our own user is still heard.
@@ -174,7 +167,7 @@ TEST_F(StorageSingleLaunch, AStrangerOnTheNameDoesNotStopUs)
 	if (getuid() != 0)
 		GTEST_SKIP() << "needs root to act as another user";
 	const std::string name = kit::SingleLaunch::SocketName(fDir + "/app", getuid(), kDisplay);
-	pid_t squatter = -1;
+	std::unique_ptr<ChildProcess> squatter;
 	char byte = 0;
 	ASSERT_NO_FATAL_FAILURE(HoldInChild([&] {
 		if (setgid(65534) != 0 || setuid(65534) != 0)
@@ -188,8 +181,7 @@ TEST_F(StorageSingleLaunch, AStrangerOnTheNameDoesNotStopUs)
 	EXPECT_EQ(byte, 'y');
 
 	EXPECT_NE(kit::SingleLaunch::Claim(fDir + "/app", kDisplay, nullptr), nullptr);
-	kill(squatter, SIGKILL);
-	waitpid(squatter, nullptr, 0);
+	squatter.reset();
 }
 
 TEST_F(StorageSingleLaunch, OnlyAWindowBroughtForwardEndsALaterStart)
@@ -229,7 +221,7 @@ TEST_F(StorageSingleLaunch, OnlyAWindowBroughtForwardEndsALaterStart)
 
 TEST_F(StorageSingleLaunch, AStoppedHolderDoesNotStopALaterStart)
 {
-	pid_t holder = -1;
+	std::unique_ptr<ChildProcess> holder;
 	char byte = 0;
 	ASSERT_NO_FATAL_FAILURE(HoldInChild([&] {
 		return kit::SingleLaunch::Claim(fDir + "/app", kDisplay, [] { return true; }).release()
@@ -239,13 +231,12 @@ TEST_F(StorageSingleLaunch, AStoppedHolderDoesNotStopALaterStart)
 	EXPECT_FALSE(ClaimInChild(fDir + "/app")) << "a running holder comes forward";
 
 	// Stopped, it cannot answer: the later start goes on, holding nothing.
-	kill(holder, SIGSTOP);
+	holder->Kill(SIGSTOP);
 	std::unique_ptr<kit::SingleLaunch> later = kit::SingleLaunch::Claim(fDir + "/app",
 		kDisplay, nullptr);
 	ASSERT_NE(later, nullptr);
 	EXPECT_FALSE(later->IsHolder());
-	kill(holder, SIGKILL);
-	waitpid(holder, nullptr, 0);
+	holder.reset();
 }
 
 TEST(DisplayKey, NamesOfOneDisplayGiveOneKey)
