@@ -36,6 +36,11 @@ public:
 	// the application quits first. The alert deletes itself before Go() returns.
 	int32 Go();
 
+	// A key that presses the button as Enter presses the default one; Escape, for a Cancel
+	// that is not the first button.
+	void SetShortcut(int32 index, char key);
+	char Shortcut(int32 index) const;
+
 	int32 CountButtons() const;
 	const char* ButtonLabel(int32 index) const;
 	const char* Text() const;

@@ -27,6 +27,14 @@ public:
 	bool IsHidden() const;
 	virtual void Quit();
 
+	// Hook: the window has come to the front and has the keyboard, or has lost it.
+	virtual void WindowActivated(bool active);
+	bool IsActive() const;
+	// Minimises the window (true) or brings it back; also the hook the system calls when
+	// the user does either, so an override calls the inherited version.
+	virtual void Minimize(bool minimize);
+	bool IsMinimized() const;
+
 	void AddChild(BView* view);
 	bool RemoveChild(BView* view);
 	int32 CountChildren() const;
@@ -46,6 +54,10 @@ public:
 
 	BMenuBar* KeyMenuBar() const;
 	void SetKeyMenuBar(BMenuBar* bar);
+	// Hooks around the use of the menus: before one opens or a shortcut is looked up (the
+	// moment to bring items up to date), and once they are put away again.
+	virtual void MenusBeginning();
+	virtual void MenusEnded();
 
 	// Handles a pending update at once; only from the window's own thread.
 	void UpdateIfNeeded();

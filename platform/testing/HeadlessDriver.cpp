@@ -298,6 +298,34 @@ HeadlessDriver::CloseWindow(BWindow* window)
 }
 
 
+void
+HeadlessDriver::SetActive(BWindow* window, bool active)
+{
+	InputEvent event;
+	event.kind = InputEvent::kActivated;
+	event.active = active;
+	fImpl->Inject(window, event, *this);
+}
+
+
+void
+HeadlessDriver::SetMinimized(BWindow* window, bool minimized)
+{
+	InputEvent event;
+	event.kind = InputEvent::kMinimized;
+	event.minimized = minimized;
+	fImpl->Inject(window, event, *this);
+}
+
+
+bool
+HeadlessDriver::IsMinimizedOnScreen(BWindow* window) const
+{
+	HeadlessWindow* headless = HeadlessWindowOf(window);
+	return headless != nullptr && headless->IsMinimized();
+}
+
+
 bigtime_t
 HeadlessDriver::Now() const
 {

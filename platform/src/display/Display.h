@@ -31,6 +31,7 @@ struct InputEvent {
 		kKeyUp,
 		kCloseRequested,  // the window's close box
 		kActivated,       // the window came to the front (or lost it: active == false)
+		kMinimized,       // the system minimised or hid the window (or restored it)
 	};
 
 	Kind kind = kMouseMoved;
@@ -44,6 +45,7 @@ struct InputEvent {
 	int32 key = 0;     // physical key code (tells function keys apart)
 	int32 repeat = 0;  // 0 for a fresh press, 1, 2, ... while the key is held
 	bool active = true;
+	bool minimized = false;
 	bigtime_t when = 0;
 };
 
@@ -85,6 +87,8 @@ public:
 	virtual void Hide() = 0;
 	// Brings the window to the front, restoring it first when it is minimised.
 	virtual void Raise() = 0;
+	// Asks the system to minimise the window, or to bring it back.
+	virtual void Minimize(bool minimize) = 0;
 	// An RGBA icon (0xAARRGGBB), transparent where alpha is 0.
 	virtual void SetIcon(const Surface& icon) = 0;
 };

@@ -140,6 +140,22 @@ HeadlessWindow::Raise()
 }
 
 
+void
+HeadlessWindow::Minimize(bool minimize)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fMinimized = minimize;
+}
+
+
+bool
+HeadlessWindow::IsMinimized() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fMinimized;
+}
+
+
 int32
 HeadlessWindow::RaiseCount() const
 {

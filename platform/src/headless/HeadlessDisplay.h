@@ -49,6 +49,7 @@ public:
 	void Show() override;
 	void Hide() override;
 	void Raise() override;
+	void Minimize(bool minimize) override;
 	void SetIcon(const Surface& icon) override;
 
 	// Any thread. What the "screen" shows: the frames' changed rectangles, and nothing else of
@@ -59,6 +60,8 @@ public:
 	std::vector<IntRect> LastChanged() const;
 	bool IsShown() const;
 	int32 RaiseCount() const;
+	// Whether the window asked to be minimised; nothing on the headless screen changes.
+	bool IsMinimized() const;
 	const WindowSpec& Spec() const { return fSpec; }
 
 private:
@@ -69,6 +72,7 @@ private:
 	uint64_t fSerial = 0;
 	bool fShown = false;
 	int32 fRaises = 0;
+	bool fMinimized = false;
 };
 
 class HeadlessDisplay : public Display {

@@ -150,6 +150,7 @@ void BMenu::SetEnabled(bool enabled)
 		fData->tracker->Close();
 	if (Window() != nullptr)
 		Invalidate();
+	kit::MenuChanged(this);
 }
 
 bool BMenu::IsEnabled() const

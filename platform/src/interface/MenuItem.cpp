@@ -2,6 +2,7 @@
 #include <MenuItem.h>
 
 #include "interface/MenuData.h"
+#include "interface/MenuTracker.h"
 
 #include <Menu.h>
 #include <Message.h>
@@ -21,6 +22,25 @@ char* CopyLabel(const char* label)
 }
 
 }  // namespace
+
+namespace kit {
+
+// The bar a menu belongs to (itself, or the bar above its title) has the tracker that
+// shows it; a change repaints the bar and, when that menu is open, the menu.
+void
+MenuChanged(BMenu* menu)
+{
+	while (menu != nullptr) {
+		if (menu->Data().tracker != nullptr) {
+			menu->Data().tracker->Refresh();
+			return;
+		}
+		BMenuItem* superitem = menu->Superitem();
+		menu = superitem != nullptr ? superitem->Menu() : nullptr;
+	}
+}
+
+}  // namespace kit
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
 	: fLabel(CopyLabel(label)),
@@ -86,6 +106,7 @@ void BMenuItem::SetLabel(const char* label)
 	fLabel = copy;
 	if (fSuper != nullptr && fSuper->Window() != nullptr)
 		fSuper->Invalidate();
+	kit::MenuChanged(fSuper);
 }
 
 BMessage* BMenuItem::Message() const
@@ -122,6 +143,7 @@ void BMenuItem::SetEnabled(bool enabled)
 	fEnabled = enabled;
 	if (fSuper != nullptr && fSuper->Window() != nullptr)
 		fSuper->Invalidate();
+	kit::MenuChanged(fSuper);
 }
 
 bool BMenuItem::IsEnabled() const

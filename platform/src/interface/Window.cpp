@@ -59,8 +59,24 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			if (!fPort->IsBlockedByModal())
 				fPort->DispatchInput(message);
 			return;
-		case B_WINDOW_ACTIVATED:
+		case B_WINDOW_ACTIVATED: {
+			// Told once per change: the display may repeat itself.
+			bool active = false;
+			if (message->FindBool("active", &active) != B_OK || !fPort->SetActive(active))
+				return;
+			// An open menu closes when the window loses the keyboard.
+			fPort->DispatchInput(message);
+			WindowActivated(active);
 			return;
+		}
+		case B_MINIMIZE: {
+			bool minimize = false;
+			if (message->FindBool("minimize", &minimize) != B_OK)
+				return;
+			fPort->NoteDisplayMinimized(minimize);
+			Minimize(minimize);
+			return;
+		}
 		case B_PULSE:
 			fPort->PulseViews();
 			return;
@@ -230,6 +246,46 @@ void
 BWindow::SetKeyMenuBar(BMenuBar* bar)
 {
 	fPort->SetKeyMenuBar(bar);
+}
+
+
+void
+BWindow::MenusBeginning()
+{
+}
+
+
+void
+BWindow::MenusEnded()
+{
+}
+
+
+void
+BWindow::WindowActivated(bool active)
+{
+	(void)active;
+}
+
+
+bool
+BWindow::IsActive() const
+{
+	return fPort->IsActive();
+}
+
+
+void
+BWindow::Minimize(bool minimize)
+{
+	fPort->SetMinimized(minimize);
+}
+
+
+bool
+BWindow::IsMinimized() const
+{
+	return fPort->IsMinimized();
 }
 
 

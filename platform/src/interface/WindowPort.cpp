@@ -62,6 +62,7 @@ MessageFromEvent(const InputEvent& event)
 		case InputEvent::kKeyUp: what = B_KEY_UP; break;
 		case InputEvent::kCloseRequested: what = B_QUIT_REQUESTED; break;
 		case InputEvent::kActivated: what = B_WINDOW_ACTIVATED; break;
+		case InputEvent::kMinimized: what = B_MINIMIZE; break;
 	}
 	auto message = std::make_unique<BMessage>(what);
 	bigtime_t when = event.when != 0 ? event.when : system_time();
@@ -96,6 +97,10 @@ MessageFromEvent(const InputEvent& event)
 			message->AddInt64("when", when);
 			message->AddBool("active", event.active);
 			break;
+		case InputEvent::kMinimized:
+			message->AddInt64("when", when);
+			message->AddBool("minimize", event.minimized);
+			break;
 		case InputEvent::kCloseRequested:
 			break;
 	}
@@ -114,7 +119,9 @@ EventFromMessage(const BMessage& message)
 		case B_MOUSE_UP: event.kind = InputEvent::kMouseUp; break;
 		case B_KEY_DOWN: event.kind = InputEvent::kKeyDown; break;
 		case B_KEY_UP: event.kind = InputEvent::kKeyUp; break;
+		case B_WINDOW_ACTIVATED: event.kind = InputEvent::kActivated; break;
 	}
+	message.FindBool("active", &event.active);
 	BPoint where;
 	if (message.FindPoint("where", &where) == B_OK) {
 		event.x = where.x;
@@ -257,6 +264,9 @@ WindowPort::Show()
 	if (--fHideLevel != 0)
 		return false;
 	fDisplayWindow->Show();
+	// Shown is put in front with the keyboard, as far as the window knows until the display
+	// says otherwise.
+	fActive = true;
 	if (IsStarted())
 		return false;
 	// The platform paints a window when it first appears.
@@ -585,8 +595,10 @@ WindowPort::_Loop()
 			bigtime_t missed = (now - fPulseDeadline) / fPulseRate;
 			fPulseDeadline += (missed + 1) * fPulseRate;
 			lock.unlock();
+			// As a message, so that a window's DispatchMessage sees its pulses too.
+			BMessage pulse(B_PULSE);
 			fWindow->Lock();
-			PulseViews();
+			_Dispatch(&pulse, fWindow);
 			fWindow->Unlock();
 			if (!fDamage.IsEmpty())
 				_Present();
@@ -888,6 +900,56 @@ WindowPort::_Present()
 }
 
 
+// #pragma mark - Focus and minimising
+
+
+bool
+WindowPort::SetActive(bool active)
+{
+	if (fActive == active)
+		return false;
+	fActive = active;
+	return true;
+}
+
+
+bool
+WindowPort::IsActive() const
+{
+	return fActive;
+}
+
+
+void
+WindowPort::NoteDisplayMinimized(bool minimized)
+{
+	fDisplayMinimized = minimized;
+}
+
+
+// The display is asked only when it is not already there, so the hook called for what the
+// user did does not ask for it again.
+bool
+WindowPort::SetMinimized(bool minimize)
+{
+	if (fMinimized == minimize)
+		return false;
+	fMinimized = minimize;
+	if (fDisplayMinimized != minimize) {
+		fDisplayMinimized = minimize;
+		fDisplayWindow->Minimize(minimize);
+	}
+	return true;
+}
+
+
+bool
+WindowPort::IsMinimized() const
+{
+	return fMinimized;
+}
+
+
 // #pragma mark - Modal windows
 
 
@@ -919,11 +981,13 @@ WindowPort::IsBlockedByModal() const
 
 
 // Input is dropped while a modal window blocks this one: on arrival, and again on the window
-// thread for what was queued before the modal window opened.
+// thread for what was queued before the modal window opened. So is the focus moving to and
+// fro: the blocked window's own alert takes it and hands it back when it closes, which is not
+// the window losing it. Being minimised or restored is kept, as it lasts beyond the alert.
 void
 WindowPort::HandleInput(const InputEvent& event)
 {
-	if (event.kind != InputEvent::kActivated && IsBlockedByModal())
+	if (event.kind != InputEvent::kMinimized && IsBlockedByModal())
 		return;
 	fQueue.Post(MessageFromEvent(event));
 }
@@ -993,6 +1057,7 @@ WindowPort::RouteToViews(const InputEvent& event)
 			break;
 		case InputEvent::kCloseRequested:
 		case InputEvent::kActivated:
+		case InputEvent::kMinimized:
 			break;
 	}
 }

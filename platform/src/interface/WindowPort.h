@@ -129,6 +129,16 @@ public:
 	// Hands over what changed now without waiting.
 	void PresentNow();
 
+	// What the window's hooks were last told of the keyboard focus; SetActive() says whether
+	// it changed. Window thread.
+	bool SetActive(bool active);
+	bool IsActive() const;
+	// Minimised by the user (as the display reports it) or by the program; SetMinimized()
+	// asks the display only when it is not there already, and says whether it changed.
+	void NoteDisplayMinimized(bool minimized);
+	bool SetMinimized(bool minimize);
+	bool IsMinimized() const;
+
 	// While a modal window (an alert) blocks this one, input to it is dropped. Any thread.
 	void BeginModal();
 	void EndModal();
@@ -205,6 +215,9 @@ private:
 	std::vector<IntRect> fHanded;  // kept, so that a hand-over does not allocate
 	uint64_t fLastSerial = 0;
 	std::atomic<int32> fHideLevel{1};
+	bool fActive = false;
+	bool fMinimized = false;
+	bool fDisplayMinimized = false;
 
 	// Guarded by fQueue.Mutex().
 	bool fStarted = false;
