@@ -489,22 +489,6 @@ WindowPort::RequestUpdate(BView* view)
 
 
 void
-WindowPort::UpdateIfNeeded()
-{
-	if (find_thread(NULL) != fThreadId)
-		return;
-	bool pending = false;
-	{
-		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
-		pending = fUpdatePending;
-		fUpdatePending = false;
-	}
-	if (pending)
-		_HandleUpdates();
-}
-
-
-void
 WindowPort::SetPulseRate(bigtime_t rate)
 {
 	if (rate < 0)

@@ -108,8 +108,6 @@ public:
 
 	// Any thread: asks for the view's Draw() ahead of everything queued.
 	void RequestUpdate(BView* view);
-	// Handles a pending update at once (window thread).
-	void UpdateIfNeeded();
 
 	// Any thread. A different rate restarts the period from now; 0 stops the pulses.
 	void SetPulseRate(bigtime_t rate);

@@ -3,7 +3,7 @@
 #define KIT_SDL_SDL_DISPLAY_H
 
 #include "display/Display.h"
-#include "sdl/SdlClock.h"
+#include "display/RealClock.h"
 #include "sdl/SdlPresenter.h"
 
 #include <cstdint>
@@ -94,7 +94,7 @@ private:
 	void _EndLoop();
 
 	std::shared_ptr<SdlLink> fLink;
-	SdlClock fClock;
+	RealClock fClock;
 	PresentPath fPath = PresentPath::kAuto;
 	std::map<uint32_t, NativeWindow> fWindows;
 	uint32_t fOwnerID = 0;  // the last plain window: modal windows stay in front of it
