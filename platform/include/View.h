@@ -80,7 +80,7 @@ public:
 	void Flush() const;
 	void Sync() const;
 
-	kit::ViewState& State() const;
+	kit::ViewState& State() const { return *fState; }
 
 private:
 	friend class BWindow;

@@ -726,19 +726,6 @@ WindowPort::FrameBuffer()
 }
 
 
-Canvas
-WindowPort::CanvasFor(const BView* view)
-{
-	const ViewState& state = view->State();
-	Canvas canvas;
-	canvas.surface = &fFrameBuffer;
-	canvas.originX = state.originX;
-	canvas.originY = state.originY;
-	canvas.clip = state.pixelFrame.Intersect(fFrameBuffer.Bounds());
-	return canvas;
-}
-
-
 void
 WindowPort::AddInputFilter(InputFilter* filter)
 {
@@ -788,13 +775,6 @@ WindowPort::DamageOverlay(const Overlay* overlay)
 		shown.at = _OverlayArea(*overlay);
 		fDamage.Add(shown.at);
 	}
-}
-
-
-void
-WindowPort::AddDamage(const IntRect& rect)
-{
-	fDamage.Add(rect);
 }
 
 

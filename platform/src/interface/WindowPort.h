@@ -12,10 +12,12 @@
 #include "app/LooperQueue.h"
 #include "app/WindowRegistry.h"
 #include "display/Display.h"
+#include "interface/ViewState.h"
 #include "render/Damage.h"
 #include "render/Surface.h"
 
 #include <Rect.h>
+#include <View.h>
 
 #include <OS.h>
 
@@ -106,7 +108,17 @@ public:
 	// The window's frame buffer, and where a view draws on it (its origin and its clip: its
 	// frame within the window).
 	Surface& FrameBuffer();
-	Canvas CanvasFor(const BView* view);
+	// Inline: every drawing call of every view asks for it.
+	Canvas CanvasFor(const BView* view)
+	{
+		const ViewState& state = view->State();
+		Canvas canvas;
+		canvas.surface = &fFrameBuffer;
+		canvas.originX = state.originX;
+		canvas.originY = state.originY;
+		canvas.clip = state.pixelFrame.Intersect(fFrameBuffer.Bounds());
+		return canvas;
+	}
 
 	// Filters are asked in the order added; the first that consumes an event ends its way.
 	void AddInputFilter(InputFilter* filter);
@@ -121,7 +133,7 @@ public:
 
 	// Marks those frame pixels (window coordinates) as changed; the window hands them over
 	// once the current message is done.
-	void AddDamage(const IntRect& rect);
+	void AddDamage(const IntRect& rect) { fDamage.Add(rect); }
 	// Marks the whole frame as changed.
 	void SetDirty();
 	// Hands over what changed now and returns once it is on the screen.
