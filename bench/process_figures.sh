@@ -31,7 +31,8 @@ BARE="$BUILD/bench/bare_sdl"
 SURFACE="$BUILD/bench/surface_sdl"
 PROBE="$BUILD/bench/xprobe"
 FLOOR="$BUILD/bench/floor_window"
-for program in "$GAME" "$BARE" "$SURFACE" "$PROBE" "$FLOOR"; do
+WITH_XVFB="$BUILD/tests/support/with_xvfb"
+for program in "$GAME" "$BARE" "$SURFACE" "$PROBE" "$FLOOR" "$WITH_XVFB"; do
   if [ ! -x "$program" ]; then
     echo "process_figures: $program is not built" >&2
     exit 1
@@ -39,27 +40,17 @@ for program in "$GAME" "$BARE" "$SURFACE" "$PROBE" "$FLOOR"; do
 done
 command -v Xvfb >/dev/null || { echo "process_figures: Xvfb is not installed" >&2; exit 1; }
 
+# The whole script runs again under a private Xvfb, the tests' own, which picks a free display
+# number. On a screen of this size the kit scales its 321 x 321 window by 2, as the
+# window-surface floor does; bare SDL's window stays 321 x 321.
+if [ -z "${MORVAX_PROCESS_FIGURES_DISPLAY:-}" ]; then
+  exec env MORVAX_PROCESS_FIGURES_DISPLAY=1 "$WITH_XVFB" --screen 1280x1024x24 -- \
+    bash "${BASH_SOURCE[0]}" "$BUILD" "$OUT"
+fi
+
 mkdir -p "$OUT"
 WORK="$(mktemp -d)"
-XVFB_PID=""
-cleanup() {
-  if [ -n "$XVFB_PID" ]; then
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-  fi
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-# The server picks a free display number and writes it to the fifo. On a screen of this size
-# the kit scales its 321 x 321 window by 2, as the window-surface floor does; bare SDL's window
-# stays 321 x 321.
-mkfifo "$WORK/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/displayfd" 2>/dev/null &
-XVFB_PID=$!
-read -r DISPLAY_NUMBER <"$WORK/displayfd"
-export DISPLAY=":$DISPLAY_NUMBER"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+trap 'rm -rf "$WORK"' EXIT
 
 # The game runs from a folder of its own, so that its score file lands there.
 mkdir -p "$WORK/game"

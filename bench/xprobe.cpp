@@ -14,6 +14,8 @@
 //   and left; with "white" it presses a key the program answers by changing its two cells under
 //   the 20-pixel band (or its whole frame). --moves then sends that many more such keys, each
 //   once the one before it is on the screen, and gives the CPU they cost.
+#include "ChildProcess.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,13 +32,13 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <dirent.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -155,16 +157,17 @@ public:
 	{
 		XSelectInput(fDisplay, fRoot, SubstructureNotifyMask);
 		XSync(fDisplay, False);
+		ChildProcess::Options start;
+		start.argv.assign(options.command.begin(), options.command.end() - 1);
+		start.stdoutFd = STDOUT_FILENO;
+		start.stderrFd = STDERR_FILENO;
 		fStart = Clock::now();
-		fPid = fork();
-		if (fPid < 0)
+		fChild = std::make_unique<ChildProcess>(start);
+		if (!fChild->IsStarted()) {
+			std::fprintf(stderr, "xprobe: cannot start %s\n", options.command[0]);
 			return false;
-		if (fPid == 0) {
-			execvp(options.command[0], options.command.data());
-			std::fprintf(stderr, "xprobe: cannot start %s: %s\n", options.command[0],
-				std::strerror(errno));
-			_exit(127);
 		}
+		fPid = fChild->Pid();
 		while (MillisecondsSince(fStart) < 30000) {
 			if (Exited())
 				return false;
@@ -205,26 +208,16 @@ public:
 		return taken;
 	}
 
-	bool Exited()
-	{
-		int status = 0;
-		return waitpid(fPid, &status, WNOHANG) == fPid;
-	}
+	bool Exited() { return fChild == nullptr || !fChild->IsRunning(); }
 
 	void Stop()
 	{
-		if (fPid <= 0)
+		if (fChild == nullptr)
 			return;
-		kill(fPid, SIGTERM);
-		for (int i = 0; i < 500; i++) {
-			int status = 0;
-			if (waitpid(fPid, &status, WNOHANG) == fPid)
-				return;
-			SleepMs(10);
-		}
-		kill(fPid, SIGKILL);
-		int status = 0;
-		waitpid(fPid, &status, 0);
+		fChild->Kill(SIGTERM);
+		if (!fChild->Wait(5000))
+			fChild->Kill(SIGKILL);
+		fChild.reset();
 	}
 
 	pid_t Pid() const { return fPid; }
@@ -323,6 +316,7 @@ private:
 	Window fRoot;
 	Window fWindow = None;
 	int fScale = 1;
+	std::unique_ptr<ChildProcess> fChild;
 	pid_t fPid = -1;
 	Clock::time_point fStart;
 };

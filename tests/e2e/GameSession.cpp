@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "WholeFile.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -50,13 +52,6 @@ std::string Describe(const GameFrame::Reading& reading)
 
 GameSession::GameSession()
 {
-	std::filesystem::path pattern = std::filesystem::temp_directory_path() / "morvax-e2e-XXXXXX";
-	std::string text = pattern.string();
-	if (mkdtemp(text.data()) == nullptr) {
-		fError = "cannot make a temporary folder";
-		return;
-	}
-	fFolder = text;
 	std::error_code error;
 	std::filesystem::copy_file(MORVAX_E2E_GAME, Executable(), error);
 	if (error) {
@@ -80,29 +75,20 @@ GameSession::~GameSession()
 {
 	fGame.reset();
 	fServer.reset();
-	std::error_code ignored;
-	if (!fFolder.empty())
-		std::filesystem::remove_all(fFolder, ignored);
 }
 
 
 std::optional<std::string>
 GameSession::ScoreFile() const
 {
-	std::ifstream file(fFolder / "Scores.txt", std::ios::binary);
-	if (!file)
-		return std::nullopt;
-	std::stringstream text;
-	text << file.rdbuf();
-	return text.str();
+	return ReadWholeFile((fFolder / "Scores.txt").string());
 }
 
 
 void
 GameSession::WriteScoreFile(const std::string& bytes) const
 {
-	std::ofstream file(fFolder / "Scores.txt", std::ios::binary | std::ios::trunc);
-	file << bytes;
+	WriteWholeFile((fFolder / "Scores.txt").string(), bytes);
 }
 
 
@@ -181,15 +167,24 @@ GameSession::_Elsewhere() const
 
 
 std::unique_ptr<ChildProcess>
-GameSession::LaunchAnother(const std::string& display)
+GameSession::LaunchAnother(const std::string& display, const std::vector<std::string>& arguments)
 {
 	ChildProcess::Options options;
 	options.argv = {Executable().string()};
+	options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
 	options.display = display;
 	options.workingDirectory = _Elsewhere();
 	options.stdoutPath = (fFolder / "another.out").string();
 	options.stderrPath = (fFolder / "another.err").string();
 	return std::make_unique<ChildProcess>(options);
+}
+
+
+void
+GameSession::SignalGame(int signal)
+{
+	if (fGame != nullptr)
+		fGame->Kill(signal);
 }
 
 

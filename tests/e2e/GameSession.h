@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "GameFrame.h"
+#include "TempFolder.h"
 #include "XServer.h"
 
 #include <filesystem>
@@ -33,9 +34,12 @@ public:
 
 	// Starts the game and waits for its window to show the title screen.
 	bool Launch();
-	// Starts the game once more without waiting for anything; the new process is not the
-	// session's game.
-	std::unique_ptr<ChildProcess> LaunchAnother(const std::string& display);
+	// Starts the game once more (with the given arguments) without waiting for anything; the
+	// new process is not the session's game.
+	std::unique_ptr<ChildProcess> LaunchAnother(const std::string& display,
+		const std::vector<std::string>& arguments = {});
+	// Sends a signal to the session's game (SIGSTOP, SIGCONT, ...).
+	void SignalGame(int signal);
 	bool IsRunning();
 	// The game's exit status once it has ended by itself.
 	std::optional<int> WaitForExit(int timeoutMs = 15000);
@@ -98,7 +102,8 @@ private:
 	// The folder the game is started from: not its own.
 	std::string _Elsewhere() const;
 
-	std::filesystem::path fFolder;
+	TempFolder fTemp{"morvax-e2e"};
+	std::filesystem::path fFolder = fTemp.Path();
 	std::unique_ptr<XServer> fServer;
 	std::unique_ptr<ChildProcess> fGame;
 	unsigned long fWindow = 0;

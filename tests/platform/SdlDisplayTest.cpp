@@ -2,13 +2,13 @@
 // and its refusal, with a reason, when no display can be reached.
 #include "sdl/SdlDisplay.h"
 
+#include "ChildProcess.h"
+#include "XServer.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,22 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SdlNoDisplay,
 
 bool HaveProgram(const char* name)
 {
-	std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-	return std::system(command.c_str()) == 0;
-}
-
-// Runs a shell command and returns what it printed.
-std::string Capture(const std::string& command)
-{
-	std::string output;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return output;
-	char buffer[256];
-	while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
-		output.append(buffer, n);
-	pclose(pipe);
-	return output;
+	ChildProcess::Options which;
+	which.argv = {"which", name};
+	return ChildProcess::Run(which).status == 0;
 }
 
 // An Xvfb of its own per test, on a display number the server picks itself.
@@ -124,43 +112,33 @@ protected:
 	{
 		if (!HaveProgram("Xvfb"))
 			GTEST_SKIP() << "Xvfb is not installed";
-		int fds[2];
-		ASSERT_EQ(pipe(fds), 0);
-		fServer = fork();
-		ASSERT_GE(fServer, 0);
-		if (fServer == 0) {
-			close(fds[0]);
-			std::string fd = std::to_string(fds[1]);
-			int null = open("/dev/null", O_WRONLY);
-			dup2(null, STDERR_FILENO);
-			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-				"-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-			_exit(127);
-		}
-		close(fds[1]);
-		std::string number;
-		char c;
-		while (read(fds[0], &c, 1) == 1 && c != '\n')
-			number += c;
-		close(fds[0]);
-		ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-		fDisplayName = ":" + number;
+		fServer = std::make_unique<XServer>("");
+		ASSERT_TRUE(fServer->IsReady()) << fServer->Error();
+		fDisplayName = fServer->Name();
 		fEnv.Set("DISPLAY", fDisplayName.c_str());
 		fEnv.Set("WAYLAND_DISPLAY", nullptr);
 		fEnv.Set("SDL_VIDEODRIVER", nullptr);
 	}
 
-	void TearDown() override
+	void TearDown() override { fServer.reset(); }
+
+	// Runs a program on the test's display and returns what it printed.
+	std::string Capture(const std::vector<std::string>& argv)
 	{
-		if (fServer > 0) {
-			kill(fServer, SIGTERM);
-			waitpid(fServer, nullptr, 0);
-		}
+		ChildProcess::Options options;
+		options.argv = argv;
+		options.display = fDisplayName;
+		return ChildProcess::Run(options, 60000).out;
 	}
 
+	// xdotool with its arguments separated by spaces.
 	std::string XDoTool(const std::string& arguments)
 	{
-		return Capture("DISPLAY=" + fDisplayName + " xdotool " + arguments + " 2>/dev/null");
+		std::vector<std::string> argv = {"xdotool"};
+		std::istringstream words(arguments);
+		for (std::string word; words >> word;)
+			argv.push_back(word);
+		return Capture(argv);
 	}
 
 	// The id of the window with that title, once it is on the screen.
@@ -172,29 +150,18 @@ protected:
 		return id;
 	}
 
-	// The screen's pixels as 0xRRGGBB, read back through ImageMagick's import.
+	// The screen's pixels as 0xRRGGBB.
 	std::vector<uint32_t> GrabScreen(int* width, int* height)
 	{
-		std::string ppm = Capture("import -display " + fDisplayName + " -window root -depth 8 ppm:-");
+		*width = fServer->Width();
+		*height = fServer->Height();
 		std::vector<uint32_t> pixels;
-		int maxValue = 0;
-		int consumed = 0;
-		if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", width, height, &maxValue, &consumed) != 3
-			|| maxValue != 255)
-			return pixels;
-		size_t offset = size_t(consumed) + 1;
-		size_t count = size_t(*width) * size_t(*height);
-		if (ppm.size() < offset + count * 3)
-			return pixels;
-		pixels.resize(count);
-		for (size_t i = 0; i < count; i++) {
-			auto byte = [&](size_t k) { return uint32_t(uint8_t(ppm[offset + i * 3 + k])); };
-			pixels[i] = (byte(0) << 16) | (byte(1) << 8) | byte(2);
-		}
+		if (!fServer->Capture(0, 0, *width, *height, &pixels))
+			pixels.clear();
 		return pixels;
 	}
 
-	pid_t fServer = -1;
+	std::unique_ptr<XServer> fServer;
 	std::string fDisplayName;
 	EnvironmentGuard fEnv;
 };
@@ -575,8 +542,8 @@ TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 			modal->WaitPresented(serial);
 			found = XDoTool("search --sync --onlyvisible --name " + alertTitle);
 			std::string id = found.substr(0, found.find('\n'));
-			iconProperty = Capture("DISPLAY=" + fDisplayName + " xprop -id " + id
-				+ " -f _NET_WM_ICON 32c '=$0+\\n' _NET_WM_ICON 2>/dev/null");
+			iconProperty = Capture({"xprop", "-id", id, "-f", "_NET_WM_ICON", "32c",
+				"=$0+\\n", "_NET_WM_ICON"});
 			// Dropping a handle does not wait for the loop, which may be waiting for this
 			// very thread; the window goes soon after.
 			modal.reset();

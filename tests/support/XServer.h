@@ -1,7 +1,7 @@
-// XServer: a private Xvfb for one test process, and the few things a window manager would
+// XServer: a private Xvfb for one test or benchmark, and the few things a window manager would
 // otherwise do or tell (where a window is, what it shows, asking it to close).
-#ifndef MORVAX_E2E_X_SERVER_H
-#define MORVAX_E2E_X_SERVER_H
+#ifndef MORVAX_TESTS_X_SERVER_H
+#define MORVAX_TESTS_X_SERVER_H
 
 #include "ChildProcess.h"
 
@@ -15,8 +15,9 @@ struct _XDisplay;
 
 class XServer {
 public:
-	// Starts Xvfb on a free display number of its own choosing; see IsReady().
-	explicit XServer(const std::string& logPath);
+	// Starts Xvfb on a free display number of its own choosing, its screen as in Xvfb's
+	// -screen option; see IsReady(). What the server says goes to logPath (empty: nowhere).
+	explicit XServer(const std::string& logPath, const std::string& screen = "1024x768x24");
 	~XServer();
 
 	XServer(const XServer&) = delete;
@@ -26,6 +27,9 @@ public:
 	const std::string& Error() const { return fError; }
 	// As in DISPLAY, e.g. ":3".
 	const std::string& Name() const { return fName; }
+	// The screen's size in pixels.
+	int Width() const;
+	int Height() const;
 
 	struct Geometry {
 		int x = 0;  // of the inside, on the screen

@@ -27,6 +27,7 @@ namespace kit {
 class Display;
 class FontEngine;
 class LooperQueue;
+class RelaunchAnswers;
 class SingleLaunch;
 
 // Private message codes between the application and its windows.
@@ -75,6 +76,10 @@ public:
 
 	// Once set, the loop ends as soon as every window has gone.
 	std::atomic<bool> quitting{false};
+
+	// Later starts' requests to come forward, made before the context (the claim comes
+	// first) and shared with the single-launch thread.
+	std::shared_ptr<RelaunchAnswers> relaunches;
 
 	// A quit round: the windows still to ask, newest first, and the one asked now. The
 	// application's thread alone.

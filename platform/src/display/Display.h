@@ -83,6 +83,7 @@ public:
 
 	virtual void Show() = 0;
 	virtual void Hide() = 0;
+	// Brings the window to the front, restoring it first when it is minimised.
 	virtual void Raise() = 0;
 	// An RGBA icon (0xAARRGGBB), transparent where alpha is 0.
 	virtual void SetIcon(const Surface& icon) = 0;
@@ -134,7 +135,8 @@ public:
 };
 
 // The display the application opens: the one a test installed, else SDL. On failure returns
-// null and says why.
+// null and says why; an SDL display that has not opened within a bounded time ends the
+// process with one line on stderr and status 1.
 std::shared_ptr<Display> OpenDisplay(std::string* error);
 // Tests install a display before they construct the application; null removes it.
 void InstallDisplay(std::shared_ptr<Display> display);

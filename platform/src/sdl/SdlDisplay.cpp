@@ -350,8 +350,12 @@ void SdlDisplay::ShowNative(uint32_t id, bool show)
 void SdlDisplay::RaiseNative(uint32_t id)
 {
 	auto found = fWindows.find(id);
-	if (found != fWindows.end())
-		SDL_RaiseWindow(found->second.window);
+	if (found == fWindows.end())
+		return;
+	// A minimised window is put back first: raising alone leaves it in the task bar.
+	if ((SDL_GetWindowFlags(found->second.window) & SDL_WINDOW_MINIMIZED) != 0)
+		SDL_RestoreWindow(found->second.window);
+	SDL_RaiseWindow(found->second.window);
 }
 
 void SdlDisplay::SetIconNative(uint32_t id, const Surface& icon)
