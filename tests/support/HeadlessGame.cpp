@@ -5,6 +5,8 @@
 #include <Message.h>
 #include <Window.h>
 
+#include <MenuDriver.h>
+
 #include "MorvaxApp.h"
 #include "MorvaxView.h"
 #include "MorvaxWindow.h"
@@ -196,6 +198,7 @@ HeadlessGame::Now() const
 		state.actionHigh = fView->fActionHigh;
 		state.pulseInterval = fView->fPulseInterval;
 		state.pulseRate = fWindow->PulseRate();
+		state.paused = fView->fPaused;
 		state.board = Board::FromCells(fView->fBoard);
 	});
 	return state;
@@ -228,6 +231,22 @@ HeadlessGame::Command(uint32 what) const
 {
 	fWindow->PostMessage(what);
 	fDriver->WaitIdle();
+}
+
+
+bool
+HeadlessGame::ResetScores() const
+{
+	kit::testing::MenuDriver menus(*fDriver);
+	fWindow->PostMessage(MSG_RESET_SCORES);
+	BAlert* alert = menus.FindAlert();
+	if (alert == nullptr)
+		return false;
+	// The first button is "Reset"; Enter and Escape would cancel.
+	menus.ClickButton(alert, 0);
+	bool closed = menus.WaitForAlertToClose();
+	fDriver->WaitIdle();
+	return closed;
 }
 
 

@@ -32,6 +32,7 @@ struct GameState {
 	uint32 actionHigh = 0;
 	uint32 pulseInterval = 0;
 	bigtime_t pulseRate = 0;
+	bool paused = false;
 	Board board;
 };
 
@@ -116,6 +117,9 @@ public:
 
 	// Posts a menu command's message to the window, as its item does, and waits.
 	void Command(uint32 what) const;
+	// "Reset high scores", answered "Reset" in the alert it asks with; false if no alert came
+	// or it did not close.
+	bool ResetScores() const;
 	// Puts the pointer on a block with an equal neighbour and clicks: false if there is none.
 	bool PlayAnyMove() const;
 	// The Quit command; true once the application's loop has returned.

@@ -151,6 +151,56 @@ XServer::Capture(int x, int y, int width, int height, std::vector<uint32_t>* pix
 }
 
 
+std::string
+XServer::WindowType(unsigned long window)
+{
+	Atom type = XInternAtom(fDisplay, "_NET_WM_WINDOW_TYPE", False);
+	Atom actual = None;
+	int format = 0;
+	unsigned long count = 0;
+	unsigned long left = 0;
+	unsigned char* data = nullptr;
+	std::string name;
+	if (XGetWindowProperty(fDisplay, window, type, 0, 1, False, XA_ATOM, &actual, &format,
+			&count, &left, &data) == Success && data != nullptr) {
+		if (actual == XA_ATOM && format == 32 && count == 1) {
+			char* atomName = XGetAtomName(fDisplay, *reinterpret_cast<Atom*>(data));
+			if (atomName != nullptr) {
+				name = atomName;
+				XFree(atomName);
+			}
+		}
+		XFree(data);
+	}
+	return name;
+}
+
+
+unsigned long
+XServer::TransientFor(unsigned long window)
+{
+	Window owner = 0;
+	if (XGetTransientForHint(fDisplay, window, &owner) == 0)
+		return 0;
+	return owner;
+}
+
+
+unsigned long
+XServer::OpenOtherWindow(int x, int y, int width, int height)
+{
+	Window window = XCreateSimpleWindow(fDisplay, DefaultRootWindow(fDisplay), x, y,
+		unsigned(width), unsigned(height), 0, 0, 0x336699);
+	if (window == 0)
+		return 0;
+	XMapWindow(fDisplay, window);
+	XSync(fDisplay, False);
+	for (int tries = 0; tries < 200 && !ViewableGeometry(window); tries++)
+		usleep(10000);
+	return ViewableGeometry(window) ? window : 0;
+}
+
+
 bool
 XServer::RequestClose(unsigned long window)
 {

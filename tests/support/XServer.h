@@ -50,6 +50,15 @@ public:
 	// answer by closing; destroying the window would not ask the program at all.
 	bool RequestClose(unsigned long window);
 
+	// What the window tells a window manager it is: the name of its _NET_WM_WINDOW_TYPE
+	// ("" with none), and the window it is transient for (0 with none).
+	std::string WindowType(unsigned long window);
+	unsigned long TransientFor(unsigned long window);
+
+	// Maps a plain window of the test's own at (x, y) for the keyboard to be given to, as
+	// another program's window would be; 0 if it could not.
+	unsigned long OpenOtherWindow(int x, int y, int width, int height);
+
 private:
 	std::unique_ptr<ChildProcess> fServer;
 	_XDisplay* fDisplay = nullptr;

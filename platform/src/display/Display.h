@@ -7,6 +7,7 @@
 #define KIT_DISPLAY_DISPLAY_H
 
 #include "render/Surface.h"
+#include "support/LockOrder.h"
 
 #include <InterfaceDefs.h>
 #include <SupportDefs.h>
@@ -31,6 +32,7 @@ struct InputEvent {
 		kKeyUp,
 		kCloseRequested,  // the window's close box
 		kActivated,       // the window came to the front (or lost it: active == false)
+		kMinimized,       // the system minimised or hid the window (or restored it)
 	};
 
 	Kind kind = kMouseMoved;
@@ -44,6 +46,7 @@ struct InputEvent {
 	int32 key = 0;     // physical key code (tells function keys apart)
 	int32 repeat = 0;  // 0 for a fresh press, 1, 2, ... while the key is held
 	bool active = true;
+	bool minimized = false;
 	bigtime_t when = 0;
 };
 
@@ -85,6 +88,8 @@ public:
 	virtual void Hide() = 0;
 	// Brings the window to the front, restoring it first when it is minimised.
 	virtual void Raise() = 0;
+	// Asks the system to minimise the window, or to bring it back.
+	virtual void Minimize(bool minimize) = 0;
 	// An RGBA icon (0xAARRGGBB), transparent where alpha is 0.
 	virtual void SetIcon(const Surface& icon) = 0;
 };
@@ -100,7 +105,11 @@ public:
 	virtual void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
 		bigtime_t deadline) = 0;
 	// Waiters to notify when a stepped clock moves; a real clock ignores them.
-	virtual void AddWaiter(std::condition_variable* cv, std::mutex* mutex) { (void)cv; (void)mutex; }
+	virtual void AddWaiter(std::condition_variable* cv, RankedMutex* mutex)
+	{
+		(void)cv;
+		(void)mutex;
+	}
 	virtual void RemoveWaiter(std::condition_variable* cv) { (void)cv; }
 };
 
@@ -133,13 +142,6 @@ public:
 	// waits for every looper to settle; the others need not know.
 	virtual void LooperSettled() {}
 };
-
-// The display the application opens: the one a test installed, else SDL. On failure returns
-// null and says why; an SDL display that has not opened within a bounded time ends the
-// process with one line on stderr and status 1.
-std::shared_ptr<Display> OpenDisplay(std::string* error);
-// Tests install a display before they construct the application; null removes it.
-void InstallDisplay(std::shared_ptr<Display> display);
 
 }  // namespace kit
 

@@ -2,6 +2,7 @@
 #include "interface/AlertData.h"
 
 #include "app/AppContext.h"
+#include "interface/Inside.h"
 #include "interface/WindowPort.h"
 #include "render/FontEngine.h"
 
@@ -89,7 +90,7 @@ void AlertWait::ReleaseCaller()
 		return;
 	released = true;
 	if (caller != nullptr)
-		caller->Port().EndModal();
+		PortOf(caller).EndModal();
 }
 
 std::vector<std::string> AlertData::Wrap(const std::string& text, float width)
@@ -172,7 +173,7 @@ BRect AlertData::FrameOver(const AlertData& data, const BWindow* caller)
 		float callerWidth = frame.Width() + 1;
 		float callerHeight = frame.Height() + 1;
 		left = std::floor(frame.left + (callerWidth - float(data.width)) / 2);
-		top = std::floor(frame.top + callerHeight / 4 - std::ceil(float(data.height) / 3));
+		top = std::floor(frame.top + (callerHeight - float(data.height)) / 2);
 		// Never above the window's own top, where its title bar would hide it.
 		top = std::max(top, frame.top);
 	}

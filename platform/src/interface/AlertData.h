@@ -36,6 +36,7 @@ struct AlertData {
 	struct Button {
 		std::string label;
 		BRect frame;  // in the alert's content coordinates
+		char shortcut = 0;
 	};
 
 	std::string text;
@@ -61,8 +62,8 @@ struct AlertData {
 	// Measures and wraps everything at the default font.
 	static AlertData Compute(const char* text, const char* button0, const char* button1,
 		const char* button2, button_width widthMode, alert_type type);
-	// Where the alert goes on the screen: centred across the window it is called from, a
-	// little above its middle; near the top left of the screen without one.
+	// Where the alert goes on the screen: centred over the window it is called from; near
+	// the top left of the screen without one.
 	static BRect FrameOver(const AlertData& data, const BWindow* caller);
 	// The window whose thread is calling, or null (a thread that is no window's).
 	static BWindow* CallingWindow();

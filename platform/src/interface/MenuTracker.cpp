@@ -1,6 +1,7 @@
 // Opens, tracks and closes a menu bar's menus, and answers its shortcuts.
 #include "interface/MenuTracker.h"
 
+#include "interface/Inside.h"
 #include "interface/MenuData.h"
 
 #include <Menu.h>
@@ -29,7 +30,7 @@ unsigned char UpperAscii(char c)
 
 BMenuItem* FindShortcutIn(const BMenu& menu, unsigned char key, uint32 modifiers)
 {
-	for (BMenuItem* item : menu.Data().items) {
+	for (BMenuItem* item : DataOf(&menu).items) {
 		if (item->Submenu() != nullptr) {
 			if (BMenuItem* found = FindShortcutIn(*item->Submenu(), key, modifiers))
 				return found;
@@ -94,6 +95,8 @@ bool MenuTracker::FilterInput(const InputEvent& event)
 			// see it.
 			if ((event.modifiers & B_COMMAND_KEY) != 0)
 				return _HandleShortcut(event);
+			if (_HandleMenuKey(event))
+				return true;
 			return IsOpen() ? _HandleKey(event) : false;
 		case InputEvent::kKeyUp:
 			return IsOpen();
@@ -107,6 +110,8 @@ bool MenuTracker::FilterInput(const InputEvent& event)
 			return false;
 		case InputEvent::kCloseRequested:
 			Close();
+			return false;
+		case InputEvent::kMinimized:
 			return false;
 	}
 	return false;
@@ -130,11 +135,36 @@ bool MenuTracker::_HandleShortcut(const InputEvent& event)
 	// key from the views.
 	if (window == nullptr || window->KeyMenuBar() != fBar)
 		return false;
+	bool wasOpen = IsOpen();
+	if (!wasOpen)
+		window->MenusBeginning();
 	BMenuItem* item = FindShortcut(*fBar, event.bytes, event.numBytes, event.modifiers);
-	if (item != nullptr) {
+	if (!wasOpen)
+		window->MenusEnded();
+	else if (item != nullptr)
 		Close();
+	if (item != nullptr)
 		_Invoke(item);
+	return true;
+}
+
+// F10, as on Linux desktops, opens the key menu bar's first menu with its first item
+// highlighted, and closes an open menu again.
+bool MenuTracker::_HandleMenuKey(const InputEvent& event)
+{
+	if (event.numBytes != 1 || event.bytes[0] != B_FUNCTION_KEY || event.key != B_F10_KEY)
+		return false;
+	BWindow* window = fBar->Window();
+	if (window == nullptr || window->KeyMenuBar() != fBar)
+		return false;
+	if (IsOpen()) {
+		Close();
+		return true;
 	}
+	int32 first = _StepTitle(-1, 1);
+	if (first < 0 || !_CanOpen(first))
+		return false;
+	Open(first, true);
 	return true;
 }
 
@@ -263,8 +293,17 @@ bool MenuTracker::_HandleMouse(const InputEvent& event)
 
 void MenuTracker::Open(int32 title, bool selectFirst)
 {
-	if (fPort == nullptr || !_CanOpen(title))
+	if (fPort == nullptr)
 		return;
+	BWindow* window = fBar->Window();
+	bool opening = fOpen < 0;
+	if (opening && window != nullptr)
+		window->MenusBeginning();
+	if (!_CanOpen(title)) {
+		if (opening && window != nullptr)
+			window->MenusEnded();
+		return;
+	}
 	fOpen = title;
 	BMenu* menu = OpenMenu();
 	BRect titleFrame = TitleFrame(title);
@@ -285,6 +324,31 @@ void MenuTracker::Open(int32 title, bool selectFirst)
 	_PaintBar();
 }
 
+void MenuTracker::Refresh()
+{
+	if (fPort == nullptr)
+		return;
+	if (fOpen >= 0) {
+		if (!_CanOpen(fOpen)) {
+			Close();
+			return;
+		}
+		// Laid out again: a label may have changed its width.
+		BMenu* menu = OpenMenu();
+		fColumn = MenuLook::LayoutColumn(*menu, TitleFrame(fOpen).IntegerWidth() + 1);
+		if (fSelected >= menu->CountItems() || !MenuLook::IsChoosable(menu->ItemAt(fSelected)))
+			fSelected = -1;
+		fSurface = Surface(fColumn.width, fColumn.height, MenuLook::kFace);
+		BPoint origin = _MenuOrigin(fOpen, fColumn);
+		fOverlay.x = int32_t(origin.x);
+		fOverlay.y = int32_t(origin.y);
+		_PaintMenu();
+		if (fOverlayShown)
+			fPort->DamageOverlay(&fOverlay);
+	}
+	_PaintBar();
+}
+
 void MenuTracker::Close()
 {
 	if (fOpen < 0)
@@ -300,6 +364,8 @@ void MenuTracker::Close()
 		fOverlayShown = false;
 	}
 	_PaintBar();
+	if (BWindow* window = fBar->Window())
+		window->MenusEnded();
 }
 
 BRect MenuTracker::TitleFrame(int32 title) const
@@ -425,7 +491,7 @@ void MenuTracker::_Invoke(BMenuItem* item)
 		return;
 	BMessage copy(*message);
 	copy.AddInt64("when", system_time());
-	copy.AddInt32("index", item->Menu() != nullptr ? item->Menu()->Data().IndexOf(item) : -1);
+	copy.AddInt32("index", item->Menu() != nullptr ? DataOf(item->Menu()).IndexOf(item) : -1);
 	copy.AddPointer("source", item);
 	window->PostMessage(&copy);
 }

@@ -6,6 +6,8 @@
 #include "interface/WindowPort.h"
 
 #include "app/AppContext.h"
+#include "app/LooperLock.h"
+#include "interface/Inside.h"
 #include "interface/ViewState.h"
 #include "render/Rasterizer.h"
 
@@ -62,6 +64,7 @@ MessageFromEvent(const InputEvent& event)
 		case InputEvent::kKeyUp: what = B_KEY_UP; break;
 		case InputEvent::kCloseRequested: what = B_QUIT_REQUESTED; break;
 		case InputEvent::kActivated: what = B_WINDOW_ACTIVATED; break;
+		case InputEvent::kMinimized: what = B_MINIMIZE; break;
 	}
 	auto message = std::make_unique<BMessage>(what);
 	bigtime_t when = event.when != 0 ? event.when : system_time();
@@ -96,6 +99,10 @@ MessageFromEvent(const InputEvent& event)
 			message->AddInt64("when", when);
 			message->AddBool("active", event.active);
 			break;
+		case InputEvent::kMinimized:
+			message->AddInt64("when", when);
+			message->AddBool("minimize", event.minimized);
+			break;
 		case InputEvent::kCloseRequested:
 			break;
 	}
@@ -114,7 +121,9 @@ EventFromMessage(const BMessage& message)
 		case B_MOUSE_UP: event.kind = InputEvent::kMouseUp; break;
 		case B_KEY_DOWN: event.kind = InputEvent::kKeyDown; break;
 		case B_KEY_UP: event.kind = InputEvent::kKeyUp; break;
+		case B_WINDOW_ACTIVATED: event.kind = InputEvent::kActivated; break;
 	}
+	message.FindBool("active", &event.active);
 	BPoint where;
 	if (message.FindPoint("where", &where) == B_OK) {
 		event.x = where.x;
@@ -187,7 +196,13 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 	if (icon.Width() > 0)
 		fDisplayWindow->SetIcon(icon);
 	fPulseDeadline = fDisplay->GetClock().Now() + fPulseRate;
-	context->Windows().Add(this);
+}
+
+
+void
+WindowPort::Register()
+{
+	AppContext::Current()->Windows().Add(this);
 }
 
 
@@ -257,6 +272,9 @@ WindowPort::Show()
 	if (--fHideLevel != 0)
 		return false;
 	fDisplayWindow->Show();
+	// Shown is put in front with the keyboard, as far as the window knows until the display
+	// says otherwise.
+	fActive = true;
 	if (IsStarted())
 		return false;
 	// The platform paints a window when it first appears.
@@ -292,7 +310,7 @@ WindowPort::IsShown() const
 bool
 WindowPort::IsStarted() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fStarted;
 }
 
@@ -321,7 +339,7 @@ WindowPort::Quit()
 	// never waits here (the window might be waiting in Sync() for the application's loop).
 	// A caller on the application's thread must know the window is not in Sync() meanwhile.
 	BWindow* window = fWindow;
-	fQueue.ReleaseAll(caller);
+	fWindow->RecursiveLock().ReleaseAll(caller);
 	_RequestQuit(true);
 	// This object may be gone from here on.
 	if (AppContext* context = AppContext::Current())
@@ -332,7 +350,7 @@ WindowPort::Quit()
 RegisteredWindow::Phase
 WindowPort::CurrentPhase() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	if (fQuitting || fForceQuit)
 		return kQuitting;
 	return fStarted ? kRunning : kUnstarted;
@@ -363,7 +381,7 @@ WindowPort::Thread() const
 void
 WindowPort::_RequestQuit(bool force)
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	if (force)
 		fForceQuit = true;
 	else
@@ -384,7 +402,7 @@ WindowPort::_Teardown()
 	for (BView* view : views)
 		delete view;
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		fQueue.CloseLocked();
 	}
 	BWindow* doomed = fWindow;
@@ -414,9 +432,9 @@ WindowPort::RemoveView(BView* view)
 	if (it == fViews.end())
 		return false;
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		fViews.erase(it);
-		view->State().needsUpdate = false;
+		StateOf(view).needsUpdate = false;
 	}
 	if (fFocus == view)
 		fFocus = NULL;
@@ -467,8 +485,8 @@ void
 WindowPort::RequestUpdate(BView* view)
 {
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
-		view->State().needsUpdate = true;
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
+		StateOf(view).needsUpdate = true;
 		fUpdatePending = true;
 		fQueue.Condition().notify_all();
 	}
@@ -482,7 +500,7 @@ WindowPort::UpdateIfNeeded()
 		return;
 	bool pending = false;
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		pending = fUpdatePending;
 		fUpdatePending = false;
 	}
@@ -497,7 +515,7 @@ WindowPort::SetPulseRate(bigtime_t rate)
 	if (rate < 0)
 		return;
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		if (rate == fPulseRate)
 			return;
 		fPulseRate = rate;
@@ -510,7 +528,7 @@ WindowPort::SetPulseRate(bigtime_t rate)
 bigtime_t
 WindowPort::PulseRate() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fPulseRate;
 }
 
@@ -544,7 +562,7 @@ void
 WindowPort::_Start()
 {
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		if (fStarted)
 			return;
 		fStarted = true;
@@ -566,7 +584,7 @@ WindowPort::_Loop()
 	Clock& clock = fDisplay->GetClock();
 	clock.AddWaiter(&fQueue.Condition(), &fQueue.Mutex());
 
-	std::unique_lock<std::mutex> lock(fQueue.Mutex());
+	RankedLock lock(fQueue.Mutex());
 	for (;;) {
 		if (fQuitting || fForceQuit)
 			break;
@@ -585,8 +603,10 @@ WindowPort::_Loop()
 			bigtime_t missed = (now - fPulseDeadline) / fPulseRate;
 			fPulseDeadline += (missed + 1) * fPulseRate;
 			lock.unlock();
+			// As a message, so that a window's DispatchMessage sees its pulses too.
+			BMessage pulse(B_PULSE);
 			fWindow->Lock();
-			PulseViews();
+			_Dispatch(&pulse, fWindow);
 			fWindow->Unlock();
 			if (!fDamage.IsEmpty())
 				_Present();
@@ -658,10 +678,10 @@ WindowPort::_HandleUpdates()
 {
 	std::vector<BView*> views;
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		for (BView* view : fViews) {
-			if (view->State().needsUpdate) {
-				view->State().needsUpdate = false;
+			if (StateOf(view).needsUpdate) {
+				StateOf(view).needsUpdate = false;
 				views.push_back(view);
 			}
 		}
@@ -669,7 +689,7 @@ WindowPort::_HandleUpdates()
 	for (BView* view : views) {
 		if (std::find(fViews.begin(), fViews.end(), view) == fViews.end())
 			continue;
-		ViewState& state = view->State();
+		ViewState& state = StateOf(view);
 		Canvas canvas = CanvasFor(view);
 		// An update repaints the whole view, whatever its Draw() touches.
 		fDamage.Add(canvas.clip);
@@ -723,6 +743,19 @@ Surface&
 WindowPort::FrameBuffer()
 {
 	return fFrameBuffer;
+}
+
+
+Canvas
+WindowPort::CanvasFor(const BView* view)
+{
+	const ViewState& state = StateOf(view);
+	Canvas canvas;
+	canvas.surface = &fFrameBuffer;
+	canvas.originX = state.originX;
+	canvas.originY = state.originY;
+	canvas.clip = state.pixelFrame.Intersect(fFrameBuffer.Bounds());
+	return canvas;
 }
 
 
@@ -868,6 +901,56 @@ WindowPort::_Present()
 }
 
 
+// #pragma mark - Focus and minimising
+
+
+bool
+WindowPort::SetActive(bool active)
+{
+	if (fActive == active)
+		return false;
+	fActive = active;
+	return true;
+}
+
+
+bool
+WindowPort::IsActive() const
+{
+	return fActive;
+}
+
+
+void
+WindowPort::NoteDisplayMinimized(bool minimized)
+{
+	fDisplayMinimized = minimized;
+}
+
+
+// The display is asked only when it is not already there, so the hook called for what the
+// user did does not ask for it again.
+bool
+WindowPort::SetMinimized(bool minimize)
+{
+	if (fMinimized == minimize)
+		return false;
+	fMinimized = minimize;
+	if (fDisplayMinimized != minimize) {
+		fDisplayMinimized = minimize;
+		fDisplayWindow->Minimize(minimize);
+	}
+	return true;
+}
+
+
+bool
+WindowPort::IsMinimized() const
+{
+	return fMinimized;
+}
+
+
 // #pragma mark - Modal windows
 
 
@@ -899,11 +982,13 @@ WindowPort::IsBlockedByModal() const
 
 
 // Input is dropped while a modal window blocks this one: on arrival, and again on the window
-// thread for what was queued before the modal window opened.
+// thread for what was queued before the modal window opened. So is the focus moving to and
+// fro: the blocked window's own alert takes it and hands it back when it closes, which is not
+// the window losing it. Being minimised or restored is kept, as it lasts beyond the alert.
 void
 WindowPort::HandleInput(const InputEvent& event)
 {
-	if (event.kind != InputEvent::kActivated && IsBlockedByModal())
+	if (event.kind != InputEvent::kMinimized && IsBlockedByModal())
 		return;
 	fQueue.Post(MessageFromEvent(event));
 }
@@ -973,6 +1058,7 @@ WindowPort::RouteToViews(const InputEvent& event)
 			break;
 		case InputEvent::kCloseRequested:
 		case InputEvent::kActivated:
+		case InputEvent::kMinimized:
 			break;
 	}
 }
@@ -984,7 +1070,7 @@ WindowPort::RouteToViews(const InputEvent& event)
 bigtime_t
 WindowPort::NextPulse() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	if (!fStarted || fPulseRate <= 0 || fModalDepth > 0)
 		return B_INFINITE_TIMEOUT;
 	return fPulseDeadline;
@@ -994,7 +1080,7 @@ WindowPort::NextPulse() const
 bool
 WindowPort::IsIdle() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return _IdleLocked();
 }
 
@@ -1002,7 +1088,7 @@ WindowPort::IsIdle() const
 bool
 WindowPort::TakesTasks() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fStarted && !(fModalDepth > 0 && !fWaiting);
 }
 

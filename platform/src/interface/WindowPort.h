@@ -12,12 +12,10 @@
 #include "app/LooperQueue.h"
 #include "app/WindowRegistry.h"
 #include "display/Display.h"
-#include "interface/ViewState.h"
 #include "render/Damage.h"
 #include "render/Surface.h"
 
 #include <Rect.h>
-#include <View.h>
 
 #include <OS.h>
 
@@ -65,6 +63,9 @@ public:
 	WindowPort(BWindow* window, BRect frame, window_type type = B_TITLED_WINDOW,
 		uint32 flags = 0);
 	~WindowPort() override;
+	// Makes the window known to the application; BWindow calls it once the window can be
+	// reached through it (from then on other threads may look at it).
+	void Register();
 
 	BWindow* Window() const override;
 	Display& GetDisplay() const;
@@ -108,17 +109,7 @@ public:
 	// The window's frame buffer, and where a view draws on it (its origin and its clip: its
 	// frame within the window).
 	Surface& FrameBuffer();
-	// Inline: every drawing call of every view asks for it.
-	Canvas CanvasFor(const BView* view)
-	{
-		const ViewState& state = view->State();
-		Canvas canvas;
-		canvas.surface = &fFrameBuffer;
-		canvas.originX = state.originX;
-		canvas.originY = state.originY;
-		canvas.clip = state.pixelFrame.Intersect(fFrameBuffer.Bounds());
-		return canvas;
-	}
+	Canvas CanvasFor(const BView* view);
 
 	// Filters are asked in the order added; the first that consumes an event ends its way.
 	void AddInputFilter(InputFilter* filter);
@@ -140,6 +131,16 @@ public:
 	void PresentAndWait();
 	// Hands over what changed now without waiting.
 	void PresentNow();
+
+	// What the window's hooks were last told of the keyboard focus; SetActive() says whether
+	// it changed. Window thread.
+	bool SetActive(bool active);
+	bool IsActive() const;
+	// Minimised by the user (as the display reports it) or by the program; SetMinimized()
+	// asks the display only when it is not there already, and says whether it changed.
+	void NoteDisplayMinimized(bool minimized);
+	bool SetMinimized(bool minimize);
+	bool IsMinimized() const;
 
 	// While a modal window (an alert) blocks this one, input to it is dropped. Any thread.
 	void BeginModal();
@@ -217,6 +218,9 @@ private:
 	std::vector<IntRect> fHanded;  // kept, so that a hand-over does not allocate
 	uint64_t fLastSerial = 0;
 	std::atomic<int32> fHideLevel{1};
+	bool fActive = false;
+	bool fMinimized = false;
+	bool fDisplayMinimized = false;
 
 	// Guarded by fQueue.Mutex().
 	bool fStarted = false;

@@ -4,7 +4,9 @@
 // with input routed to each; integer scaling on large screens, nearest-neighbour, pointer
 // positions scaled back; frames through the window surface without GL on X11, else through a
 // renderer (accelerated, or SDL's software one), only the changed rectangles either way, and
-// exposed windows repainted from the last frame; window icons; modal windows kept in front of the last plain window; an idle loop that sleeps in
+// exposed windows repainted from the last frame; window icons; modal windows kept in front of
+// the last plain window, as dialogs transient for it, centred on it at its scale; the
+// system's minimising and hiding told to the window; an idle loop that sleeps in
 // SDL_WaitEvent.
 // Not yet: resizable windows and zoom, B_NOT_CLOSABLE (the close box always shows), the mouse
 // wheel and the fourth and fifth buttons, input methods that compose text without a key press
@@ -142,7 +144,7 @@ bool SdlDisplay::Open(std::string* error)
 SdlDisplay::~SdlDisplay()
 {
 	{
-		std::lock_guard<std::mutex> guard(fLink->lock);
+		std::lock_guard<RankedMutex> guard(fLink->lock);
 		fLink->accepting = false;
 		fLink->sdlOpen = false;
 		fLink->display = nullptr;
@@ -190,14 +192,14 @@ std::unique_ptr<DisplayWindow> SdlDisplay::CreateWindow(const WindowSpec& spec,
 	bool posted = link->Execute([spec, state, answer, link](SdlDisplay& display) {
 		std::string reason;
 		uint32_t id = display.CreateNative(spec, state, &reason);
-		std::lock_guard<std::mutex> guard(link->lock);
+		std::lock_guard<RankedMutex> guard(link->lock);
 		answer->id = id;
 		answer->reason = reason;
 		answer->done = true;
 		link->condition.notify_all();
 	});
 	{
-		std::unique_lock<std::mutex> lock(link->lock);
+		RankedLock lock(link->lock);
 		link->condition.wait(lock, [&] { return answer->done || !link->accepting; });
 		if (posted && answer->done && answer->id != 0)
 			return std::make_unique<SdlWindow>(link, state, answer->id);
@@ -232,23 +234,46 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 		SDL_GetDisplayBounds(screen, &usable);
 	ScreenRect area{usable.x, usable.y, usable.w, usable.h};
 	int32 scale = ScaleFor(spec.width, spec.height, area);
+	auto owner = spec.modal ? fWindows.find(fOwnerID) : fWindows.end();
+	// An alert's pixels are as large as its window's, where the screen has room for them.
+	if (owner != fWindows.end())
+		scale = std::min(scale, owner->second.scale);
 	int32 width = spec.width * scale;
 	int32 height = spec.height * scale;
 	int x = SDL_WINDOWPOS_CENTERED_DISPLAY(screen);
 	int y = SDL_WINDOWPOS_CENTERED_DISPLAY(screen);
-	if (FitsAt(spec.left, spec.top, width, height, area)) {
+	if (owner != fWindows.end()) {
+		// An alert goes over the middle of the window it belongs to, wherever that window
+		// ended up on the screen and at whatever scale.
+		int ownerX = 0, ownerY = 0, ownerWidth = 0, ownerHeight = 0;
+		SDL_GetWindowPosition(owner->second.window, &ownerX, &ownerY);
+		SDL_GetWindowSize(owner->second.window, &ownerWidth, &ownerHeight);
+		x = ownerX + (ownerWidth - width) / 2;
+		y = ownerY + (ownerHeight - height) / 2;
+		x = std::max(area.x, std::min(x, area.x + area.width - width));
+		y = std::max(area.y, std::min(y, area.y + area.height - height));
+	} else if (FitsAt(spec.left, spec.top, width, height, area)) {
 		x = spec.left;
 		y = spec.top;
 	}
 
+	// The window manager learns at creation that an alert is a dialog, so that it decorates
+	// and places it as one. The hint is read whenever the window is made, and the renderer
+	// may make it again for its own needs, so it stands until the renderer is there.
+	if (spec.modal)
+		SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
 	SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), x, y, width, height,
 		SDL_WINDOW_HIDDEN);
 	if (window == nullptr) {
+		if (spec.modal)
+			SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
 		*error = std::string("cannot create a window: ") + SDL_GetError();
 		return 0;
 	}
 	std::unique_ptr<SdlPresenter> presenter
 		= OpenPresenter(window, scale, fPath, SDL_GetCurrentVideoDriver(), error);
+	if (spec.modal)
+		SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
 	if (presenter == nullptr) {
 		SDL_DestroyWindow(window);
 		return 0;
@@ -262,7 +287,7 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 	}
 	uint32_t id = SDL_GetWindowID(window);
 	if (spec.modal) {
-		auto owner = fWindows.find(fOwnerID);
+		// Transient for its window: kept in front of it and minimised with it.
 		if (owner != fWindows.end())
 			SDL_SetWindowModalFor(window, owner->second.window);
 	} else {
@@ -334,6 +359,7 @@ void SdlDisplay::ShowNative(uint32_t id, bool show)
 	auto found = fWindows.find(id);
 	if (found == fWindows.end())
 		return;
+	found->second.shown = show;
 	if (show) {
 		SDL_ShowWindow(found->second.window);
 		_Repaint(found->second);
@@ -358,6 +384,17 @@ void SdlDisplay::RaiseNative(uint32_t id)
 	SDL_RaiseWindow(found->second.window);
 }
 
+void SdlDisplay::MinimizeNative(uint32_t id, bool minimize)
+{
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	if (minimize)
+		SDL_MinimizeWindow(found->second.window);
+	else
+		SDL_RestoreWindow(found->second.window);
+}
+
 void SdlDisplay::SetIconNative(uint32_t id, const Surface& icon)
 {
 	auto found = fWindows.find(id);
@@ -375,7 +412,7 @@ void SdlDisplay::SetIconNative(uint32_t id, const Surface& icon)
 
 void SdlDisplay::Wake()
 {
-	std::lock_guard<std::mutex> guard(fLink->lock);
+	std::lock_guard<RankedMutex> guard(fLink->lock);
 	fLink->wake = true;
 	fLink->NudgeLocked();
 }
@@ -385,7 +422,7 @@ void SdlDisplay::_RunTasks()
 	for (;;) {
 		SdlTask task;
 		{
-			std::lock_guard<std::mutex> guard(fLink->lock);
+			std::lock_guard<RankedMutex> guard(fLink->lock);
 			if (fLink->tasks.empty())
 				return;
 			task = std::move(fLink->tasks.front());
@@ -399,7 +436,7 @@ void SdlDisplay::_WaitForNudge()
 {
 	// With no window SDL_WaitEvent has nothing to wake it through and polls every
 	// millisecond instead; with none, the loop waits here for a nudge.
-	std::unique_lock<std::mutex> lock(fLink->lock);
+	RankedLock lock(fLink->lock);
 	fLink->condition.wait(lock, [&] { return fLink->nudged; });
 	if (fLink->wakeFd >= 0)
 		_ClearNudgeLocked();
@@ -429,7 +466,7 @@ void SdlDisplay::_WaitForX11()
 		return;
 	pollfd fds[2] = {{fXFd, POLLIN, 0}, {fLink->wakeFd, POLLIN, 0}};
 	if (poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN) != 0) {
-		std::lock_guard<std::mutex> guard(fLink->lock);
+		std::lock_guard<RankedMutex> guard(fLink->lock);
 		_ClearNudgeLocked();
 	}
 }
@@ -456,7 +493,7 @@ void SdlDisplay::Run(AppClient& app)
 
 		bool wake;
 		{
-			std::lock_guard<std::mutex> guard(fLink->lock);
+			std::lock_guard<RankedMutex> guard(fLink->lock);
 			wake = fLink->wake;
 			fLink->wake = false;
 		}
@@ -471,7 +508,7 @@ void SdlDisplay::Run(AppClient& app)
 void SdlDisplay::_EndLoop()
 {
 	{
-		std::lock_guard<std::mutex> guard(fLink->lock);
+		std::lock_guard<RankedMutex> guard(fLink->lock);
 		fLink->accepting = false;
 		fLink->tasks.clear();
 		fLink->condition.notify_all();
@@ -496,7 +533,7 @@ void SdlDisplay::_Deliver(uint32_t id, InputEvent& event)
 void SdlDisplay::_Dispatch(const SDL_Event& event)
 {
 	if (event.type == fLink->eventType) {
-		std::lock_guard<std::mutex> guard(fLink->lock);
+		std::lock_guard<RankedMutex> guard(fLink->lock);
 		fLink->nudged = false;
 		return;
 	}
@@ -588,9 +625,36 @@ void SdlDisplay::_DispatchWindowEvent(const SDL_WindowEvent& event)
 	switch (event.event) {
 		case SDL_WINDOWEVENT_SHOWN:
 		case SDL_WINDOWEVENT_EXPOSED:
+			_Repaint(found->second);
+			// Mapped again after the system had hidden it: back from being minimised.
+			if (event.event == SDL_WINDOWEVENT_SHOWN && found->second.shown) {
+				input.kind = InputEvent::kMinimized;
+				input.minimized = false;
+				_Deliver(event.windowID, input);
+			}
+			break;
+		case SDL_WINDOWEVENT_MINIMIZED:
+			input.kind = InputEvent::kMinimized;
+			input.minimized = true;
+			_Deliver(event.windowID, input);
+			break;
 		case SDL_WINDOWEVENT_RESTORED:
+			_Repaint(found->second);
+			input.kind = InputEvent::kMinimized;
+			input.minimized = false;
+			_Deliver(event.windowID, input);
+			break;
 		case SDL_WINDOWEVENT_SIZE_CHANGED:
 			_Repaint(found->second);
+			break;
+		case SDL_WINDOWEVENT_HIDDEN:
+			// Hidden by the system rather than by the kit (a window manager that unmaps what
+			// it minimises, or one that hides it some other way): as good as minimised.
+			if (found->second.shown) {
+				input.kind = InputEvent::kMinimized;
+				input.minimized = true;
+				_Deliver(event.windowID, input);
+			}
 			break;
 		case SDL_WINDOWEVENT_CLOSE:
 			input.kind = InputEvent::kCloseRequested;

@@ -55,6 +55,7 @@ public:
 	void PresentNative(uint32_t id);
 	void ShowNative(uint32_t id, bool show);
 	void RaiseNative(uint32_t id);
+	void MinimizeNative(uint32_t id, bool minimize);
 	void SetIconNative(uint32_t id, const Surface& icon);
 
 private:
@@ -71,6 +72,7 @@ private:
 		std::vector<IntRect> changed;  // kept, so that a present does not allocate
 		int32 scale = 1;
 		bool modal = false;
+		bool shown = false;  // as the kit asked; a window hidden otherwise was hidden by the system
 	};
 
 	// A printable key's press waits for its text, which then becomes the one kKeyDown; after a

@@ -38,7 +38,7 @@ bool SdlLink::Execute(SdlTask task)
 		task(*display);
 		return true;
 	}
-	std::lock_guard<std::mutex> guard(lock);
+	std::lock_guard<RankedMutex> guard(lock);
 	if (!accepting)
 		return false;
 	tasks.push_back(std::move(task));

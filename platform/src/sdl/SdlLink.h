@@ -2,6 +2,8 @@
 #ifndef KIT_SDL_SDL_LINK_H
 #define KIT_SDL_SDL_LINK_H
 
+#include "support/LockOrder.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -18,7 +20,7 @@ using SdlTask = std::function<void(SdlDisplay&)>;
 
 // Outlives the display: a window's handle may be dropped after the display has gone.
 struct SdlLink {
-	std::mutex lock;
+	RankedMutex lock{LockRank::kDisplayQueue};
 	std::condition_variable condition;  // a task has run, the loop was nudged, or it closed
 	std::deque<SdlTask> tasks;
 	bool accepting = true;  // false once the loop has ended or the display has gone

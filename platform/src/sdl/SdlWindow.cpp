@@ -97,6 +97,12 @@ void SdlWindow::Raise()
 	fLink->Execute([id](SdlDisplay& display) { display.RaiseNative(id); });
 }
 
+void SdlWindow::Minimize(bool minimize)
+{
+	uint32_t id = fID;
+	fLink->Execute([id, minimize](SdlDisplay& display) { display.MinimizeNative(id, minimize); });
+}
+
 void SdlWindow::SetIcon(const Surface& icon)
 {
 	uint32_t id = fID;

@@ -48,6 +48,7 @@ public:
 	void Show() override;
 	void Hide() override;
 	void Raise() override;
+	void Minimize(bool minimize) override;
 	void SetIcon(const Surface& icon) override;
 
 private:

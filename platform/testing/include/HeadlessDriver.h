@@ -59,6 +59,12 @@ public:
 		int32 key = 0);
 	// The window's close box.
 	void CloseWindow(BWindow* window);
+	// What a window manager tells a window about itself: it has got the keyboard focus or
+	// lost it to another window; the user has minimised it or brought it back.
+	void SetActive(BWindow* window, bool active);
+	void SetMinimized(BWindow* window, bool minimized);
+	// Whether the window has asked the display to minimise it.
+	bool IsMinimizedOnScreen(BWindow* window) const;
 
 	// The pulse clock, in microseconds. AdvanceClock moves through every pulse deadline on the
 	// way, letting the windows go idle after each, as a responsive window would see the time
