@@ -85,7 +85,7 @@ public:
 private:
 	friend class BWindow;
 	friend struct kit::Inside;
-	kit::ViewState& State() const;
+	kit::ViewState& State() const { return *fState; }
 
 	kit::ViewState* fState;
 };

@@ -2,7 +2,8 @@
 //
 // Supports: windows whose frames land in snapshots at once (WaitPresented never blocks),
 // a stepped or a real clock, a Run() loop that sleeps on a condition variable.
-// Not yet: placement and icons are ignored; raising is only counted.
+// Not yet: placement and icons are ignored; raising is only counted, minimising only
+// recorded.
 #include "headless/HeadlessDisplay.h"
 
 #include <OS.h>

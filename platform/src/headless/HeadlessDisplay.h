@@ -3,8 +3,8 @@
 // Supports: any number of windows, frames kept as the screen would show them, show/hide
 // state, a stepped clock (moves only when the test says) or the real monotonic clock, a
 // Run() loop that sleeps on a condition variable until woken.
-// Not yet: window placement and icons are ignored, raising is only counted, nothing composes
-// windows into one screen.
+// Not yet: window placement and icons are ignored, raising is only counted and minimising
+// only recorded, nothing composes windows into one screen.
 #ifndef KIT_HEADLESS_HEADLESS_DISPLAY_H
 #define KIT_HEADLESS_HEADLESS_DISPLAY_H
 

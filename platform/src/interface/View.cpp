@@ -25,14 +25,14 @@ Pack(rgb_color color)
 }
 
 
+// Every row of the pattern is that byte; one comparison, as every shape call asks.
 bool
 IsUniform(const pattern& fill, uint8 byte)
 {
-	for (uint8 row : fill.data) {
-		if (row != byte)
-			return false;
-	}
-	return true;
+	static_assert(sizeof(fill.data) == sizeof(uint64));
+	uint64 rows;
+	std::memcpy(&rows, fill.data, sizeof(rows));
+	return rows == uint64(byte) * 0x0101010101010101ull;
 }
 
 
@@ -383,11 +383,4 @@ BView::Sync() const
 {
 	if (fState->window != NULL)
 		kit::PortOf(fState->window).PresentAndWait();
-}
-
-
-kit::ViewState&
-BView::State() const
-{
-	return *fState;
 }

@@ -791,13 +791,6 @@ WindowPort::DamageOverlay(const Overlay* overlay)
 
 
 void
-WindowPort::AddDamage(const IntRect& rect)
-{
-	fDamage.Add(rect);
-}
-
-
-void
 WindowPort::SetDirty()
 {
 	fDamage.AddAll();

@@ -131,7 +131,7 @@ public:
 
 	// Marks those frame pixels (window coordinates) as changed; the window hands them over
 	// once the current message is done.
-	void AddDamage(const IntRect& rect);
+	void AddDamage(const IntRect& rect) { fDamage.Add(rect); }
 	// Marks the whole frame as changed.
 	void SetDirty();
 	// Hands over what changed now and returns once it is on the screen.
