@@ -18,6 +18,7 @@
 #include "sdl/SdlLink.h"
 #include "sdl/SdlPresenter.h"
 #include "sdl/SdlWindow.h"
+#include "sdl/SdlX11Input.h"
 
 #include <SDL.h>
 
@@ -29,6 +30,9 @@
 namespace kit {
 
 namespace {
+
+// Display events handled in one turn of the loop.
+const int kEventsPerTurn = 256;
 
 bool IsWindowingDriver(const char* name)
 {
@@ -235,6 +239,7 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 		return 0;
 	}
 
+	BoundX11InputQueue(window);
 	uint32_t id = SDL_GetWindowID(window);
 	if (spec.modal) {
 		auto owner = fWindows.find(fOwnerID);
@@ -381,7 +386,9 @@ void SdlDisplay::Run(AppClient& app)
 			_Dispatch(event);
 		else
 			_WaitForNudge();  // rather than spin on an error
-		while (SDL_PollEvent(&event))
+		// A flood of input waits for the next turn: frames, tasks and the application's
+		// messages (a quit) get theirs after this many events, however many are pending.
+		for (int handled = 1; handled < kEventsPerTurn && SDL_PollEvent(&event); handled++)
 			_Dispatch(event);
 		_RunTasks();
 
