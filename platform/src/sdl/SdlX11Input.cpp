@@ -2,6 +2,7 @@
 #include "sdl/SdlX11Input.h"
 
 #include <bitset>
+#include <cstdlib>
 #include <cstring>
 
 #include <SDL.h>
@@ -23,6 +24,8 @@ struct X11Bound {
 	Display* display = nullptr;
 	std::bitset<256> modifiers;  // keycodes of Shift, Control, Alt and the like
 	Bool (*wireToEvent[LASTEvent])(Display*, XEvent*, xEvent*) = {};
+	int inputExtension = -1;  // the X input extension: raw and extended pointer events
+	Bool (*wireToCookie)(Display*, XGenericEventCookie*, xEvent*) = nullptr;
 };
 
 X11Bound sBound;
@@ -69,6 +72,28 @@ BoundedWireToEvent(Display* display, XEvent* event, xEvent* wire)
 	return True;
 }
 
+// Xlib queues every event of the input extension whatever its converter says (SDL asks for
+// raw pointer motion on the whole screen, and looks each one's data up in a list of them
+// all), so one beyond the bound is converted, its data freed, and queued as an empty event
+// of no window.
+Bool
+BoundedWireToCookie(Display* display, XGenericEventCookie* cookie, xEvent* wire)
+{
+	if (sBound.wireToCookie == nullptr || !sBound.wireToCookie(display, cookie, wire))
+		return False;
+	if (display != sBound.display || Queued(display) < kMaxQueuedX11Events)
+		return True;
+	unsigned long serial = cookie->serial;
+	free(cookie->data);
+	XEvent* event = reinterpret_cast<XEvent*>(cookie);
+	std::memset(event, 0, sizeof(*event));
+	event->xnoexpose.type = NoExpose;
+	event->xnoexpose.serial = serial;
+	event->xnoexpose.display = display;
+	event->xnoexpose.drawable = None;
+	return True;
+}
+
 }  // namespace
 
 
@@ -97,6 +122,12 @@ BoundX11InputQueue(SDL_Window* window)
 	sBound = bound;
 	for (int type : {KeyPress, KeyRelease, MotionNotify})
 		sBound.wireToEvent[type] = XESetWireToEvent(display, type, BoundedWireToEvent);
+	int event = 0;
+	int error = 0;
+	if (XQueryExtension(display, "XInputExtension", &sBound.inputExtension, &event, &error)) {
+		sBound.wireToCookie = XESetWireToEventCookie(display, sBound.inputExtension,
+			BoundedWireToCookie);
+	}
 
 
 }

@@ -16,7 +16,7 @@ struct SDL_Window;
 
 namespace kit {
 
-constexpr int kMaxQueuedX11Events = 2048;
+constexpr int kMaxQueuedX11Events = 256;
 
 // Installs the bound on the X connection the window belongs to; does nothing for another
 // video driver, or once installed on that connection.
