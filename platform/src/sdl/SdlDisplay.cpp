@@ -335,15 +335,19 @@ void SdlDisplay::PresentNative(uint32_t id)
 	SdlWindowState& state = *native.state;
 	// The copy to the screen is of the changed rectangles only, so it is done with the frame
 	// held rather than with a copy of it.
-	std::lock_guard<std::mutex> guard(state.lock);
-	if (!state.hasPending)
-		return;
-	native.changed = state.damage.Rects();
-	state.damage.Clear();
-	state.hasPending = false;
-	native.presenter->Present(state.kept, native.changed);
-	if (state.lastSerial > state.presentedSerial)
-		state.presentedSerial = state.lastSerial;
+	{
+		std::lock_guard<std::mutex> guard(state.lock);
+		if (!state.hasPending)
+			return;
+		native.changed = state.damage.Rects();
+		state.damage.Clear();
+		state.hasPending = false;
+		native.presenter->Present(state.kept, native.changed);
+		if (state.lastSerial > state.presentedSerial)
+			state.presentedSerial = state.lastSerial;
+	}
+	// After the lock, so that the waiter it wakes does not at once wait for the lock; the
+	// state lives on in the native window meanwhile.
 	state.presentedCondition.notify_all();
 }
 
