@@ -210,7 +210,7 @@ WindowPort::~WindowPort()
 {
 	// Teardown has unregistered it already; a window deleted by hand is taken out here.
 	if (AppContext* context = AppContext::Current())
-		context->RetireWindow(this, std::thread());
+		context->RetireWindow(this, kit::Thread());
 }
 
 
@@ -567,7 +567,7 @@ WindowPort::_Start()
 			return;
 		fStarted = true;
 	}
-	fThread = std::thread(&WindowPort::_Loop, this);
+	fThread = kit::Thread(&WindowPort::_Loop, this);
 }
 
 
@@ -579,7 +579,9 @@ WindowPort::_Loop()
 	std::string name = "w>" + fTitle;
 	if (name.size() > 15)
 		name.resize(15);
+#ifndef __EMSCRIPTEN__
 	pthread_setname_np(pthread_self(), name.c_str());
+#endif
 
 	Clock& clock = fDisplay->GetClock();
 	clock.AddWaiter(&fQueue.Condition(), &fQueue.Mutex());

@@ -24,7 +24,7 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
+#include "support/Threads.h"
 #include <vector>
 
 class BHandler;
@@ -233,7 +233,7 @@ private:
 
 	std::atomic<int32> fModalDepth{0};
 	std::atomic<thread_id> fThreadId{-1};
-	std::thread fThread;
+	kit::Thread fThread;
 };
 
 }  // namespace kit
