@@ -107,11 +107,21 @@ struct HeadlessDriver::Impl {
 };
 
 
-HeadlessDriver::HeadlessDriver()
+HeadlessDriver::HeadlessDriver(int32 scale)
 	: fImpl(std::make_unique<Impl>())
 {
 	fImpl->display = std::make_shared<HeadlessDisplay>(HeadlessDisplay::kSteppedClock);
+	DesktopFacts facts;
+	facts.fixedScale = scale < 1 ? 1 : scale;
+	fImpl->display->SetDesktop(facts);
 	InstallDisplay(fImpl->display);
+}
+
+
+void
+HeadlessDriver::SetDesktop(const DesktopFacts& facts)
+{
+	fImpl->display->SetDesktop(facts);
 }
 
 
@@ -440,8 +450,26 @@ HeadlessDriver::Screenshot(BWindow* window) const
 }
 
 
+int32
+HeadlessDriver::Scale(BWindow* window) const
+{
+	if (window != nullptr && IsWindowAlive(window))
+		return window->Port().Scale();
+	AppContext* context = AppContext::Current();
+	return context != nullptr ? context->Scale() : 1;
+}
+
+
 uint32
 HeadlessDriver::Pixel(BWindow* window, int32 x, int32 y) const
+{
+	const int32 scale = Scale(window);
+	return DevicePixel(window, x * scale, y * scale);
+}
+
+
+uint32
+HeadlessDriver::DevicePixel(BWindow* window, int32 x, int32 y) const
 {
 	Surface shot = Screenshot(window);
 	if (x < 0 || y < 0 || x >= shot.Width() || y >= shot.Height())

@@ -81,7 +81,10 @@ RealClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& 
 
 
 HeadlessWindow::HeadlessWindow(const WindowSpec& spec)
-	: fSpec(spec), fSnapshot(std::max(spec.width, 0), std::max(spec.height, 0))
+	:
+	fSpec(spec),
+	fSnapshot(std::max(spec.width, 0) * std::max(spec.scale, 1),
+		std::max(spec.height, 0) * std::max(spec.scale, 1))
 {
 }
 
@@ -206,6 +209,25 @@ HeadlessWindow::IsShown() const
 HeadlessDisplay::HeadlessDisplay(ClockMode mode)
 	: fMode(mode)
 {
+	fDesktop.fixedScale = 1;
+}
+
+
+DesktopFacts
+HeadlessDisplay::Desktop(int32 left, int32 top) const
+{
+	(void)left;
+	(void)top;
+	std::lock_guard<std::mutex> lock(fDesktopLock);
+	return fDesktop;
+}
+
+
+void
+HeadlessDisplay::SetDesktop(const DesktopFacts& facts)
+{
+	std::lock_guard<std::mutex> lock(fDesktopLock);
+	fDesktop = facts;
 }
 
 

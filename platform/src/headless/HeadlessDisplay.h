@@ -52,8 +52,8 @@ public:
 	void Minimize(bool minimize) override;
 	void SetIcon(const Surface& icon) override;
 
-	// Any thread. What the "screen" shows: the frames' changed rectangles, and nothing else of
-	// them, copied one over another.
+	// Any thread. What the "screen" shows, at the window's scale: the frames' changed
+	// rectangles, and nothing else of them, copied one over another.
 	Surface Snapshot() const;
 	uint64_t FrameCount() const;
 	// The rectangles the last frame said had changed.
@@ -87,6 +87,11 @@ public:
 	void Wake() override;
 	Clock& GetClock() override;
 	const char* Name() const override { return "headless"; }
+	DesktopFacts Desktop(int32 left, int32 top) const override;
+
+	// What the "screen" says about itself to the application choosing its scale; by default
+	// the scale is fixed at 1, whatever the environment says.
+	void SetDesktop(const DesktopFacts& facts);
 
 	// The stepped clock, or null in real-clock mode.
 	SteppedClock* Stepped() { return fMode == kSteppedClock ? &fStepped : nullptr; }
@@ -100,6 +105,8 @@ public:
 
 private:
 	ClockMode fMode;
+	mutable std::mutex fDesktopLock;
+	DesktopFacts fDesktop;
 	SteppedClock fStepped;
 	RealClock fReal;
 	std::mutex fLock;

@@ -46,7 +46,7 @@ public:
 // Something drawn over the frame buffer when a frame is presented (an open menu), without
 // touching the views' pixels beneath it.
 struct Overlay {
-	const Surface* surface = nullptr;
+	const Surface* surface = nullptr;  // at the window's scale
 	int32_t x = 0;  // window content coordinates of its top-left pixel
 	int32_t y = 0;
 };
@@ -103,8 +103,13 @@ public:
 	void SetPulseRate(bigtime_t rate);
 	bigtime_t PulseRate() const;
 
-	// The window's frame buffer, and where a view draws on it (its origin and its clip: its
-	// frame within the window).
+	// Screen pixels per window pixel: the application's scale, the same for all its windows.
+	int32 Scale() const;
+	// The frame pixels of a rectangle of window pixels.
+	IntRect ToFrame(const IntRect& rect) const;
+	// The window's frame buffer, at the screen's pixels (Scale() x Scale() for each of the
+	// window's), and where a view draws on it (its origin and its clip: its frame within the
+	// window).
 	Surface& FrameBuffer();
 	Canvas CanvasFor(const BView* view);
 
@@ -119,7 +124,7 @@ public:
 	void RemoveOverlay(const Overlay* overlay);
 	void DamageOverlay(const Overlay* overlay);
 
-	// Marks those frame pixels (window coordinates) as changed; the window hands them over
+	// Marks those frame pixels (at the screen's scale) as changed; the window hands them over
 	// once the current message is done.
 	void AddDamage(const IntRect& rect);
 	// Marks the whole frame as changed.
@@ -191,6 +196,7 @@ private:
 	LooperQueue& fQueue;  // the window's own, as a BLooper
 	std::shared_ptr<Display> fDisplay;
 	std::unique_ptr<DisplayWindow> fDisplayWindow;
+	int32 fScale = 1;
 	Surface fFrameBuffer;
 	Surface fComposed;  // frame buffer + overlays, while there are overlays
 	bool fComposedCurrent = false;  // fComposed matches the frame buffer outside the damage

@@ -200,7 +200,7 @@ struct FontEngine::Impl {
 		}
 	}
 
-	// Walks the string's glyphs at the size, calling visit(glyph, penOffset) for each, and
+	// Walks the string's glyphs at the size, calling visit(glyph, penOffset, character) for each, and
 	// returns the total advance. The caller holds the lock.
 	template<typename Visit>
 	float Walk(const char* utf8, int32_t length, int32_t pixels, Visit visit)
@@ -213,9 +213,12 @@ struct FontEngine::Impl {
 		const unsigned char* end = p + length;
 		float pen = 0;
 		while (p < end) {
-			const Glyph& glyph = GlyphOf(DecodeUtf8(&p, end), pixels);
-			visit(glyph, pen);
-			pen += glyph.advance;
+			const char32_t c = DecodeUtf8(&p, end);
+			const Glyph& glyph = GlyphOf(c, pixels);
+			// Read first: a visit that loads other glyphs may empty the cache under it.
+			const float advance = glyph.advance;
+			visit(glyph, pen, c);
+			pen += advance;
 		}
 		return pen;
 	}
@@ -289,7 +292,7 @@ const std::string& FontEngine::FamilyName() const
 float FontEngine::StringWidth(const char* utf8, int32_t length, float size)
 {
 	std::lock_guard<std::mutex> guard(fImpl->lock);
-	return fImpl->Walk(utf8, length, PixelSize(size), [](const Glyph&, float) {});
+	return fImpl->Walk(utf8, length, PixelSize(size), [](const Glyph&, float, char32_t) {});
 }
 
 float FontEngine::DrawString(const Canvas& canvas, float x, float y, const char* utf8,
@@ -301,7 +304,9 @@ float FontEngine::DrawString(const Canvas& canvas, float x, float y, const char*
 	// lands on that row, descenders below it.
 	const int32_t baseline = int32_t(std::floor(y + 0.5f));
 	std::lock_guard<std::mutex> guard(fImpl->lock);
-	return fImpl->Walk(utf8, length, PixelSize(size), [&](const Glyph& glyph, float pen) {
+	if (canvas.scale > 1)
+		return _DrawScaled(canvas, x, baseline, utf8, length, size, color, touched);
+	return fImpl->Walk(utf8, length, PixelSize(size), [&](const Glyph& glyph, float pen, char32_t) {
 		if (glyph.coverage.empty())
 			return;
 		// Each glyph's origin is rounded on its own, from the unrounded pen, so the text
@@ -309,6 +314,29 @@ float FontEngine::DrawString(const Canvas& canvas, float x, float y, const char*
 		const int32_t originX = int32_t(std::floor(x + pen + 0.5f));
 		const IntRect drawn = BlendMask(canvas, originX + glyph.left, baseline - glyph.top + 1,
 			glyph.coverage.data(), glyph.width, glyph.rows, glyph.width, color);
+		if (touched != nullptr)
+			*touched = Union(*touched, drawn);
+	});
+}
+
+// The text is laid out as at scale 1, every glyph's pen where it would be there, so that
+// it measures the same at every scale; each glyph is drawn from the face at size x scale.
+// The caller holds the lock.
+float FontEngine::_DrawScaled(const Canvas& canvas, float x, int32_t baseline, const char* utf8,
+	int32_t length, float size, uint32_t color, IntRect* touched)
+{
+	const int32_t scale = canvas.scale;
+	const int32_t devicePixels = PixelSize(size * float(scale));
+	// The glyphs sit on the bottom row of the pen's block.
+	const int32_t deviceBaseline = baseline * scale + scale - 1;
+	return fImpl->Walk(utf8, length, PixelSize(size), [&](const Glyph&, float pen, char32_t c) {
+		const Glyph& glyph = fImpl->GlyphOf(c, devicePixels);
+		if (glyph.coverage.empty())
+			return;
+		const int32_t originX = int32_t(std::floor((x + pen) * float(scale) + 0.5f));
+		const IntRect drawn = BlendMask(canvas, originX + glyph.left,
+			deviceBaseline - glyph.top + 1, glyph.coverage.data(), glyph.width, glyph.rows,
+			glyph.width, color);
 		if (touched != nullptr)
 			*touched = Union(*touched, drawn);
 	});
