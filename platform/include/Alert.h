@@ -23,7 +23,10 @@ enum button_width {
 	B_WIDTH_FROM_LABEL
 };
 
-namespace kit { struct AlertData; }
+namespace kit {
+struct AlertData;
+struct Inside;
+}
 
 class BAlert : public BWindow {
 public:
@@ -49,9 +52,9 @@ public:
 	virtual void MessageReceived(BMessage* message);
 	virtual bool QuitRequested();
 
-	kit::AlertData& Data() const;
-
 private:
+	friend struct kit::Inside;
+	kit::AlertData& Data() const;
 	kit::AlertData* fData;
 };
 

@@ -7,7 +7,10 @@
 
 class BMenuItem;
 
-namespace kit { struct MenuData; }
+namespace kit {
+struct Inside;
+struct MenuData;
+}
 
 class BMenu : public BView {
 public:
@@ -33,14 +36,14 @@ public:
 
 	virtual void Draw(BRect updateRect);
 
-	kit::MenuData& Data() const;
-
 protected:
 	// For BMenuBar: a menu that is also a view of the window.
 	BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
 		menu_layout layout, bool resizeToFit);
 
 private:
+	friend struct kit::Inside;
+	kit::MenuData& Data() const;
 	kit::MenuData* fData;
 };
 

@@ -9,7 +9,10 @@
 class BMenuBar;
 class BView;
 
-namespace kit { class WindowPort; }
+namespace kit {
+class WindowPort;
+struct Inside;
+}
 
 class BWindow : public BLooper {
 public:
@@ -62,11 +65,12 @@ public:
 	// Handles a pending update at once; only from the window's own thread.
 	void UpdateIfNeeded();
 
+private:
+	friend class kit::WindowPort;
+	friend struct kit::Inside;
 	// The kit's side of the window: frame buffer, event routing, display link.
 	kit::WindowPort& Port() const;
 
-private:
-	friend class kit::WindowPort;
 	kit::WindowPort* fPort;
 };
 

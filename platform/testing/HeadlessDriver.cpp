@@ -3,7 +3,9 @@
 #include "HeadlessDriver.h"
 
 #include "app/AppContext.h"
+#include "app/DisplayChoice.h"
 #include "headless/HeadlessDisplay.h"
+#include "interface/Inside.h"
 #include "interface/WindowPort.h"
 #include "render/PngWriter.h"
 #include "storage/ExecutablePath.h"
@@ -33,7 +35,7 @@ HeadlessWindowOf(BWindow* window)
 {
 	if (window == nullptr)
 		return nullptr;
-	return dynamic_cast<HeadlessWindow*>(window->Port().GetDisplayWindow());
+	return dynamic_cast<HeadlessWindow*>(PortOf(window).GetDisplayWindow());
 }
 
 InputEvent
@@ -100,7 +102,7 @@ struct HeadlessDriver::Impl {
 		// Under the registry's lock the window cannot finish quitting meanwhile.
 		WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
 			if (Registered(windows, window))
-				window->Port().HandleInput(stamped);
+				PortOf(window).HandleInput(stamped);
 		});
 		driver.WaitIdle();
 	}
@@ -233,7 +235,7 @@ HeadlessDriver::Windows() const
 	std::vector<BWindow*> shown;
 	WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
 		for (RegisteredWindow* window : windows) {
-			if (window->Window()->Port().IsShown())
+			if (PortOf(window->Window()).IsShown())
 				shown.push_back(window->Window());
 		}
 	});
@@ -353,7 +355,7 @@ HeadlessDriver::AdvanceClock(bigtime_t microseconds)
 		bigtime_t next = B_INFINITE_TIMEOUT;
 		WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
 			for (RegisteredWindow* window : windows) {
-				bigtime_t deadline = window->Window()->Port().NextPulse();
+				bigtime_t deadline = PortOf(window->Window()).NextPulse();
 				if (deadline > now && deadline < next)
 					next = deadline;
 			}
@@ -388,7 +390,7 @@ HeadlessDriver::WaitIdle()
 		if (idle) {
 			WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
 				for (RegisteredWindow* window : windows) {
-					if (!window->Window()->Port().IsIdle()) {
+					if (!PortOf(window->Window()).IsIdle()) {
 						idle = false;
 						break;
 					}
@@ -415,7 +417,7 @@ HeadlessDriver::RunOnWindow(BWindow* window, const std::function<void()>& fn)
 	WaitIdle();
 	// A window never shown has no thread; one held in an alert's Go() cannot run anything
 	// until the alert ends, and touches nothing meanwhile, so fn runs here.
-	if (!window->Port().TakesTasks()) {
+	if (!PortOf(window).TakesTasks()) {
 		fn();
 		WaitIdle();
 		return;
@@ -454,7 +456,7 @@ int32
 HeadlessDriver::Scale(BWindow* window) const
 {
 	if (window != nullptr && IsWindowAlive(window))
-		return window->Port().Scale();
+		return PortOf(window).Scale();
 	AppContext* context = AppContext::Current();
 	return context != nullptr ? context->Scale() : 1;
 }
@@ -471,10 +473,9 @@ HeadlessDriver::Pixel(BWindow* window, int32 x, int32 y) const
 uint32
 HeadlessDriver::DevicePixel(BWindow* window, int32 x, int32 y) const
 {
-	Surface shot = Screenshot(window);
-	if (x < 0 || y < 0 || x >= shot.Width() || y >= shot.Height())
-		return 0;
-	return shot.Pixel(x, y);
+	// Read in place: a test that reads many pixels must not copy the frame for each.
+	HeadlessWindow* headless = HeadlessWindowOf(window);
+	return headless != nullptr ? headless->SnapshotPixel(x, y) : 0;
 }
 
 

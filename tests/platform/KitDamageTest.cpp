@@ -1,5 +1,6 @@
 // What a window hands over: after every kind of drawing and update the screen equals the
 // window's frame, and a small drawing hands over no more than the pixels around it.
+#include "interface/Inside.h"
 #include "KitTestFixture.h"
 
 #include <InterfaceDefs.h>
@@ -35,7 +36,7 @@ protected:
 	kit::Surface FrameBuffer()
 	{
 		kit::Surface frame;
-		fDriver.RunOnWindow(fWindow, [&] { frame = fWindow->Port().FrameBuffer(); });
+		fDriver.RunOnWindow(fWindow, [&] { frame = kit::PortOf(fWindow).FrameBuffer(); });
 		return frame;
 	}
 
@@ -166,7 +167,7 @@ TEST_F(KitDamageTest, OverlayShownMovedRepaintedAndRemovedLeavesTheFrame)
 	kit::Surface patch(30, 20, 0xff2040c0);
 	patch.SetPixel(0, 0, 0);  // transparent: the frame shows through
 	kit::Overlay overlay{&patch, 10, 30};
-	kit::WindowPort& port = fWindow->Port();
+	kit::WindowPort& port = kit::PortOf(fWindow);
 
 	fDriver.RunOnWindow(fWindow, [&] { port.AddOverlay(&overlay); });
 	EXPECT_EQ(FirstDifference(fDriver.Screenshot(fWindow), Composed(FrameBuffer(), patch, 10, 30)),

@@ -1,7 +1,8 @@
 // The kit's start-up use of its own resources: signature, launch flags and the icon.
+#include "app/LaunchResources.h"
 #include "app/SingleLaunch.h"
+#include "storage/ColorMap.h"
 #include "storage/ExecutablePath.h"
-#include "storage/LaunchResources.h"
 #include "storage/ResourceFile.h"
 #include "ChildProcess.h"
 #include "TempFolder.h"

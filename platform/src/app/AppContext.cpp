@@ -1,6 +1,7 @@
 // The application's context: opened by BApplication's constructor, closed by its destructor.
 #include "app/AppContext.h"
 
+#include "app/DisplayChoice.h"
 #include "app/LooperQueue.h"
 #include "app/SingleLaunch.h"
 #include "display/Display.h"
@@ -104,7 +105,7 @@ AppContext::IsIdle() const
 		return true;
 	if (fHandling)
 		return false;
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fQueue.EmptyLocked();
 }
 

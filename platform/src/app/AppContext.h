@@ -8,7 +8,7 @@
 #define KIT_APP_APP_CONTEXT_H
 
 #include "app/WindowRegistry.h"
-#include "storage/LaunchResources.h"
+#include "app/LaunchResources.h"
 
 #include <OS.h>
 #include <SupportDefs.h>

@@ -12,12 +12,12 @@
 #include <Application.h>
 
 #include "app/AppContext.h"
+#include "app/LaunchResources.h"
 #include "app/LooperQueue.h"
 #include "app/RelaunchAnswers.h"
 #include "app/SingleLaunch.h"
 #include "display/Display.h"
 #include "storage/ExecutablePath.h"
-#include "storage/LaunchResources.h"
 
 #include <Entry.h>
 #include <Message.h>
@@ -263,7 +263,7 @@ BApplication::Run()
 			for (;;) {
 				kit::LooperQueue::Item item;
 				{
-					std::lock_guard<std::mutex> lock(queue.Mutex());
+					std::lock_guard<kit::RankedMutex> lock(queue.Mutex());
 					if (!queue.PopLocked(&item))
 						break;
 				}

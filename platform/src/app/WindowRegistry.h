@@ -5,6 +5,8 @@
 #ifndef KIT_APP_WINDOW_REGISTRY_H
 #define KIT_APP_WINDOW_REGISTRY_H
 
+#include "support/LockOrder.h"
+
 #include <OS.h>
 
 #include <condition_variable>
@@ -65,7 +67,7 @@ public:
 private:
 	bool _ContainsLocked(const BWindow* window) const;
 
-	mutable std::mutex fLock;
+	mutable RankedMutex fLock{LockRank::kRegistry};
 	mutable std::condition_variable fChanged;
 	std::vector<RegisteredWindow*> fWindows;
 	std::vector<std::thread> fFinished;

@@ -8,6 +8,7 @@
 
 #include "display/Scale.h"
 #include "render/Surface.h"
+#include "support/LockOrder.h"
 
 #include <InterfaceDefs.h>
 #include <SupportDefs.h>
@@ -108,7 +109,11 @@ public:
 	virtual void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
 		bigtime_t deadline) = 0;
 	// Waiters to notify when a stepped clock moves; a real clock ignores them.
-	virtual void AddWaiter(std::condition_variable* cv, std::mutex* mutex) { (void)cv; (void)mutex; }
+	virtual void AddWaiter(std::condition_variable* cv, RankedMutex* mutex)
+	{
+		(void)cv;
+		(void)mutex;
+	}
 	virtual void RemoveWaiter(std::condition_variable* cv) { (void)cv; }
 };
 
@@ -144,13 +149,6 @@ public:
 	// waits for every looper to settle; the others need not know.
 	virtual void LooperSettled() {}
 };
-
-// The display the application opens: the one a test installed, else SDL. On failure returns
-// null and says why; an SDL display that has not opened within a bounded time ends the
-// process with one line on stderr and status 1.
-std::shared_ptr<Display> OpenDisplay(std::string* error);
-// Tests install a display before they construct the application; null removes it.
-void InstallDisplay(std::shared_ptr<Display> display);
 
 }  // namespace kit
 

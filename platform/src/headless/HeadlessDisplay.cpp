@@ -2,7 +2,8 @@
 //
 // Supports: windows whose frames land in snapshots at once (WaitPresented never blocks),
 // a stepped or a real clock, a Run() loop that sleeps on a condition variable.
-// Not yet: placement and icons are ignored; raising is only counted.
+// Not yet: placement and icons are ignored; raising is only counted, minimising only
+// recorded.
 #include "headless/HeadlessDisplay.h"
 
 #include <OS.h>
@@ -31,9 +32,9 @@ SteppedClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex
 
 
 void
-SteppedClock::AddWaiter(std::condition_variable* cv, std::mutex* mutex)
+SteppedClock::AddWaiter(std::condition_variable* cv, RankedMutex* mutex)
 {
-	std::lock_guard<std::mutex> lock(fWaitersLock);
+	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	fWaiters.emplace_back(cv, mutex);
 }
 
@@ -41,7 +42,7 @@ SteppedClock::AddWaiter(std::condition_variable* cv, std::mutex* mutex)
 void
 SteppedClock::RemoveWaiter(std::condition_variable* cv)
 {
-	std::lock_guard<std::mutex> lock(fWaitersLock);
+	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	std::erase_if(fWaiters, [cv](const auto& waiter) { return waiter.first == cv; });
 }
 
@@ -50,11 +51,11 @@ void
 SteppedClock::Set(bigtime_t now)
 {
 	fNow.store(now);
-	std::lock_guard<std::mutex> lock(fWaitersLock);
+	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	for (auto& [cv, mutex] : fWaiters) {
 		// Taking the waiter's mutex orders the new time before its next check, so a waiter
 		// about to sleep cannot miss it.
-		{ std::lock_guard<std::mutex> waiterLock(*mutex); }
+		{ std::lock_guard<RankedMutex> waiterLock(*mutex); }
 		cv->notify_all();
 	}
 }
@@ -179,6 +180,16 @@ HeadlessWindow::Snapshot() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	return fSnapshot;
+}
+
+
+uint32_t
+HeadlessWindow::SnapshotPixel(int32 x, int32 y) const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (x < 0 || y < 0 || x >= fSnapshot.Width() || y >= fSnapshot.Height())
+		return 0;
+	return fSnapshot.Pixel(x, y);
 }
 
 

@@ -3,8 +3,8 @@
 // Supports: any number of windows, frames kept as the screen would show them, show/hide
 // state, a stepped clock (moves only when the test says) or the real monotonic clock, a
 // Run() loop that sleeps on a condition variable until woken.
-// Not yet: window placement and icons are ignored, raising is only counted, nothing composes
-// windows into one screen.
+// Not yet: window placement and icons are ignored, raising is only counted and minimising
+// only recorded, nothing composes windows into one screen.
 #ifndef KIT_HEADLESS_HEADLESS_DISPLAY_H
 #define KIT_HEADLESS_HEADLESS_DISPLAY_H
 
@@ -21,15 +21,15 @@ public:
 	bigtime_t Now() const override;
 	void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
 		bigtime_t deadline) override;
-	void AddWaiter(std::condition_variable* cv, std::mutex* mutex) override;
+	void AddWaiter(std::condition_variable* cv, RankedMutex* mutex) override;
 	void RemoveWaiter(std::condition_variable* cv) override;
 
 	void Set(bigtime_t now);
 
 private:
 	std::atomic<bigtime_t> fNow{1000000};
-	std::mutex fWaitersLock;
-	std::vector<std::pair<std::condition_variable*, std::mutex*>> fWaiters;
+	RankedMutex fWaitersLock{LockRank::kSteppedClock};
+	std::vector<std::pair<std::condition_variable*, RankedMutex*>> fWaiters;
 };
 
 // system_time(), waited on through the steady clock (both are CLOCK_MONOTONIC).
@@ -55,6 +55,8 @@ public:
 	// Any thread. What the "screen" shows, at the window's scale: the frames' changed
 	// rectangles, and nothing else of them, copied one over another.
 	Surface Snapshot() const;
+	// One pixel of the snapshot without copying it; 0 outside it.
+	uint32_t SnapshotPixel(int32 x, int32 y) const;
 	uint64_t FrameCount() const;
 	// The rectangles the last frame said had changed.
 	std::vector<IntRect> LastChanged() const;

@@ -16,6 +16,7 @@
 
 #include "interface/AlertData.h"
 #include "interface/AlertView.h"
+#include "interface/Inside.h"
 #include "interface/WindowPort.h"
 
 #include <Message.h>
@@ -70,7 +71,7 @@ int32 BAlert::Go()
 		std::lock_guard<std::mutex> lock(wait->mutex);
 		if (!wait->released) {
 			wait->caller = caller;
-			caller->Port().BeginModal();
+			kit::PortOf(caller).BeginModal();
 		}
 	}
 	std::unique_lock<std::mutex> lock(wait->mutex);

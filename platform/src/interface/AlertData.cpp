@@ -2,6 +2,7 @@
 #include "interface/AlertData.h"
 
 #include "app/AppContext.h"
+#include "interface/Inside.h"
 #include "interface/WindowPort.h"
 #include "render/FontEngine.h"
 
@@ -89,7 +90,7 @@ void AlertWait::ReleaseCaller()
 		return;
 	released = true;
 	if (caller != nullptr)
-		caller->Port().EndModal();
+		PortOf(caller).EndModal();
 }
 
 std::vector<std::string> AlertData::Wrap(const std::string& text, float width)

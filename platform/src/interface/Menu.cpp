@@ -1,6 +1,7 @@
 // A menu: a column of items (or the row of a menu bar), opened over the window.
 #include <Menu.h>
 
+#include "interface/Inside.h"
 #include "interface/MenuData.h"
 #include "interface/MenuLook.h"
 #include "interface/MenuTracker.h"
@@ -166,8 +167,8 @@ void BMenu::Draw(BRect updateRect)
 	BWindow* window = Window();
 	if (window == nullptr)
 		return;
-	kit::Canvas canvas = window->Port().CanvasFor(this);
-	window->Port().AddDamage(canvas.clip);
+	kit::Canvas canvas = kit::PortOf(window).CanvasFor(this);
+	kit::PortOf(window).AddDamage(canvas.clip);
 	BRect bounds = Bounds();
 	if (fData->layout == B_ITEMS_IN_ROW) {
 		int32 highlighted = fData->tracker != nullptr ? fData->tracker->Highlighted() : -1;

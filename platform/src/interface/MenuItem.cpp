@@ -1,6 +1,7 @@
 // One entry of a menu: a label, a message to send, and a command-key shortcut.
 #include <MenuItem.h>
 
+#include "interface/Inside.h"
 #include "interface/MenuData.h"
 #include "interface/MenuTracker.h"
 
@@ -31,8 +32,8 @@ void
 MenuChanged(BMenu* menu)
 {
 	while (menu != nullptr) {
-		if (menu->Data().tracker != nullptr) {
-			menu->Data().tracker->Refresh();
+		if (kit::DataOf(menu).tracker != nullptr) {
+			kit::DataOf(menu).tracker->Refresh();
 			return;
 		}
 		BMenuItem* superitem = menu->Superitem();
@@ -66,7 +67,7 @@ BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
 	  fSeparator(false)
 {
 	if (fSubmenu != nullptr)
-		fSubmenu->Data().superitem = this;
+		kit::DataOf(fSubmenu).superitem = this;
 }
 
 BMenuItem::BMenuItem()
@@ -84,7 +85,7 @@ BMenuItem::BMenuItem()
 BMenuItem::~BMenuItem()
 {
 	if (fSuper != nullptr) {
-		kit::MenuData& data = fSuper->Data();
+		kit::MenuData& data = kit::DataOf(fSuper);
 		int32 index = data.IndexOf(this);
 		if (index >= 0)
 			data.items.erase(data.items.begin() + index);

@@ -1,6 +1,7 @@
 // Opens, tracks and closes a menu bar's menus, and answers its shortcuts.
 #include "interface/MenuTracker.h"
 
+#include "interface/Inside.h"
 #include "interface/MenuData.h"
 
 #include <Menu.h>
@@ -29,7 +30,7 @@ unsigned char UpperAscii(char c)
 
 BMenuItem* FindShortcutIn(const BMenu& menu, unsigned char key, uint32 modifiers)
 {
-	for (BMenuItem* item : menu.Data().items) {
+	for (BMenuItem* item : DataOf(&menu).items) {
 		if (item->Submenu() != nullptr) {
 			if (BMenuItem* found = FindShortcutIn(*item->Submenu(), key, modifiers))
 				return found;
@@ -493,7 +494,7 @@ void MenuTracker::_Invoke(BMenuItem* item)
 		return;
 	BMessage copy(*message);
 	copy.AddInt64("when", system_time());
-	copy.AddInt32("index", item->Menu() != nullptr ? item->Menu()->Data().IndexOf(item) : -1);
+	copy.AddInt32("index", item->Menu() != nullptr ? DataOf(item->Menu()).IndexOf(item) : -1);
 	copy.AddPointer("source", item);
 	window->PostMessage(&copy);
 }

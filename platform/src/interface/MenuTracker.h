@@ -7,7 +7,8 @@
 // closing it restores what it covered.
 //
 // Supports: titles in a row; press-drag-release, sticky click-to-open, sliding between
-// titles; F10 to open the first menu from the keyboard (and to close it again);
+// titles; the window's MenusBeginning()/MenusEnded() around each use of the menus; F10 to
+// open the first menu from the keyboard (and to close it again);
 // Up/Down/Left/Right/Enter/Space/Escape in an open menu; command-key shortcuts with the menus
 // open or closed; disabled items and menus, greyed, also when they change while open;
 // separators.

@@ -6,6 +6,7 @@
 #include <View.h>
 
 #include "app/AppContext.h"
+#include "interface/Inside.h"
 #include "interface/ViewState.h"
 #include "interface/WindowPort.h"
 #include "render/FontEngine.h"
@@ -24,14 +25,14 @@ Pack(rgb_color color)
 }
 
 
+// Every row of the pattern is that byte; one comparison, as every shape call asks.
 bool
 IsUniform(const pattern& fill, uint8 byte)
 {
-	for (uint8 row : fill.data) {
-		if (row != byte)
-			return false;
-	}
-	return true;
+	static_assert(sizeof(fill.data) == sizeof(uint64));
+	uint64 rows;
+	std::memcpy(&rows, fill.data, sizeof(rows));
+	return rows == uint64(byte) * 0x0101010101010101ull;
 }
 
 
@@ -135,7 +136,7 @@ BView::MakeFocus(bool focus)
 	BWindow* window = fState->window;
 	if (window == NULL)
 		return;
-	kit::WindowPort& port = window->Port();
+	kit::WindowPort& port = kit::PortOf(window);
 	if (focus) {
 		if (port.Focus() == this)
 			return;
@@ -194,7 +195,7 @@ void
 BView::Invalidate()
 {
 	if (fState->window != NULL)
-		fState->window->Port().RequestUpdate(this);
+		kit::PortOf(fState->window).RequestUpdate(this);
 }
 
 
@@ -240,7 +241,7 @@ BView::SetViewColor(uchar red, uchar green, uchar blue, uchar alpha)
 	do { \
 		if (fState->window == NULL) \
 			return; \
-		kit::WindowPort& port = fState->window->Port(); \
+		kit::WindowPort& port = kit::PortOf(fState->window); \
 		port.AddDamage(DrawPatterned(port.CanvasFor(this), fill, fState->graphics.high, \
 			fState->graphics.low, \
 			[&](const kit::Canvas& canvas, uint32_t color) { return body; })); \
@@ -345,7 +346,7 @@ BView::DrawString(const char* string)
 	kit::GraphicsState& graphics = fState->graphics;
 	float advance = 0;
 	if (fState->window != NULL) {
-		kit::WindowPort& port = fState->window->Port();
+		kit::WindowPort& port = kit::PortOf(fState->window);
 		kit::IntRect touched;
 		advance = kit::AppFonts().DrawString(port.CanvasFor(this), graphics.pen.x,
 			graphics.pen.y, string, length, graphics.fontSize, Pack(graphics.high), &touched);
@@ -388,7 +389,7 @@ void
 BView::Flush() const
 {
 	if (fState->window != NULL)
-		fState->window->Port().PresentNow();
+		kit::PortOf(fState->window).PresentNow();
 }
 
 
@@ -396,12 +397,5 @@ void
 BView::Sync() const
 {
 	if (fState->window != NULL)
-		fState->window->Port().PresentAndWait();
-}
-
-
-kit::ViewState&
-BView::State() const
-{
-	return *fState;
+		kit::PortOf(fState->window).PresentAndWait();
 }

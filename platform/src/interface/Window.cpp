@@ -6,6 +6,7 @@
 // platform's face of it.
 #include <Window.h>
 
+#include "interface/Inside.h"
 #include "interface/ViewState.h"
 #include "interface/WindowPort.h"
 
@@ -24,6 +25,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	(void)workspace;
 	Lock();
 	fPort = new kit::WindowPort(this, frame, type, flags);
+	fPort->Register();
 }
 
 
@@ -121,9 +123,9 @@ BWindow::Quit()
 void
 BWindow::AddChild(BView* view)
 {
-	if (view == NULL || view->State().window != NULL)
+	if (view == NULL || kit::StateOf(view).window != NULL)
 		return;
-	view->State().window = this;
+	kit::StateOf(view).window = this;
 	fPort->AddView(view);
 	AdoptHandler(view, true);
 	view->AttachedToWindow();
@@ -140,7 +142,7 @@ BWindow::RemoveChild(BView* view)
 		return false;
 	view->DetachedFromWindow();
 	fPort->RemoveView(view);
-	view->State().window = NULL;
+	kit::StateOf(view).window = NULL;
 	AdoptHandler(view, false);
 	return true;
 }

@@ -6,6 +6,8 @@
 #include "interface/WindowPort.h"
 
 #include "app/AppContext.h"
+#include "app/LooperLock.h"
+#include "interface/Inside.h"
 #include "interface/ViewState.h"
 #include "render/Rasterizer.h"
 
@@ -200,7 +202,13 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 	if (icon.Width() > 0)
 		fDisplayWindow->SetIcon(icon);
 	fPulseDeadline = fDisplay->GetClock().Now() + fPulseRate;
-	context->Windows().Add(this);
+}
+
+
+void
+WindowPort::Register()
+{
+	AppContext::Current()->Windows().Add(this);
 }
 
 
@@ -308,7 +316,7 @@ WindowPort::IsShown() const
 bool
 WindowPort::IsStarted() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fStarted;
 }
 
@@ -337,7 +345,7 @@ WindowPort::Quit()
 	// never waits here (the window might be waiting in Sync() for the application's loop).
 	// A caller on the application's thread must know the window is not in Sync() meanwhile.
 	BWindow* window = fWindow;
-	fQueue.ReleaseAll(caller);
+	fWindow->RecursiveLock().ReleaseAll(caller);
 	_RequestQuit(true);
 	// This object may be gone from here on.
 	if (AppContext* context = AppContext::Current())
@@ -348,7 +356,7 @@ WindowPort::Quit()
 RegisteredWindow::Phase
 WindowPort::CurrentPhase() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	if (fQuitting || fForceQuit)
 		return kQuitting;
 	return fStarted ? kRunning : kUnstarted;
@@ -379,7 +387,7 @@ WindowPort::Thread() const
 void
 WindowPort::_RequestQuit(bool force)
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	if (force)
 		fForceQuit = true;
 	else
@@ -400,7 +408,7 @@ WindowPort::_Teardown()
 	for (BView* view : views)
 		delete view;
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		fQueue.CloseLocked();
 	}
 	BWindow* doomed = fWindow;
@@ -430,9 +438,9 @@ WindowPort::RemoveView(BView* view)
 	if (it == fViews.end())
 		return false;
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		fViews.erase(it);
-		view->State().needsUpdate = false;
+		StateOf(view).needsUpdate = false;
 	}
 	if (fFocus == view)
 		fFocus = NULL;
@@ -483,8 +491,8 @@ void
 WindowPort::RequestUpdate(BView* view)
 {
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
-		view->State().needsUpdate = true;
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
+		StateOf(view).needsUpdate = true;
 		fUpdatePending = true;
 		fQueue.Condition().notify_all();
 	}
@@ -498,7 +506,7 @@ WindowPort::UpdateIfNeeded()
 		return;
 	bool pending = false;
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		pending = fUpdatePending;
 		fUpdatePending = false;
 	}
@@ -513,7 +521,7 @@ WindowPort::SetPulseRate(bigtime_t rate)
 	if (rate < 0)
 		return;
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		if (rate == fPulseRate)
 			return;
 		fPulseRate = rate;
@@ -526,7 +534,7 @@ WindowPort::SetPulseRate(bigtime_t rate)
 bigtime_t
 WindowPort::PulseRate() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fPulseRate;
 }
 
@@ -560,7 +568,7 @@ void
 WindowPort::_Start()
 {
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		if (fStarted)
 			return;
 		fStarted = true;
@@ -582,7 +590,7 @@ WindowPort::_Loop()
 	Clock& clock = fDisplay->GetClock();
 	clock.AddWaiter(&fQueue.Condition(), &fQueue.Mutex());
 
-	std::unique_lock<std::mutex> lock(fQueue.Mutex());
+	RankedLock lock(fQueue.Mutex());
 	for (;;) {
 		if (fQuitting || fForceQuit)
 			break;
@@ -676,10 +684,10 @@ WindowPort::_HandleUpdates()
 {
 	std::vector<BView*> views;
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		for (BView* view : fViews) {
-			if (view->State().needsUpdate) {
-				view->State().needsUpdate = false;
+			if (StateOf(view).needsUpdate) {
+				StateOf(view).needsUpdate = false;
 				views.push_back(view);
 			}
 		}
@@ -687,7 +695,7 @@ WindowPort::_HandleUpdates()
 	for (BView* view : views) {
 		if (std::find(fViews.begin(), fViews.end(), view) == fViews.end())
 			continue;
-		ViewState& state = view->State();
+		ViewState& state = StateOf(view);
 		Canvas canvas = CanvasFor(view);
 		// An update repaints the whole view, whatever its Draw() touches.
 		fDamage.Add(canvas.clip);
@@ -764,7 +772,7 @@ WindowPort::FrameBuffer()
 Canvas
 WindowPort::CanvasFor(const BView* view)
 {
-	const ViewState& state = view->State();
+	const ViewState& state = StateOf(view);
 	Canvas canvas;
 	canvas.surface = &fFrameBuffer;
 	canvas.originX = state.originX * fScale;
@@ -824,13 +832,6 @@ WindowPort::DamageOverlay(const Overlay* overlay)
 		shown.at = _OverlayArea(*overlay);
 		fDamage.Add(shown.at);
 	}
-}
-
-
-void
-WindowPort::AddDamage(const IntRect& rect)
-{
-	fDamage.Add(rect);
 }
 
 
@@ -1095,7 +1096,7 @@ WindowPort::RouteToViews(const InputEvent& event)
 bigtime_t
 WindowPort::NextPulse() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	if (!fStarted || fPulseRate <= 0 || fModalDepth > 0)
 		return B_INFINITE_TIMEOUT;
 	return fPulseDeadline;
@@ -1105,7 +1106,7 @@ WindowPort::NextPulse() const
 bool
 WindowPort::IsIdle() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return _IdleLocked();
 }
 
@@ -1113,7 +1114,7 @@ WindowPort::IsIdle() const
 bool
 WindowPort::TakesTasks() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fStarted && !(fModalDepth > 0 && !fWaiting);
 }
 

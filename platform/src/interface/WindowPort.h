@@ -63,6 +63,9 @@ public:
 	WindowPort(BWindow* window, BRect frame, window_type type = B_TITLED_WINDOW,
 		uint32 flags = 0);
 	~WindowPort() override;
+	// Makes the window known to the application; BWindow calls it once the window can be
+	// reached through it (from then on other threads may look at it).
+	void Register();
 
 	BWindow* Window() const override;
 	Display& GetDisplay() const;
@@ -126,7 +129,7 @@ public:
 
 	// Marks those frame pixels (at the screen's scale) as changed; the window hands them over
 	// once the current message is done.
-	void AddDamage(const IntRect& rect);
+	void AddDamage(const IntRect& rect) { fDamage.Add(rect); }
 	// Marks the whole frame as changed.
 	void SetDirty();
 	// Hands over what changed now and returns once it is on the screen.

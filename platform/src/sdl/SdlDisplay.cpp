@@ -23,6 +23,11 @@
 #include "sdl/SdlWindow.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -129,6 +134,8 @@ bool SdlDisplay::Open(std::string* error)
 		return false;
 	}
 	fScreens.Read(SDL_GetCurrentVideoDriver());
+	if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+		fLink->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 	// SDL turns text input on by itself on desktops; asked for anyway, since every printable
 	// key reaches the kit through SDL_TEXTINPUT.
 	SDL_StartTextInput();
@@ -138,12 +145,16 @@ bool SdlDisplay::Open(std::string* error)
 SdlDisplay::~SdlDisplay()
 {
 	{
-		std::lock_guard<std::mutex> guard(fLink->lock);
+		std::lock_guard<RankedMutex> guard(fLink->lock);
 		fLink->accepting = false;
 		fLink->sdlOpen = false;
 		fLink->display = nullptr;
 		fLink->tasks.clear();
 		fLink->condition.notify_all();
+		if (fLink->wakeFd >= 0) {
+			close(fLink->wakeFd);
+			fLink->wakeFd = -1;
+		}
 	}
 	for (auto& [id, native] : fWindows) {
 		native.state->Close();
@@ -182,14 +193,14 @@ std::unique_ptr<DisplayWindow> SdlDisplay::CreateWindow(const WindowSpec& spec,
 	bool posted = link->Execute([spec, state, answer, link](SdlDisplay& display) {
 		std::string reason;
 		uint32_t id = display.CreateNative(spec, state, &reason);
-		std::lock_guard<std::mutex> guard(link->lock);
+		std::lock_guard<RankedMutex> guard(link->lock);
 		answer->id = id;
 		answer->reason = reason;
 		answer->done = true;
 		link->condition.notify_all();
 	});
 	{
-		std::unique_lock<std::mutex> lock(link->lock);
+		RankedLock lock(link->lock);
 		link->condition.wait(lock, [&] { return answer->done || !link->accepting; });
 		if (posted && answer->done && answer->id != 0)
 			return std::make_unique<SdlWindow>(link, state, answer->id);
@@ -260,6 +271,12 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 		return 0;
 	}
 
+	if (fXFd < 0 && fLink->wakeFd >= 0) {
+		SDL_SysWMinfo info;
+		SDL_VERSION(&info.version);
+		if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+			fXFd = ConnectionNumber(info.info.x11.display);
+	}
 	uint32_t id = SDL_GetWindowID(window);
 	if (spec.modal) {
 		// Transient for its window: kept in front of it and minimised with it.
@@ -387,7 +404,7 @@ void SdlDisplay::SetIconNative(uint32_t id, const Surface& icon)
 
 void SdlDisplay::Wake()
 {
-	std::lock_guard<std::mutex> guard(fLink->lock);
+	std::lock_guard<RankedMutex> guard(fLink->lock);
 	fLink->wake = true;
 	fLink->NudgeLocked();
 }
@@ -397,7 +414,7 @@ void SdlDisplay::_RunTasks()
 	for (;;) {
 		SdlTask task;
 		{
-			std::lock_guard<std::mutex> guard(fLink->lock);
+			std::lock_guard<RankedMutex> guard(fLink->lock);
 			if (fLink->tasks.empty())
 				return;
 			task = std::move(fLink->tasks.front());
@@ -411,8 +428,39 @@ void SdlDisplay::_WaitForNudge()
 {
 	// With no window SDL_WaitEvent has nothing to wake it through and polls every
 	// millisecond instead; with none, the loop waits here for a nudge.
-	std::unique_lock<std::mutex> lock(fLink->lock);
+	RankedLock lock(fLink->lock);
 	fLink->condition.wait(lock, [&] { return fLink->nudged; });
+	if (fLink->wakeFd >= 0)
+		_ClearNudgeLocked();
+}
+
+void SdlDisplay::_ClearNudgeLocked()
+{
+	fLink->nudged = false;
+	uint64_t count = 0;
+	ssize_t got = read(fLink->wakeFd, &count, sizeof(count));
+	(void)got;
+}
+
+void SdlDisplay::_WaitForX11()
+{
+	// SDL_PumpEvents reads everything the connection holds, so once it has found nothing the
+	// socket is the whole truth and poll() may sleep on it. What the server sends and a nudge
+	// both wake it, without a wake-up travelling through the server.
+	SDL_PumpEvents();
+	SDL_Event event;
+	bool any = false;
+	while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+		_Dispatch(event);
+		any = true;
+	}
+	if (any)
+		return;
+	pollfd fds[2] = {{fXFd, POLLIN, 0}, {fLink->wakeFd, POLLIN, 0}};
+	if (poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN) != 0) {
+		std::lock_guard<RankedMutex> guard(fLink->lock);
+		_ClearNudgeLocked();
+	}
 }
 
 void SdlDisplay::Run(AppClient& app)
@@ -423,17 +471,21 @@ void SdlDisplay::Run(AppClient& app)
 		SDL_Event event;
 		if (fWindows.empty())
 			_WaitForNudge();
+		else if (fXFd >= 0)
+			_WaitForX11();
 		else if (SDL_WaitEvent(&event))
 			_Dispatch(event);
 		else
 			_WaitForNudge();  // rather than spin on an error
-		while (SDL_PollEvent(&event))
+		// What SDL_WaitEvent has read already; another pump would ask the server again for
+		// nothing, and the next wait reads whatever came since.
+		while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
 			_Dispatch(event);
 		_RunTasks();
 
 		bool wake;
 		{
-			std::lock_guard<std::mutex> guard(fLink->lock);
+			std::lock_guard<RankedMutex> guard(fLink->lock);
 			wake = fLink->wake;
 			fLink->wake = false;
 		}
@@ -448,7 +500,7 @@ void SdlDisplay::Run(AppClient& app)
 void SdlDisplay::_EndLoop()
 {
 	{
-		std::lock_guard<std::mutex> guard(fLink->lock);
+		std::lock_guard<RankedMutex> guard(fLink->lock);
 		fLink->accepting = false;
 		fLink->tasks.clear();
 		fLink->condition.notify_all();
@@ -473,7 +525,7 @@ void SdlDisplay::_Deliver(uint32_t id, InputEvent& event)
 void SdlDisplay::_Dispatch(const SDL_Event& event)
 {
 	if (event.type == fLink->eventType) {
-		std::lock_guard<std::mutex> guard(fLink->lock);
+		std::lock_guard<RankedMutex> guard(fLink->lock);
 		fLink->nudged = false;
 		return;
 	}

@@ -86,6 +86,10 @@ private:
 	void _Repaint(NativeWindow& native);
 	void _RunTasks();
 	void _WaitForNudge();
+	// X11: dispatches what the server has sent, else sleeps until it sends more or the loop
+	// is nudged.
+	void _WaitForX11();
+	void _ClearNudgeLocked();
 	void _Dispatch(const SDL_Event& event);
 	void _DispatchWindowEvent(const SDL_WindowEvent& event);
 	// Whether the next event is the pointer leaving that window.
@@ -101,6 +105,7 @@ private:
 	SdlClock fClock;
 	PresentPath fPath = PresentPath::kAuto;
 	SdlScreens fScreens;  // read once, when the display opens
+	int fXFd = -1;  // the X server connection, once there is a window
 	std::map<uint32_t, NativeWindow> fWindows;
 	uint32_t fOwnerID = 0;  // the last plain window: modal windows stay in front of it
 	uint32 fButtons = 0;

@@ -1,6 +1,6 @@
 // The running executable's own resources, as the kit uses them when an application starts.
-#ifndef KIT_STORAGE_LAUNCH_RESOURCES_H
-#define KIT_STORAGE_LAUNCH_RESOURCES_H
+#ifndef KIT_APP_LAUNCH_RESOURCES_H
+#define KIT_APP_LAUNCH_RESOURCES_H
 
 #include "render/Surface.h"
 #include "storage/ResourceFile.h"

@@ -1,11 +1,12 @@
 // The running executable's own resources: signature, launch flags and icon at start-up.
-#include "storage/LaunchResources.h"
-
-#include <Roster.h>
+#include "app/LaunchResources.h"
 
 #include "app/SingleLaunch.h"
 #include "display/DisplayKey.h"
+#include "storage/ColorMap.h"
 #include "storage/ExecutablePath.h"
+
+#include <Roster.h>
 
 #include <algorithm>
 #include <cstdio>

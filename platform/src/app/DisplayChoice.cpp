@@ -1,6 +1,6 @@
 // Which display the application opens: a test's installed one, else SDL, given a bounded time
 // to answer.
-#include "display/Display.h"
+#include "app/DisplayChoice.h"
 
 #include "sdl/SdlDisplay.h"
 
