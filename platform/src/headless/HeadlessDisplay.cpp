@@ -61,26 +61,6 @@ SteppedClock::Set(bigtime_t now)
 }
 
 
-bigtime_t
-RealClock::Now() const
-{
-	return system_time();
-}
-
-
-void
-RealClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-	bigtime_t deadline)
-{
-	if (deadline == B_INFINITE_TIMEOUT) {
-		cv.wait(lock);
-		return;
-	}
-	cv.wait_until(lock, std::chrono::steady_clock::time_point(
-		std::chrono::microseconds(deadline)));
-}
-
-
 HeadlessWindow::HeadlessWindow(const WindowSpec& spec)
 	:
 	fSpec(spec),

@@ -9,6 +9,7 @@
 #define KIT_HEADLESS_HEADLESS_DISPLAY_H
 
 #include "display/Display.h"
+#include "display/RealClock.h"
 
 #include <atomic>
 #include <vector>
@@ -30,14 +31,6 @@ private:
 	std::atomic<bigtime_t> fNow{1000000};
 	RankedMutex fWaitersLock{LockRank::kSteppedClock};
 	std::vector<std::pair<std::condition_variable*, RankedMutex*>> fWaiters;
-};
-
-// system_time(), waited on through the steady clock (both are CLOCK_MONOTONIC).
-class RealClock : public Clock {
-public:
-	bigtime_t Now() const override;
-	void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-		bigtime_t deadline) override;
 };
 
 class HeadlessWindow : public DisplayWindow {

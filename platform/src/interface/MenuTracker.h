@@ -38,7 +38,7 @@ public:
 	void Attach(WindowPort* port);
 	void Detach();
 
-	bool FilterInput(const InputEvent& event) override;
+	bool FilterInput(const BMessage& message) override;
 
 	// The item of the bar's menus (searched depth-first) whose shortcut this key is, if any
 	// can be chosen now. The command key must be held; beyond it, Shift, Control, Option and
@@ -67,10 +67,10 @@ public:
 	void Refresh();
 
 private:
-	bool _HandleMouse(const InputEvent& event);
-	bool _HandleKey(const InputEvent& event);
-	bool _HandleShortcut(const InputEvent& event);
-	bool _HandleMenuKey(const InputEvent& event);
+	bool _HandleMouse(const BMessage& message);
+	bool _HandleKey(const BMessage& message);
+	bool _HandleShortcut(const BMessage& message);
+	bool _HandleMenuKey(const BMessage& message);
 
 	int32 _TitleAt(float x, float y) const;
 	// The item under the point in the open menu, -1 when inside it but on no item, -2 when

@@ -315,14 +315,6 @@ BPoint BView::PenLocation() const { return fState->graphics.pen; }
 
 
 void
-BView::MovePenBy(float x, float y)
-{
-	fState->graphics.pen.x += x;
-	fState->graphics.pen.y += y;
-}
-
-
-void
 BView::SetFontSize(float size)
 {
 	if (size > 0)

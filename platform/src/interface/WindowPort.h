@@ -15,6 +15,7 @@
 #include "render/Damage.h"
 #include "render/Surface.h"
 
+#include <Point.h>
 #include <Rect.h>
 
 #include <OS.h>
@@ -35,13 +36,21 @@ class BWindow;
 
 namespace kit {
 
-// Sees the window's input before the views do (an open menu, the menu bar's shortcuts).
-// Runs on the window's thread. Returns true when it has consumed the event.
+// Sees the window's input before the views do (an open menu, the menu bar's shortcuts): the
+// input message itself, as the window's queue carries it and CurrentMessage() shows it to the
+// hooks. Runs on the window's thread. Returns true when it has consumed the message.
 class InputFilter {
 public:
 	virtual ~InputFilter() = default;
-	virtual bool FilterInput(const InputEvent& event) = 0;
+	virtual bool FilterInput(const BMessage& message) = 0;
 };
+
+// What an input message says, read where it is needed. The bytes of a key: its "bytes"
+// string, "" when it has none.
+BPoint InputWhere(const BMessage& message);
+uint32 InputModifiers(const BMessage& message);
+const char* InputBytes(const BMessage& message);
+int32 InputKey(const BMessage& message);
 
 // Something drawn over the frame buffer when a frame is presented (an open menu), without
 // touching the views' pixels beneath it.
@@ -99,8 +108,6 @@ public:
 
 	// Any thread: asks for the view's Draw() ahead of everything queued.
 	void RequestUpdate(BView* view);
-	// Handles a pending update at once (window thread).
-	void UpdateIfNeeded();
 
 	// Any thread. A different rate restarts the period from now; 0 stops the pulses.
 	void SetPulseRate(bigtime_t rate);
@@ -152,11 +159,12 @@ public:
 	void EndModal();
 	bool IsBlockedByModal() const;
 
-	// Window thread: an input message through the filters, then to the views.
+	// Window thread: an input message through the filters, then to the views. Input from the
+	// display becomes a message once, when it arrives (HandleInput()).
 	void DispatchInput(BMessage* message);
 	// Delivers an input event to the views as if it had passed the filters (used by the menu
 	// bar to hand on what it does not want). Window thread.
-	void RouteToViews(const InputEvent& event);
+	void RouteToViews(const BMessage& message);
 	// Calls Pulse() of every view that asked for pulses (window thread).
 	void PulseViews();
 

@@ -9,6 +9,7 @@
 #include "render/Damage.h"
 
 #include "render/Rasterizer.h"
+#include "support/Utf8.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -25,7 +26,6 @@ namespace kit {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xfffd;
 // The cache is dropped whole when it grows past this; a few sizes of a few hundred glyphs
 // stay far below it.
 constexpr size_t kCacheLimit = 8192;
@@ -38,41 +38,6 @@ struct Glyph {
 	int32_t top = 0;   // from the baseline up to the top of the first row
 	float advance = 0;
 };
-
-// Decodes one character at *p (before end), moving *p past it. A malformed sequence yields
-// the replacement character and skips its longest valid-looking start, at least one byte.
-char32_t DecodeUtf8(const unsigned char** p, const unsigned char* end)
-{
-	const unsigned char lead = *(*p)++;
-	if (lead < 0x80)
-		return lead;
-	int32_t extra;
-	char32_t value;
-	char32_t lowest;
-	if (lead >= 0xc2 && lead <= 0xdf) {
-		extra = 1;
-		value = lead & 0x1f;
-		lowest = 0x80;
-	} else if (lead >= 0xe0 && lead <= 0xef) {
-		extra = 2;
-		value = lead & 0x0f;
-		lowest = 0x800;
-	} else if (lead >= 0xf0 && lead <= 0xf4) {
-		extra = 3;
-		value = lead & 0x07;
-		lowest = 0x10000;
-	} else {
-		return kReplacement;
-	}
-	for (int32_t i = 0; i < extra; i++) {
-		if (*p == end || (**p & 0xc0) != 0x80)
-			return kReplacement;
-		value = (value << 6) | (*(*p)++ & 0x3f);
-	}
-	if (value < lowest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-		return kReplacement;
-	return value;
-}
 
 std::string FreeTypeReason(FT_Error error)
 {
@@ -213,11 +178,12 @@ struct FontEngine::Impl {
 		const unsigned char* end = p + length;
 		float pen = 0;
 		while (p < end) {
-			const char32_t c = DecodeUtf8(&p, end);
-			const Glyph& glyph = GlyphOf(c, pixels);
+			char32_t character;
+			DecodeUtf8(&p, end, &character);
+			const Glyph& glyph = GlyphOf(character, pixels);
 			// Read first: a visit that loads other glyphs may empty the cache under it.
 			const float advance = glyph.advance;
-			visit(glyph, pen, c);
+			visit(glyph, pen, character);
 			pen += advance;
 		}
 		return pen;

@@ -516,7 +516,7 @@ void SdlDisplay::_Deliver(uint32_t id, InputEvent& event)
 	if (found == fWindows.end())
 		return;
 	std::shared_ptr<SdlWindowState> state = found->second.state;
-	event.when = SdlClock::SteadyNow();
+	event.when = RealClock::SteadyNow();
 	std::lock_guard<std::recursive_mutex> guard(state->inputLock);
 	if (state->client != nullptr)
 		state->client->HandleInput(event);

@@ -3,7 +3,7 @@
 #define KIT_SDL_SDL_DISPLAY_H
 
 #include "display/Display.h"
-#include "sdl/SdlClock.h"
+#include "display/RealClock.h"
 #include "sdl/SdlDesktop.h"
 #include "sdl/SdlPresenter.h"
 
@@ -102,7 +102,7 @@ private:
 	void _EndLoop();
 
 	std::shared_ptr<SdlLink> fLink;
-	SdlClock fClock;
+	RealClock fClock;
 	PresentPath fPath = PresentPath::kAuto;
 	SdlScreens fScreens;  // read once, when the display opens
 	int fXFd = -1;  // the X server connection, once there is a window
