@@ -62,7 +62,7 @@ fi
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 emcmake cmake -S "$MORVAX_ROOT" -B "$WEB_WORK/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DMORVAX_WERROR="$werror" \
+  -DMORVAX_WERROR="$werror" -DMORVAX_WEB_DEBUG="${MORVAX_WEB_DEBUG:-OFF}" \
   -DFREETYPE_INCLUDE_DIR_ft2build="$FT_PREFIX/include/freetype2" \
   -DFREETYPE_INCLUDE_DIR_freetype2="$FT_PREFIX/include/freetype2" \
   -DFREETYPE_LIBRARY="$FT_PREFIX/lib/libfreetype.a" >/dev/null

@@ -68,7 +68,6 @@ public:
 
 	void MovePenTo(BPoint point);
 	void MovePenTo(float x, float y);
-	void MovePenBy(float x, float y);
 	BPoint PenLocation() const;
 
 	void SetFontSize(float size);
@@ -86,7 +85,7 @@ public:
 private:
 	friend class BWindow;
 	friend struct kit::Inside;
-	kit::ViewState& State() const;
+	kit::ViewState& State() const { return *fState; }
 
 	kit::ViewState* fState;
 };

@@ -28,11 +28,15 @@ struct SdlLink {
 	bool sdlOpen = true;    // SDL_PushEvent may still be called
 	bool wake = false;      // the application has messages to handle
 	uint32_t eventType = 0;
+	// On X11 the loop sleeps in poll() on the server's connection and this eventfd, and a
+	// nudge is a write to it; elsewhere (-1) a nudge is an SDL event, which SDL passes on
+	// through the display server.
+	int wakeFd = -1;
 	std::thread::id loopThread;
 	SdlDisplay* display = nullptr;  // read on the loop thread only
 
 	bool OnLoopThread() const { return std::this_thread::get_id() == loopThread; }
-	// Pushes one wake-up event unless one is on its way; with the lock held.
+	// Sends one wake-up unless one is on its way; with the lock held.
 	void NudgeLocked();
 	// Runs the task at once on the loop thread, else queues it; false if it never will run.
 	bool Execute(SdlTask task);

@@ -59,6 +59,15 @@ EM_JS(void, kit_web_to_canvas, (const char* selector, double clientX, double cli
 	HEAPF32[y >> 2] = Math.floor((clientY - rect.top) * sy);
 });
 
+// The room the page has for the canvas, in device pixels.
+EM_JS(void, kit_web_room, (int* width, int* height), {
+	var ratio = window.devicePixelRatio || 1;
+	var room = Module["canvasRoom"] ? Module["canvasRoom"]() : [window.innerWidth,
+		window.innerHeight];
+	HEAP32[width >> 2] = Math.floor(room[0] * ratio);
+	HEAP32[height >> 2] = Math.floor(room[1] * ratio);
+});
+
 EM_JS(void, kit_web_ended, (), {
 	if (Module["onGameEnded"])
 		Module["onGameEnded"]();
@@ -71,7 +80,8 @@ public:
 		:
 		fDisplay(display),
 		fSpec(spec),
-		fFrame(spec.width, spec.height, PackColor(255, 255, 255))
+		fScale(std::max(spec.scale, int32(1))),
+		fFrame(spec.width * fScale, spec.height * fScale, PackColor(255, 255, 255))
 	{
 	}
 
@@ -117,6 +127,10 @@ public:
 	void SetIcon(const Surface&) override {}
 
 	const WindowSpec& Spec() const { return fSpec; }
+	// Canvas pixels: the application's pixels times the scale.
+	int32 Width() const { return fFrame.Width(); }
+	int32 Height() const { return fFrame.Height(); }
+	int32 Scale() const { return fScale; }
 	const Surface& Frame() const { return fFrame; }
 	bool IsShown() const { return fShown; }
 	WindowClient* Client() const { return fSpec.client; }
@@ -134,6 +148,7 @@ private:
 
 	WebDisplay* fDisplay;
 	WindowSpec fSpec;
+	int32 fScale;
 	Surface fFrame;
 	bool fShown = false;
 	uint64_t fSerial = 0;
@@ -260,6 +275,21 @@ WebDisplay::CreateWindow(const WindowSpec& spec, std::string* error)
 }
 
 
+DesktopFacts
+WebDisplay::Desktop(int32, int32) const
+{
+	// The page's room in device pixels: the scale rule then draws the game as large as fits,
+	// at the screen's own pixels (a device-pixel ratio of 2 alone gives at least 2 where
+	// there is room).
+	int width = 0;
+	int height = 0;
+	kit_web_room(&width, &height);
+	DesktopFacts facts;
+	facts.usable = ScreenRect{0, 0, std::max(width, 1), std::max(height, 1)};
+	return facts;
+}
+
+
 void
 WebDisplay::Forget(WebWindow* window)
 {
@@ -301,12 +331,10 @@ WebDisplay::_Origin(const WebWindow& window, int32* x, int32* y) const
 		*y = 0;
 		return;
 	}
-	// Where the kit put it relative to the canvas's window, kept on the canvas.
-	const WindowSpec& spec = window.Spec();
-	int32 left = spec.left - main->Spec().left;
-	int32 top = spec.top - main->Spec().top;
-	*x = std::max(0, std::min(left, fCanvasWidth - spec.width));
-	*y = std::max(0, std::min(top, fCanvasHeight - spec.height));
+	// An alert goes over the middle of the window it belongs to, as on the desktop; the
+	// canvas has room for nothing else.
+	*x = std::max(0, (fCanvasWidth - window.Width()) / 2);
+	*y = std::max(0, (fCanvasHeight - window.Height()) / 2);
 }
 
 
@@ -314,13 +342,13 @@ void
 WebDisplay::Layout()
 {
 	WebWindow* main = _Main();
-	int32 width = main != nullptr ? main->Spec().width : 0;
-	int32 height = main != nullptr ? main->Spec().height : 0;
+	int32 width = main != nullptr ? main->Width() : 0;
+	int32 height = main != nullptr ? main->Height() : 0;
 	if (main == nullptr) {
 		// Only a modal window (or nothing): the canvas takes the front one's size.
 		if (WebWindow* front = _Front()) {
-			width = front->Spec().width;
-			height = front->Spec().height;
+			width = front->Width();
+			height = front->Height();
 		}
 	}
 	if (width != fCanvasWidth || height != fCanvasHeight) {
@@ -360,8 +388,8 @@ WebDisplay::_Compose(const IntRect& wanted)
 		int32 ox = 0;
 		int32 oy = 0;
 		_Origin(*window, &ox, &oy);
-		IntRect on = rect.Intersect(IntRect{ox, oy, ox + window->Spec().width - 1,
-			oy + window->Spec().height - 1});
+		IntRect on = rect.Intersect(IntRect{ox, oy, ox + window->Width() - 1,
+			oy + window->Height() - 1});
 		if (on.IsEmpty())
 			continue;
 		const Surface& frame = window->Frame();
@@ -404,8 +432,7 @@ WebDisplay::MouseEvent(InputEvent::Kind kind, float x, float y, uint32 buttons,
 			int32 ox = 0;
 			int32 oy = 0;
 			_Origin(*window, &ox, &oy);
-			if (x >= ox && y >= oy && x < ox + window->Spec().width
-				&& y < oy + window->Spec().height) {
+			if (x >= ox && y >= oy && x < ox + window->Width() && y < oy + window->Height()) {
 				target = window;
 				break;
 			}
@@ -428,8 +455,8 @@ WebDisplay::MouseEvent(InputEvent::Kind kind, float x, float y, uint32 buttons,
 	_Origin(*target, &ox, &oy);
 	InputEvent event;
 	event.kind = kind;
-	event.x = x - float(ox);
-	event.y = y - float(oy);
+	event.x = float(LogicalPixel(int32(x) - ox, target->Scale()));
+	event.y = float(LogicalPixel(int32(y) - oy, target->Scale()));
 	event.buttons = fButtons;
 	event.modifiers = modifiers;
 	event.when = fClock.Now();

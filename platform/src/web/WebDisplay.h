@@ -29,6 +29,7 @@ public:
 
 	std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec,
 		std::string* error) override;
+	DesktopFacts Desktop(int32 left, int32 top) const override;
 	void Run(AppClient& app) override;
 	void Wake() override;
 	Clock& GetClock() override { return fClock; }

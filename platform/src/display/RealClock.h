@@ -1,12 +1,13 @@
-// The real clock that pulses and timeouts run on under the SDL display: monotonic microseconds.
-#ifndef KIT_SDL_SDL_CLOCK_H
-#define KIT_SDL_SDL_CLOCK_H
+// The real clock that pulses and timeouts run on, under SDL and in the headless display's
+// real-time mode: monotonic microseconds.
+#ifndef KIT_DISPLAY_REAL_CLOCK_H
+#define KIT_DISPLAY_REAL_CLOCK_H
 
 #include "display/Display.h"
 
 namespace kit {
 
-class SdlClock : public Clock {
+class RealClock : public Clock {
 public:
 	// The same clock as system_time(): steady_clock is CLOCK_MONOTONIC here.
 	static bigtime_t SteadyNow();
