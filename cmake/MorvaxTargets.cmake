@@ -11,8 +11,10 @@ function(morvax_warnings target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
-    # GCC's own advice: its sanitizers make -Wmaybe-uninitialized report what cannot happen.
-    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+    # GCC's own advice: its sanitizers make -Wmaybe-uninitialized report what cannot happen;
+    # GCC 12 likewise reports overlapping copies inside std::string assignments (-Wrestrict).
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>
+      $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
   endif()
   if(MORVAX_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)

@@ -22,7 +22,6 @@ public:
 	// Adds a submenu; in a menu bar this is how a menu gets its title.
 	bool AddItem(BMenu* menu);
 	bool AddSeparatorItem();
-	BMenuItem* RemoveItem(int32 index);
 
 	int32 CountItems() const;
 	BMenuItem* ItemAt(int32 index) const;

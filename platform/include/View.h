@@ -68,7 +68,6 @@ public:
 
 	void MovePenTo(BPoint point);
 	void MovePenTo(float x, float y);
-	void MovePenBy(float x, float y);
 	BPoint PenLocation() const;
 
 	void SetFontSize(float size);

@@ -42,7 +42,6 @@ public:
 	bool RemoveChild(BView* view);
 	int32 CountChildren() const;
 	BView* ChildAt(int32 index) const;
-	BView* FindView(const char* name) const;
 	BView* CurrentFocus() const;
 
 	// The content area: Frame() in screen coordinates, Bounds() from (0, 0).
@@ -61,9 +60,6 @@ public:
 	// moment to bring items up to date), and once they are put away again.
 	virtual void MenusBeginning();
 	virtual void MenusEnded();
-
-	// Handles a pending update at once; only from the window's own thread.
-	void UpdateIfNeeded();
 
 private:
 	friend class kit::WindowPort;

@@ -109,11 +109,21 @@ struct HeadlessDriver::Impl {
 };
 
 
-HeadlessDriver::HeadlessDriver()
+HeadlessDriver::HeadlessDriver(int32 scale)
 	: fImpl(std::make_unique<Impl>())
 {
 	fImpl->display = std::make_shared<HeadlessDisplay>(HeadlessDisplay::kSteppedClock);
+	DesktopFacts facts;
+	facts.fixedScale = scale < 1 ? 1 : scale;
+	fImpl->display->SetDesktop(facts);
 	InstallDisplay(fImpl->display);
+}
+
+
+void
+HeadlessDriver::SetDesktop(const DesktopFacts& facts)
+{
+	fImpl->display->SetDesktop(facts);
 }
 
 
@@ -442,8 +452,26 @@ HeadlessDriver::Screenshot(BWindow* window) const
 }
 
 
+int32
+HeadlessDriver::Scale(BWindow* window) const
+{
+	if (window != nullptr && IsWindowAlive(window))
+		return PortOf(window).Scale();
+	AppContext* context = AppContext::Current();
+	return context != nullptr ? context->Scale() : 1;
+}
+
+
 uint32
 HeadlessDriver::Pixel(BWindow* window, int32 x, int32 y) const
+{
+	const int32 scale = Scale(window);
+	return DevicePixel(window, x * scale, y * scale);
+}
+
+
+uint32
+HeadlessDriver::DevicePixel(BWindow* window, int32 x, int32 y) const
 {
 	// Read in place: a test that reads many pixels must not copy the frame for each.
 	HeadlessWindow* headless = HeadlessWindowOf(window);

@@ -172,8 +172,12 @@ BAlert* MenuDriver::FindAlert(bigtime_t timeout) const
 	bigtime_t deadline = system_time() + timeout;
 	while (true) {
 		for (BWindow* window : fDriver.Windows()) {
-			if (BAlert* alert = dynamic_cast<BAlert*>(window))
+			if (BAlert* alert = dynamic_cast<BAlert*>(window)) {
+				// Shown comes before the window that asked is held in Go(): the test may
+				// only go on once it is.
+				fDriver.WaitIdle();
 				return alert;
+			}
 		}
 		if (system_time() >= deadline)
 			return nullptr;

@@ -3,6 +3,7 @@
 #include "KitTestFixture.h"
 
 #include <InterfaceDefs.h>
+#include <Message.h>
 
 namespace {
 
@@ -291,14 +292,15 @@ class KeyFilter : public kit::InputFilter {
 public:
 	explicit KeyFilter(kit::WindowPort& port) : fPort(port) {}
 
-	bool FilterInput(const kit::InputEvent& event) override
+	bool FilterInput(const BMessage& message) override
 	{
-		if (event.kind != kit::InputEvent::kKeyDown || event.numBytes != 1)
+		std::string bytes = kit::InputBytes(message);
+		if (message.what != B_KEY_DOWN || bytes.size() != 1)
 			return false;
-		if (event.bytes[0] == 'x')
+		if (bytes == "x")
 			return true;
-		if (event.bytes[0] == 'y') {
-			fPort.RouteToViews(event);
+		if (bytes == "y") {
+			fPort.RouteToViews(message);
 			return true;
 		}
 		return false;

@@ -7,7 +7,7 @@
 
 #include <SupportDefs.h>
 
-#include <condition_variable>
+#include "support/Threads.h"
 #include <deque>
 #include <functional>
 #include <memory>
@@ -28,7 +28,7 @@ public:
 	// The looper's thread waits on Condition() with Mutex() held; the window keeps its own
 	// loop state under the same mutex so a post and a state change wake it alike.
 	RankedMutex& Mutex() { return fMutex; }
-	std::condition_variable& Condition() { return fCondition; }
+	ConditionVariable& Condition() { return fCondition; }
 
 	// Any thread: appends, wakes the looper's thread and calls the wake hook (the
 	// application's display loop). B_ERROR once the queue is closed.
@@ -45,7 +45,7 @@ public:
 
 private:
 	RankedMutex fMutex{LockRank::kQueue};
-	std::condition_variable fCondition;
+	ConditionVariable fCondition;
 	std::deque<Item> fItems;
 	bool fClosed = false;
 	std::function<void()> fWakeHook;

@@ -2,7 +2,8 @@
 //
 // Supports: windows whose frames land in snapshots at once (WaitPresented never blocks),
 // a stepped or a real clock, a Run() loop that sleeps on a condition variable.
-// Not yet: placement and icons are ignored; raising is only counted.
+// Not yet: placement and icons are ignored; raising is only counted, minimising only
+// recorded.
 #include "headless/HeadlessDisplay.h"
 
 #include <OS.h>
@@ -21,7 +22,7 @@ SteppedClock::Now() const
 
 
 void
-SteppedClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+SteppedClock::WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
 	bigtime_t deadline)
 {
 	if (Now() >= deadline)
@@ -31,7 +32,7 @@ SteppedClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex
 
 
 void
-SteppedClock::AddWaiter(std::condition_variable* cv, RankedMutex* mutex)
+SteppedClock::AddWaiter(ConditionVariable* cv, RankedMutex* mutex)
 {
 	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	fWaiters.emplace_back(cv, mutex);
@@ -39,7 +40,7 @@ SteppedClock::AddWaiter(std::condition_variable* cv, RankedMutex* mutex)
 
 
 void
-SteppedClock::RemoveWaiter(std::condition_variable* cv)
+SteppedClock::RemoveWaiter(ConditionVariable* cv)
 {
 	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	std::erase_if(fWaiters, [cv](const auto& waiter) { return waiter.first == cv; });
@@ -60,28 +61,11 @@ SteppedClock::Set(bigtime_t now)
 }
 
 
-bigtime_t
-RealClock::Now() const
-{
-	return system_time();
-}
-
-
-void
-RealClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-	bigtime_t deadline)
-{
-	if (deadline == B_INFINITE_TIMEOUT) {
-		cv.wait(lock);
-		return;
-	}
-	cv.wait_until(lock, std::chrono::steady_clock::time_point(
-		std::chrono::microseconds(deadline)));
-}
-
-
 HeadlessWindow::HeadlessWindow(const WindowSpec& spec)
-	: fSpec(spec), fSnapshot(std::max(spec.width, 0), std::max(spec.height, 0))
+	:
+	fSpec(spec),
+	fSnapshot(std::max(spec.width, 0) * std::max(spec.scale, 1),
+		std::max(spec.height, 0) * std::max(spec.scale, 1))
 {
 }
 
@@ -216,6 +200,25 @@ HeadlessWindow::IsShown() const
 HeadlessDisplay::HeadlessDisplay(ClockMode mode)
 	: fMode(mode)
 {
+	fDesktop.fixedScale = 1;
+}
+
+
+DesktopFacts
+HeadlessDisplay::Desktop(int32 left, int32 top) const
+{
+	(void)left;
+	(void)top;
+	std::lock_guard<std::mutex> lock(fDesktopLock);
+	return fDesktop;
+}
+
+
+void
+HeadlessDisplay::SetDesktop(const DesktopFacts& facts)
+{
+	std::lock_guard<std::mutex> lock(fDesktopLock);
+	fDesktop = facts;
 }
 
 

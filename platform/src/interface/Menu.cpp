@@ -77,20 +77,6 @@ bool BMenu::AddSeparatorItem()
 	return true;
 }
 
-BMenuItem* BMenu::RemoveItem(int32 index)
-{
-	if (index < 0 || index >= CountItems())
-		return nullptr;
-	if (fData->tracker != nullptr)
-		fData->tracker->Close();
-	BMenuItem* item = fData->items[size_t(index)];
-	fData->items.erase(fData->items.begin() + index);
-	item->fSuper = nullptr;
-	if (Window() != nullptr)
-		Invalidate();
-	return item;
-}
-
 int32 BMenu::CountItems() const
 {
 	return int32(fData->items.size());

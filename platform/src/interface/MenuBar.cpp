@@ -58,11 +58,6 @@ void BMenuBar::DetachedFromWindow()
 		window->SetKeyMenuBar(NULL);
 }
 
-void BMenuBar::Draw(BRect updateRect)
-{
-	BMenu::Draw(updateRect);
-}
-
 // Titles are pressed through the tracker, which sees the press first; a press that reaches
 // the view fell beside the titles.
 void BMenuBar::MouseDown(BPoint where)

@@ -12,6 +12,7 @@
 #include <Window.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kit {
 
@@ -87,32 +88,30 @@ BMenu* MenuTracker::OpenMenu() const
 	return fBar->ItemAt(fOpen)->Submenu();
 }
 
-bool MenuTracker::FilterInput(const InputEvent& event)
+bool MenuTracker::FilterInput(const BMessage& message)
 {
-	switch (event.kind) {
-		case InputEvent::kKeyDown:
+	switch (message.what) {
+		case B_KEY_DOWN:
 			// A command key is the menus' in every case: matched or not, the views never
 			// see it.
-			if ((event.modifiers & B_COMMAND_KEY) != 0)
-				return _HandleShortcut(event);
-			if (_HandleMenuKey(event))
+			if ((InputModifiers(message) & B_COMMAND_KEY) != 0)
+				return _HandleShortcut(message);
+			if (_HandleMenuKey(message))
 				return true;
-			return IsOpen() ? _HandleKey(event) : false;
-		case InputEvent::kKeyUp:
+			return IsOpen() ? _HandleKey(message) : false;
+		case B_KEY_UP:
 			return IsOpen();
-		case InputEvent::kMouseMoved:
-		case InputEvent::kMouseDown:
-		case InputEvent::kMouseUp:
-			return _HandleMouse(event);
-		case InputEvent::kActivated:
-			if (!event.active)
+		case B_MOUSE_MOVED:
+		case B_MOUSE_DOWN:
+		case B_MOUSE_UP:
+			return _HandleMouse(message);
+		case B_WINDOW_ACTIVATED: {
+			bool active = true;
+			message.FindBool("active", &active);
+			if (!active)
 				Close();
 			return false;
-		case InputEvent::kCloseRequested:
-			Close();
-			return false;
-		case InputEvent::kMinimized:
-			return false;
+		}
 	}
 	return false;
 }
@@ -128,7 +127,7 @@ BMenuItem* MenuTracker::FindShortcut(const BMenu& bar, const char* bytes, int32 
 	return FindShortcutIn(bar, key, modifiers);
 }
 
-bool MenuTracker::_HandleShortcut(const InputEvent& event)
+bool MenuTracker::_HandleShortcut(const BMessage& message)
 {
 	BWindow* window = fBar->Window();
 	// With two bars in a window only the key menu bar answers; the routing still keeps the
@@ -138,7 +137,8 @@ bool MenuTracker::_HandleShortcut(const InputEvent& event)
 	bool wasOpen = IsOpen();
 	if (!wasOpen)
 		window->MenusBeginning();
-	BMenuItem* item = FindShortcut(*fBar, event.bytes, event.numBytes, event.modifiers);
+	const char* bytes = InputBytes(message);
+	BMenuItem* item = FindShortcut(*fBar, bytes, int32(strlen(bytes)), InputModifiers(message));
 	if (!wasOpen)
 		window->MenusEnded();
 	else if (item != nullptr)
@@ -150,9 +150,10 @@ bool MenuTracker::_HandleShortcut(const InputEvent& event)
 
 // F10, as on Linux desktops, opens the key menu bar's first menu with its first item
 // highlighted, and closes an open menu again.
-bool MenuTracker::_HandleMenuKey(const InputEvent& event)
+bool MenuTracker::_HandleMenuKey(const BMessage& message)
 {
-	if (event.numBytes != 1 || event.bytes[0] != B_FUNCTION_KEY || event.key != B_F10_KEY)
+	const char* bytes = InputBytes(message);
+	if (strlen(bytes) != 1 || bytes[0] != B_FUNCTION_KEY || InputKey(message) != B_F10_KEY)
 		return false;
 	BWindow* window = fBar->Window();
 	if (window == nullptr || window->KeyMenuBar() != fBar)
@@ -168,11 +169,12 @@ bool MenuTracker::_HandleMenuKey(const InputEvent& event)
 	return true;
 }
 
-bool MenuTracker::_HandleKey(const InputEvent& event)
+bool MenuTracker::_HandleKey(const BMessage& message)
 {
-	if (event.numBytes < 1)
+	const char* bytes = InputBytes(message);
+	if (bytes[0] == '\0')
 		return true;
-	switch (static_cast<unsigned char>(event.bytes[0])) {
+	switch (static_cast<unsigned char>(bytes[0])) {
 		case B_UP_ARROW:
 			_Select(_StepItem(fSelected, -1));
 			break;
@@ -181,7 +183,7 @@ bool MenuTracker::_HandleKey(const InputEvent& event)
 			break;
 		case B_LEFT_ARROW:
 		case B_RIGHT_ARROW: {
-			int32 step = event.bytes[0] == B_LEFT_ARROW ? -1 : 1;
+			int32 step = bytes[0] == B_LEFT_ARROW ? -1 : 1;
 			int32 title = _StepTitle(fOpen, step);
 			if (title >= 0 && title != fOpen)
 				Open(title, true);
@@ -208,17 +210,18 @@ bool MenuTracker::_HandleKey(const InputEvent& event)
 	return true;
 }
 
-bool MenuTracker::_HandleMouse(const InputEvent& event)
+bool MenuTracker::_HandleMouse(const BMessage& message)
 {
-	float x = event.x;
-	float y = event.y;
+	BPoint where = InputWhere(message);
+	float x = where.x;
+	float y = where.y;
 
 	if (!IsOpen()) {
-		if (event.kind == InputEvent::kMouseUp && fSwallowRelease) {
+		if (message.what == B_MOUSE_UP && fSwallowRelease) {
 			fSwallowRelease = false;
 			return true;
 		}
-		if (event.kind != InputEvent::kMouseDown)
+		if (message.what != B_MOUSE_DOWN)
 			return false;
 		int32 title = _TitleAt(x, y);
 		if (title < 0 || !_CanOpen(title))
@@ -230,8 +233,8 @@ bool MenuTracker::_HandleMouse(const InputEvent& event)
 	}
 
 	int32 title = _TitleAt(x, y);
-	switch (event.kind) {
-		case InputEvent::kMouseMoved: {
+	switch (message.what) {
+		case B_MOUSE_MOVED: {
 			if (title >= 0 && title != fOpen && _CanOpen(title)) {
 				Open(title, false);
 				return true;
@@ -243,7 +246,7 @@ bool MenuTracker::_HandleMouse(const InputEvent& event)
 				_Select(-1);
 			return true;
 		}
-		case InputEvent::kMouseDown: {
+		case B_MOUSE_DOWN: {
 			fButtonDown = true;
 			if (title == fOpen) {
 				// Pressing the open menu's title again puts it away.
@@ -262,7 +265,7 @@ bool MenuTracker::_HandleMouse(const InputEvent& event)
 			_Select(item >= 0 && MenuLook::IsChoosable(OpenMenu()->ItemAt(item)) ? item : -1);
 			return true;
 		}
-		case InputEvent::kMouseUp: {
+		case B_MOUSE_UP: {
 			fButtonDown = false;
 			if (title == fOpen) {
 				// A plain click on a title leaves its menu open until the next click.
@@ -309,7 +312,9 @@ void MenuTracker::Open(int32 title, bool selectFirst)
 	BRect titleFrame = TitleFrame(title);
 	fColumn = MenuLook::LayoutColumn(*menu, titleFrame.IntegerWidth() + 1);
 	fSelected = selectFirst ? _StepItem(-1, 1) : -1;
-	fSurface = Surface(fColumn.width, fColumn.height, MenuLook::kFace);
+	// At the window's scale, like the frame it is composed into.
+	const int32 scale = fPort != nullptr ? fPort->Scale() : 1;
+	fSurface = Surface(fColumn.width * scale, fColumn.height * scale, MenuLook::kFace);
 	BPoint origin = _MenuOrigin(title, fColumn);
 	fOverlay.surface = &fSurface;
 	fOverlay.x = int32_t(origin.x);
@@ -338,7 +343,8 @@ void MenuTracker::Refresh()
 		fColumn = MenuLook::LayoutColumn(*menu, TitleFrame(fOpen).IntegerWidth() + 1);
 		if (fSelected >= menu->CountItems() || !MenuLook::IsChoosable(menu->ItemAt(fSelected)))
 			fSelected = -1;
-		fSurface = Surface(fColumn.width, fColumn.height, MenuLook::kFace);
+		fSurface = Surface(fColumn.width * fPort->Scale(), fColumn.height * fPort->Scale(),
+			MenuLook::kFace);
 		BPoint origin = _MenuOrigin(fOpen, fColumn);
 		fOverlay.x = int32_t(origin.x);
 		fOverlay.y = int32_t(origin.y);
@@ -501,7 +507,7 @@ void MenuTracker::_PaintMenu()
 	BMenu* menu = OpenMenu();
 	if (menu == nullptr)
 		return;
-	Canvas canvas{&fSurface, 0, 0, fSurface.Bounds()};
+	Canvas canvas{&fSurface, 0, 0, fSurface.Bounds(), fPort != nullptr ? fPort->Scale() : 1};
 	MenuLook::PaintColumn(canvas, *menu, fColumn, fSelected);
 }
 
@@ -523,7 +529,7 @@ BPoint MenuTracker::_MenuOrigin(int32 title, const MenuLook::Column& column) con
 	float x = titleFrame.left;
 	if (fPort != nullptr) {
 		// Kept inside the window where it fits, since it cannot draw beyond it.
-		float windowWidth = float(fPort->FrameBuffer().Width());
+		float windowWidth = float(fPort->FrameBuffer().Width() / fPort->Scale());
 		if (x + float(column.width) > windowWidth)
 			x = std::max(0.0f, windowWidth - float(column.width));
 	}

@@ -7,7 +7,8 @@
 // closing it restores what it covered.
 //
 // Supports: titles in a row; press-drag-release, sticky click-to-open, sliding between
-// titles; F10 to open the first menu from the keyboard (and to close it again);
+// titles; the window's MenusBeginning()/MenusEnded() around each use of the menus; F10 to
+// open the first menu from the keyboard (and to close it again);
 // Up/Down/Left/Right/Enter/Space/Escape in an open menu; command-key shortcuts with the menus
 // open or closed; disabled items and menus, greyed, also when they change while open;
 // separators.
@@ -37,7 +38,7 @@ public:
 	void Attach(WindowPort* port);
 	void Detach();
 
-	bool FilterInput(const InputEvent& event) override;
+	bool FilterInput(const BMessage& message) override;
 
 	// The item of the bar's menus (searched depth-first) whose shortcut this key is, if any
 	// can be chosen now. The command key must be held; beyond it, Shift, Control, Option and
@@ -66,10 +67,10 @@ public:
 	void Refresh();
 
 private:
-	bool _HandleMouse(const InputEvent& event);
-	bool _HandleKey(const InputEvent& event);
-	bool _HandleShortcut(const InputEvent& event);
-	bool _HandleMenuKey(const InputEvent& event);
+	bool _HandleMouse(const BMessage& message);
+	bool _HandleKey(const BMessage& message);
+	bool _HandleShortcut(const BMessage& message);
+	bool _HandleMenuKey(const BMessage& message);
 
 	int32 _TitleAt(float x, float y) const;
 	// The item under the point in the open menu, -1 when inside it but on no item, -2 when

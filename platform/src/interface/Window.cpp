@@ -16,7 +16,6 @@
 #include <View.h>
 
 #include <algorithm>
-#include <cstring>
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	uint32 workspace)
@@ -166,19 +165,6 @@ BWindow::ChildAt(int32 index) const
 
 
 BView*
-BWindow::FindView(const char* name) const
-{
-	if (name == NULL)
-		return NULL;
-	for (BView* view : fPort->Views()) {
-		if (view->Name() != NULL && strcmp(view->Name(), name) == 0)
-			return view;
-	}
-	return NULL;
-}
-
-
-BView*
 BWindow::CurrentFocus() const
 {
 	return fPort->Focus();
@@ -288,13 +274,6 @@ bool
 BWindow::IsMinimized() const
 {
 	return fPort->IsMinimized();
-}
-
-
-void
-BWindow::UpdateIfNeeded()
-{
-	fPort->UpdateIfNeeded();
 }
 
 

@@ -110,49 +110,44 @@ MessageFromEvent(const InputEvent& event)
 }
 
 
-// The way back, so that a posted input message and one from the display route alike.
-InputEvent
-EventFromMessage(const BMessage& message)
+}  // namespace
+
+
+BPoint
+InputWhere(const BMessage& message)
 {
-	InputEvent event;
-	switch (message.what) {
-		case B_MOUSE_MOVED: event.kind = InputEvent::kMouseMoved; break;
-		case B_MOUSE_DOWN: event.kind = InputEvent::kMouseDown; break;
-		case B_MOUSE_UP: event.kind = InputEvent::kMouseUp; break;
-		case B_KEY_DOWN: event.kind = InputEvent::kKeyDown; break;
-		case B_KEY_UP: event.kind = InputEvent::kKeyUp; break;
-		case B_WINDOW_ACTIVATED: event.kind = InputEvent::kActivated; break;
-	}
-	message.FindBool("active", &event.active);
 	BPoint where;
-	if (message.FindPoint("where", &where) == B_OK) {
-		event.x = where.x;
-		event.y = where.y;
-	}
-	int32 value = 0;
-	if (message.FindInt32("buttons", &value) == B_OK)
-		event.buttons = uint32(value);
-	if (message.FindInt32("clicks", &value) == B_OK)
-		event.clicks = value;
-	if (message.FindInt32("modifiers", &value) == B_OK)
-		event.modifiers = uint32(value);
-	if (message.FindInt32("key", &value) == B_OK)
-		event.key = value;
-	if (message.FindInt32("be:key_repeat", &value) == B_OK)
-		event.repeat = value;
-	int64 when = 0;
-	if (message.FindInt64("when", &when) == B_OK)
-		event.when = when;
-	const char* bytes = NULL;
-	if (message.FindString("bytes", &bytes) == B_OK) {
-		size_t length = std::min(strlen(bytes), sizeof(event.bytes));
-		memcpy(event.bytes, bytes, length);
-		event.numBytes = int32(length);
-	}
-	return event;
+	message.FindPoint("where", &where);
+	return where;
 }
 
-}  // namespace
+
+uint32
+InputModifiers(const BMessage& message)
+{
+	int32 modifiers = 0;
+	message.FindInt32("modifiers", &modifiers);
+	return uint32(modifiers);
+}
+
+
+const char*
+InputBytes(const BMessage& message)
+{
+	const char* bytes = "";
+	if (message.FindString("bytes", &bytes) != B_OK)
+		return "";
+	return bytes;
+}
+
+
+int32
+InputKey(const BMessage& message)
+{
+	int32 key = 0;
+	message.FindInt32("key", &key);
+	return key;
+}
 
 
 WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 flags)
@@ -167,10 +162,15 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 		roundf(frame.bottom));
 	int32 width = std::max(int32(fFrame.right - fFrame.left) + 1, int32(1));
 	int32 height = std::max(int32(fFrame.bottom - fFrame.top) + 1, int32(1));
-	fFrameBuffer = Surface(width, height, 0xffffffff);
+	AppContext* context = AppContext::Current();
+	// Every window of the application draws at the scale its first window was given.
+	if (context != nullptr) {
+		fScale = context->ScaleForWindow(int32(fFrame.left), int32(fFrame.top), width,
+			height);
+	}
+	fFrameBuffer = Surface(width * fScale, height * fScale, 0xffffffff);
 	fDamage.SetBounds(fFrameBuffer.Bounds());
 
-	AppContext* context = AppContext::Current();
 	std::string error = "no application object";
 	if (context != nullptr) {
 		fDisplay = context->DisplayRef();
@@ -180,6 +180,7 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 		spec.top = int32(fFrame.top);
 		spec.width = width;
 		spec.height = height;
+		spec.scale = fScale;
 		spec.type = type;
 		spec.flags = flags;
 		spec.modal = type == B_MODAL_WINDOW;
@@ -210,7 +211,7 @@ WindowPort::~WindowPort()
 {
 	// Teardown has unregistered it already; a window deleted by hand is taken out here.
 	if (AppContext* context = AppContext::Current())
-		context->RetireWindow(this, std::thread());
+		context->RetireWindow(this, kit::Thread());
 }
 
 
@@ -494,22 +495,6 @@ WindowPort::RequestUpdate(BView* view)
 
 
 void
-WindowPort::UpdateIfNeeded()
-{
-	if (find_thread(NULL) != fThreadId)
-		return;
-	bool pending = false;
-	{
-		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
-		pending = fUpdatePending;
-		fUpdatePending = false;
-	}
-	if (pending)
-		_HandleUpdates();
-}
-
-
-void
 WindowPort::SetPulseRate(bigtime_t rate)
 {
 	if (rate < 0)
@@ -567,7 +552,7 @@ WindowPort::_Start()
 			return;
 		fStarted = true;
 	}
-	fThread = std::thread(&WindowPort::_Loop, this);
+	fThread = kit::Thread(&WindowPort::_Loop, this);
 }
 
 
@@ -579,7 +564,9 @@ WindowPort::_Loop()
 	std::string name = "w>" + fTitle;
 	if (name.size() > 15)
 		name.resize(15);
+#ifndef __EMSCRIPTEN__
 	pthread_setname_np(pthread_self(), name.c_str());
+#endif
 
 	Clock& clock = fDisplay->GetClock();
 	clock.AddWaiter(&fQueue.Condition(), &fQueue.Mutex());
@@ -739,6 +726,23 @@ WindowPort::_Dispatch(BMessage* message, BHandler* handler)
 // #pragma mark - Frames
 
 
+int32
+WindowPort::Scale() const
+{
+	return fScale;
+}
+
+
+IntRect
+WindowPort::ToFrame(const IntRect& rect) const
+{
+	if (rect.IsEmpty())
+		return rect;
+	return IntRect{rect.left * fScale, rect.top * fScale, rect.right * fScale + fScale - 1,
+		rect.bottom * fScale + fScale - 1};
+}
+
+
 Surface&
 WindowPort::FrameBuffer()
 {
@@ -752,9 +756,10 @@ WindowPort::CanvasFor(const BView* view)
 	const ViewState& state = StateOf(view);
 	Canvas canvas;
 	canvas.surface = &fFrameBuffer;
-	canvas.originX = state.originX;
-	canvas.originY = state.originY;
-	canvas.clip = state.pixelFrame.Intersect(fFrameBuffer.Bounds());
+	canvas.originX = state.originX * fScale;
+	canvas.originY = state.originY * fScale;
+	canvas.clip = ToFrame(state.pixelFrame).Intersect(fFrameBuffer.Bounds());
+	canvas.scale = fScale;
 	return canvas;
 }
 
@@ -845,8 +850,10 @@ WindowPort::_OverlayArea(const Overlay& overlay) const
 {
 	if (overlay.surface == nullptr)
 		return IntRect{};
-	return IntRect{overlay.x, overlay.y, overlay.x + overlay.surface->Width() - 1,
-		overlay.y + overlay.surface->Height() - 1}.Intersect(fFrameBuffer.Bounds());
+	const int32_t x = overlay.x * fScale;
+	const int32_t y = overlay.y * fScale;
+	return IntRect{x, y, x + overlay.surface->Width() - 1, y + overlay.surface->Height() - 1}
+		.Intersect(fFrameBuffer.Bounds());
 }
 
 
@@ -862,10 +869,10 @@ WindowPort::_ComposeOverlays(const IntRect& rect)
 		const Overlay& overlay = *shown.overlay;
 		const IntRect area = _OverlayArea(overlay).Intersect(rect);
 		for (int32_t y = area.top; y <= area.bottom; y++) {
-			const uint32_t* from = overlay.surface->Row(y - overlay.y);
+			const uint32_t* from = overlay.surface->Row(y - overlay.y * fScale);
 			uint32_t* to = fComposed.Row(y);
 			for (int32_t x = area.left; x <= area.right; x++) {
-				uint32_t pixel = from[x - overlay.x];
+				uint32_t pixel = from[x - overlay.x * fScale];
 				// Overlays are opaque where they draw; alpha 0 leaves the frame beneath.
 				if ((pixel >> 24) != 0)
 					to[x] = pixel | 0xff000000;
@@ -997,38 +1004,38 @@ WindowPort::HandleInput(const InputEvent& event)
 void
 WindowPort::DispatchInput(BMessage* message)
 {
-	InputEvent event = EventFromMessage(*message);
 	std::vector<InputFilter*> asked = fFilters;
 	for (InputFilter* filter : asked) {
 		if (std::find(fFilters.begin(), fFilters.end(), filter) == fFilters.end())
 			continue;
-		if (filter->FilterInput(event))
+		if (filter->FilterInput(*message))
 			return;
 	}
-	RouteToViews(event);
+	RouteToViews(*message);
 }
 
 
 void
-WindowPort::RouteToViews(const InputEvent& event)
+WindowPort::RouteToViews(const BMessage& message)
 {
-	switch (event.kind) {
-		case InputEvent::kMouseMoved:
-		case InputEvent::kMouseDown:
-		case InputEvent::kMouseUp: {
+	switch (message.what) {
+		case B_MOUSE_MOVED:
+		case B_MOUSE_DOWN:
+		case B_MOUSE_UP: {
+			BPoint where = InputWhere(message);
 			// The topmost view under the pointer: the last added wins where siblings overlap.
 			BView* target = nullptr;
 			for (auto it = fViews.rbegin(); it != fViews.rend(); ++it) {
-				if ((*it)->Frame().Contains(BPoint(event.x, event.y))) {
+				if ((*it)->Frame().Contains(where)) {
 					target = *it;
 					break;
 				}
 			}
 			auto local = [&](BView* view) {
 				BRect frame = view->Frame();
-				return BPoint(event.x - frame.left, event.y - frame.top);
+				return BPoint(where.x - frame.left, where.y - frame.top);
 			};
-			if (event.kind == InputEvent::kMouseMoved) {
+			if (message.what == B_MOUSE_MOVED) {
 				BView* last = fLastMouseView;
 				fLastMouseView = target;
 				if (last != nullptr && last != target)
@@ -1038,27 +1045,28 @@ WindowPort::RouteToViews(const InputEvent& event)
 						last == target ? B_INSIDE_VIEW : B_ENTERED_VIEW, NULL);
 				}
 			} else if (target != nullptr) {
-				if (event.kind == InputEvent::kMouseDown)
+				if (message.what == B_MOUSE_DOWN)
 					target->MouseDown(local(target));
 				else
 					target->MouseUp(local(target));
 			}
 			break;
 		}
-		case InputEvent::kKeyDown:
-		case InputEvent::kKeyUp:
+		case B_KEY_DOWN:
+		case B_KEY_UP: {
 			// A key held with Command is a shortcut: the menu bar's filter has had its chance,
 			// and whatever it did not match is swallowed, never typed.
-			if ((event.modifiers & B_COMMAND_KEY) != 0 || fFocus == nullptr)
+			if ((InputModifiers(message) & B_COMMAND_KEY) != 0 || fFocus == nullptr)
 				break;
-			if (event.kind == InputEvent::kKeyDown)
-				fFocus->KeyDown(event.bytes, event.numBytes);
+			const char* bytes = InputBytes(message);
+			int32 numBytes = int32(strlen(bytes));
+			if (message.what == B_KEY_DOWN)
+				fFocus->KeyDown(bytes, numBytes);
 			else
-				fFocus->KeyUp(event.bytes, event.numBytes);
+				fFocus->KeyUp(bytes, numBytes);
 			break;
-		case InputEvent::kCloseRequested:
-		case InputEvent::kActivated:
-		case InputEvent::kMinimized:
+		}
+		default:
 			break;
 	}
 }

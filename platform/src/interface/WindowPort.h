@@ -15,6 +15,7 @@
 #include "render/Damage.h"
 #include "render/Surface.h"
 
+#include <Point.h>
 #include <Rect.h>
 
 #include <OS.h>
@@ -24,7 +25,7 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
+#include "support/Threads.h"
 #include <vector>
 
 class BHandler;
@@ -35,18 +36,26 @@ class BWindow;
 
 namespace kit {
 
-// Sees the window's input before the views do (an open menu, the menu bar's shortcuts).
-// Runs on the window's thread. Returns true when it has consumed the event.
+// Sees the window's input before the views do (an open menu, the menu bar's shortcuts): the
+// input message itself, as the window's queue carries it and CurrentMessage() shows it to the
+// hooks. Runs on the window's thread. Returns true when it has consumed the message.
 class InputFilter {
 public:
 	virtual ~InputFilter() = default;
-	virtual bool FilterInput(const InputEvent& event) = 0;
+	virtual bool FilterInput(const BMessage& message) = 0;
 };
+
+// What an input message says, read where it is needed. The bytes of a key: its "bytes"
+// string, "" when it has none.
+BPoint InputWhere(const BMessage& message);
+uint32 InputModifiers(const BMessage& message);
+const char* InputBytes(const BMessage& message);
+int32 InputKey(const BMessage& message);
 
 // Something drawn over the frame buffer when a frame is presented (an open menu), without
 // touching the views' pixels beneath it.
 struct Overlay {
-	const Surface* surface = nullptr;
+	const Surface* surface = nullptr;  // at the window's scale
 	int32_t x = 0;  // window content coordinates of its top-left pixel
 	int32_t y = 0;
 };
@@ -99,15 +108,18 @@ public:
 
 	// Any thread: asks for the view's Draw() ahead of everything queued.
 	void RequestUpdate(BView* view);
-	// Handles a pending update at once (window thread).
-	void UpdateIfNeeded();
 
 	// Any thread. A different rate restarts the period from now; 0 stops the pulses.
 	void SetPulseRate(bigtime_t rate);
 	bigtime_t PulseRate() const;
 
-	// The window's frame buffer, and where a view draws on it (its origin and its clip: its
-	// frame within the window).
+	// Screen pixels per window pixel: the application's scale, the same for all its windows.
+	int32 Scale() const;
+	// The frame pixels of a rectangle of window pixels.
+	IntRect ToFrame(const IntRect& rect) const;
+	// The window's frame buffer, at the screen's pixels (Scale() x Scale() for each of the
+	// window's), and where a view draws on it (its origin and its clip: its frame within the
+	// window).
 	Surface& FrameBuffer();
 	Canvas CanvasFor(const BView* view);
 
@@ -122,7 +134,7 @@ public:
 	void RemoveOverlay(const Overlay* overlay);
 	void DamageOverlay(const Overlay* overlay);
 
-	// Marks those frame pixels (window coordinates) as changed; the window hands them over
+	// Marks those frame pixels (at the screen's scale) as changed; the window hands them over
 	// once the current message is done.
 	void AddDamage(const IntRect& rect) { fDamage.Add(rect); }
 	// Marks the whole frame as changed.
@@ -147,11 +159,12 @@ public:
 	void EndModal();
 	bool IsBlockedByModal() const;
 
-	// Window thread: an input message through the filters, then to the views.
+	// Window thread: an input message through the filters, then to the views. Input from the
+	// display becomes a message once, when it arrives (HandleInput()).
 	void DispatchInput(BMessage* message);
 	// Delivers an input event to the views as if it had passed the filters (used by the menu
 	// bar to hand on what it does not want). Window thread.
-	void RouteToViews(const InputEvent& event);
+	void RouteToViews(const BMessage& message);
 	// Calls Pulse() of every view that asked for pulses (window thread).
 	void PulseViews();
 
@@ -194,6 +207,7 @@ private:
 	LooperQueue& fQueue;  // the window's own, as a BLooper
 	std::shared_ptr<Display> fDisplay;
 	std::unique_ptr<DisplayWindow> fDisplayWindow;
+	int32 fScale = 1;
 	Surface fFrameBuffer;
 	Surface fComposed;  // frame buffer + overlays, while there are overlays
 	bool fComposedCurrent = false;  // fComposed matches the frame buffer outside the damage
@@ -233,7 +247,7 @@ private:
 
 	std::atomic<int32> fModalDepth{0};
 	std::atomic<thread_id> fThreadId{-1};
-	std::thread fThread;
+	kit::Thread fThread;
 };
 
 }  // namespace kit

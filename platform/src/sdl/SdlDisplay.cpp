@@ -1,11 +1,11 @@
 // The SDL2 display: real windows for people, their input, and the frames put on the screen.
 //
 // Supports: X11 and Wayland (any other video driver counts as no display); several windows
-// with input routed to each; integer scaling on large screens, nearest-neighbour, pointer
-// positions scaled back; frames through the window surface without GL on X11, else through a
+// with input routed to each; windows at the application's scale, their frames at the screen's
+// own pixels, pointer positions brought back to the window pixel under them; frames through the window surface without GL on X11, else through a
 // renderer (accelerated, or SDL's software one), only the changed rectangles either way, and
 // exposed windows repainted from the last frame; window icons; modal windows kept in front of
-// the last plain window, as dialogs transient for it, centred on it at its scale; the
+// the last plain window, as dialogs transient for it, centred on it; the
 // system's minimising and hiding told to the window; an idle loop that sleeps in
 // SDL_WaitEvent.
 // Not yet: resizable windows and zoom, B_NOT_CLOSABLE (the close box always shows), the mouse
@@ -133,6 +133,7 @@ bool SdlDisplay::Open(std::string* error)
 		SDL_Quit();
 		return false;
 	}
+	fScreens.Read(SDL_GetCurrentVideoDriver());
 	if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
 		fLink->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 	// SDL turns text input on by itself on desktops; asked for anyway, since every printable
@@ -218,28 +219,19 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 	}
 
 	// The screen that holds the asked-for position, else the first one.
-	int screen = 0;
-	int screens = SDL_GetNumVideoDisplays();
-	for (int i = 0; i < screens; i++) {
-		SDL_Rect bounds;
-		if (SDL_GetDisplayBounds(i, &bounds) == 0 && spec.left >= bounds.x
-			&& spec.left < bounds.x + bounds.w && spec.top >= bounds.y
-			&& spec.top < bounds.y + bounds.h) {
-			screen = i;
-			break;
-		}
-	}
+	const int screen = fScreens.ScreenAt(spec.left, spec.top);
 	SDL_Rect usable{0, 0, 0, 0};
 	if (SDL_GetDisplayUsableBounds(screen, &usable) != 0)
 		SDL_GetDisplayBounds(screen, &usable);
 	ScreenRect area{usable.x, usable.y, usable.w, usable.h};
-	int32 scale = ScaleFor(spec.width, spec.height, area);
 	auto owner = spec.modal ? fWindows.find(fOwnerID) : fWindows.end();
-	// An alert's pixels are as large as its window's, where the screen has room for them.
-	if (owner != fWindows.end())
-		scale = std::min(scale, owner->second.scale);
-	int32 width = spec.width * scale;
-	int32 height = spec.height * scale;
+	const int32 scale = std::max(spec.scale, 1);
+	// On Wayland SDL counts in the compositor's units, each the output's scale in pixels; a
+	// window that asks for high resolution gets the output's own pixels.
+	const bool wayland = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
+	const int32 units = wayland && fScreens.outputScale > 1 ? fScreens.outputScale : 1;
+	int32 width = (spec.width * scale + units - 1) / units;
+	int32 height = (spec.height * scale + units - 1) / units;
 	int x = SDL_WINDOWPOS_CENTERED_DISPLAY(screen);
 	int y = SDL_WINDOWPOS_CENTERED_DISPLAY(screen);
 	if (owner != fWindows.end()) {
@@ -263,7 +255,7 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 	if (spec.modal)
 		SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
 	SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), x, y, width, height,
-		SDL_WINDOW_HIDDEN);
+		SDL_WINDOW_HIDDEN | (wayland ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
 	if (window == nullptr) {
 		if (spec.modal)
 			SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
@@ -271,7 +263,7 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 		return 0;
 	}
 	std::unique_ptr<SdlPresenter> presenter
-		= OpenPresenter(window, scale, fPath, SDL_GetCurrentVideoDriver(), error);
+		= OpenPresenter(window, fPath, SDL_GetCurrentVideoDriver(), error);
 	if (spec.modal)
 		SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
 	if (presenter == nullptr) {
@@ -528,7 +520,7 @@ void SdlDisplay::_Deliver(uint32_t id, InputEvent& event)
 	if (found == fWindows.end())
 		return;
 	std::shared_ptr<SdlWindowState> state = found->second.state;
-	event.when = SdlClock::SteadyNow();
+	event.when = RealClock::SteadyNow();
 	std::lock_guard<std::recursive_mutex> guard(state->inputLock);
 	if (state->client != nullptr)
 		state->client->HandleInput(event);
@@ -561,8 +553,7 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 			}
 			InputEvent input;
 			input.kind = InputEvent::kMouseMoved;
-			input.x = float(x) / float(found->second.scale);
-			input.y = float(y) / float(found->second.scale);
+			_ToWindowPixel(found->second, x, y, &input);
 			input.buttons = fButtons;
 			input.modifiers = TranslateModifiers(Uint16(SDL_GetModState()));
 			_Deliver(event.motion.windowID, input);
@@ -582,8 +573,7 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 				fButtons &= ~button;
 			InputEvent input;
 			input.kind = down ? InputEvent::kMouseDown : InputEvent::kMouseUp;
-			input.x = float(event.button.x) / float(found->second.scale);
-			input.y = float(event.button.y) / float(found->second.scale);
+			_ToWindowPixel(found->second, event.button.x, event.button.y, &input);
 			input.buttons = fButtons;
 			input.clicks = down ? event.button.clicks : 0;
 			input.modifiers = TranslateModifiers(Uint16(SDL_GetModState()));
@@ -603,6 +593,26 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 		default:
 			break;
 	}
+}
+
+void SdlDisplay::_ToWindowPixel(const NativeWindow& native, int32 x, int32 y,
+	InputEvent* event) const
+{
+	// Where SDL counts in larger units than pixels (a scaled Wayland output), to pixels first.
+	int unitsWide = 0, unitsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
+	SDL_GetWindowSize(native.window, &unitsWide, &unitsHigh);
+	SDL_GetWindowSizeInPixels(native.window, &pixelsWide, &pixelsHigh);
+	if (unitsWide > 0 && pixelsWide > unitsWide && pixelsWide % unitsWide == 0) {
+		x *= pixelsWide / unitsWide;
+		y *= pixelsWide / unitsWide;
+	}
+	event->x = float(LogicalPixel(x, native.scale));
+	event->y = float(LogicalPixel(y, native.scale));
+}
+
+DesktopFacts SdlDisplay::Desktop(int32 left, int32 top) const
+{
+	return fScreens.At(left, top);
 }
 
 bool SdlDisplay::_LeavesNext(uint32_t id)

@@ -116,8 +116,11 @@ RankedMutex::lock()
 void
 RankedMutex::unlock()
 {
+	// Read first: once it is unlocked its owner may be gone (a looper that quits takes its
+	// queue with it).
+	LockRank rank = fRank;
 	fMutex.unlock();
-	NoteLockReleased(fRank);
+	NoteLockReleased(rank);
 }
 
 
