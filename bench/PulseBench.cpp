@@ -13,7 +13,7 @@
 #include <View.h>
 #include <Window.h>
 
-#include "display/Display.h"
+#include "app/DisplayChoice.h"
 #include "headless/HeadlessDisplay.h"
 
 #include <benchmark/benchmark.h>

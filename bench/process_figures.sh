@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Process-level figures of the real game window (build/morvax) beside bare SDL's, under a
-# private Xvfb: start-up to the first frame on the screen (median of several starts), CPU while
-# idle, peak resident memory, the time from an injected key to its frame, and the game's CPU
-# over an action round while moves are clicked. Last, the game's view held at the pulse floor in
-# a real window (bench/floor_window). Asserts nothing.
+# Process-level figures of the real game window (build/morvax) beside its floor, the smallest
+# SDL program drawing through the window surface (bench/surface_sdl), and bare SDL's GL renderer
+# (bench/bare_sdl), under one private Xvfb large enough that windows are scaled by 2: start-up
+# to the first frame on the screen (median of several starts), CPU while idle, peak resident
+# memory, threads, the time from an injected key to its frame, the CPU of a fixed number of
+# cursor moves, and the game's CPU over an action round while moves are clicked. Last, the
+# game's view held at the pulse floor in a real window (bench/floor_window) beside the floor
+# program painting three cells a pulse. Asserts nothing.
 #
 # Usage: bench/process_figures.sh [build directory] [output directory]
 #   build directory: default $MORVAX_BUILD or build/; output: default <build>/bench/process
 # Each program's figures land in <output>/<program>.txt as name=value lines, one start-up time
 # a line in <output>/<program>.starts; a summary is printed.
 # Environment: MORVAX_IDLE_SECONDS (30), MORVAX_ACTION_SECONDS (30), MORVAX_LATENCY_TRIES (15),
-# MORVAX_STARTS (5).
+# MORVAX_MOVES (300), MORVAX_STARTS (5), MORVAX_PRESENT (passed on to the game).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,13 +23,16 @@ OUT="${2:-$BUILD/bench/process}"
 IDLE_SECONDS="${MORVAX_IDLE_SECONDS:-30}"
 ACTION_SECONDS="${MORVAX_ACTION_SECONDS:-30}"
 LATENCY_TRIES="${MORVAX_LATENCY_TRIES:-15}"
+MOVES="${MORVAX_MOVES:-300}"
 STARTS="${MORVAX_STARTS:-5}"
 
 GAME="$BUILD/morvax"
 BARE="$BUILD/bench/bare_sdl"
+SURFACE="$BUILD/bench/surface_sdl"
 PROBE="$BUILD/bench/xprobe"
 FLOOR="$BUILD/bench/floor_window"
-for program in "$GAME" "$BARE" "$PROBE" "$FLOOR"; do
+WITH_XVFB="$BUILD/tests/support/with_xvfb"
+for program in "$GAME" "$BARE" "$SURFACE" "$PROBE" "$FLOOR" "$WITH_XVFB"; do
   if [ ! -x "$program" ]; then
     echo "process_figures: $program is not built" >&2
     exit 1
@@ -34,26 +40,17 @@ for program in "$GAME" "$BARE" "$PROBE" "$FLOOR"; do
 done
 command -v Xvfb >/dev/null || { echo "process_figures: Xvfb is not installed" >&2; exit 1; }
 
+# The whole script runs again under a private Xvfb, the tests' own, which picks a free display
+# number. On a screen of this size the kit scales its 321 x 321 window by 2, as the
+# window-surface floor does; bare SDL's window stays 321 x 321.
+if [ -z "${MORVAX_PROCESS_FIGURES_DISPLAY:-}" ]; then
+  exec env MORVAX_PROCESS_FIGURES_DISPLAY=1 "$WITH_XVFB" --screen 1280x1024x24 -- \
+    bash "${BASH_SOURCE[0]}" "$BUILD" "$OUT"
+fi
+
 mkdir -p "$OUT"
 WORK="$(mktemp -d)"
-XVFB_PID=""
-cleanup() {
-  if [ -n "$XVFB_PID" ]; then
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-  fi
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-# The server picks a free display number and writes it to the fifo. The screen is small
-# enough that the kit does not scale the window up, so both programs show 321 x 321 pixels.
-mkfifo "$WORK/displayfd"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$WORK/displayfd" 2>/dev/null &
-XVFB_PID=$!
-read -r DISPLAY_NUMBER <"$WORK/displayfd"
-export DISPLAY=":$DISPLAY_NUMBER"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+trap 'rm -rf "$WORK"' EXIT
 
 # The game runs from a folder of its own, so that its score file lands there.
 mkdir -p "$WORK/game"
@@ -72,13 +69,14 @@ probe() {
     awk -F= '$1 == "first_frame_ms" { print $2 }' "$WORK/start.txt" >>"$OUT/$name.starts"
   done
   (cd "$WORK" && "$PROBE" --ready "$ready" --idle "$IDLE_SECONDS" --latency "$LATENCY_TRIES" \
-    "${extra[@]}" -- "$program") 2>"$WORK/session.err" | grep '=' >"$OUT/$name.txt" \
+    --moves "$MOVES" "${extra[@]}" -- "$program") 2>"$WORK/session.err" | grep '=' >"$OUT/$name.txt" \
     || { cat "$WORK/session.err" >&2; return 1; }
   sort -n "$OUT/$name.starts" | awk '{ v[NR] = $1 } END {
     printf "first_frame_median_ms=%.3f\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
   }' >>"$OUT/$name.txt"
 }
 
+probe surface_sdl white "$SURFACE"
 probe bare_sdl white "$BARE"
 probe morvax title "$WORK/game/morvax"
 
@@ -88,10 +86,12 @@ mkdir -p "$WORK/floor"
 cp "$FLOOR" "$WORK/floor/floor_window"
 timeout 120 "$WORK/floor/floor_window" >"$OUT/floor_window.txt" 2>"$WORK/floor.err" \
   || { cat "$WORK/floor.err" >&2; exit 1; }
+timeout 120 "$SURFACE" --pulse | grep '=' >"$OUT/surface_floor.txt" \
+  || { echo "process_figures: surface_sdl --pulse failed" >&2; exit 1; }
 
 echo "Process figures under Xvfb ($DISPLAY): idle $IDLE_SECONDS s, action round" \
   "$ACTION_SECONDS s, $LATENCY_TRIES keys, $STARTS starts"
-for name in morvax bare_sdl floor_window; do
+for name in morvax surface_sdl bare_sdl floor_window surface_floor; do
   echo "[$name]"
   sed 's/^/  /' "$OUT/$name.txt"
 done

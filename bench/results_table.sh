@@ -143,37 +143,57 @@ rt="$(bm pulse.json Window/round_trip real_time)"
 row " A message posted to a window and its answer posted back to the application, µs " \
   " $(f "$rt" 1) " " " " " " " " "
 
+# The window figures: the game beside the window-surface floor (bench/surface_sdl) in the same
+# run, ratios to it; bare SDL's GL renderer as a second reference.
 gs="$(pf morvax first_frame_median_ms)"
+ss="$(pf surface_sdl first_frame_median_ms)"
 bs="$(pf bare_sdl first_frame_median_ms)"
 gm="$(pf morvax window_mapped_ms)"
-bmp="$(pf bare_sdl window_mapped_ms)"
+sm="$(pf surface_sdl window_mapped_ms)"
 gr="$(pf morvax resident_peak_after_idle_kib)"
+sr="$(pf surface_sdl resident_peak_after_idle_kib)"
 brr="$(pf bare_sdl resident_peak_after_idle_kib)"
 gpk="$(pf morvax resident_peak_kib)"
+gt="$(pf morvax threads_after_idle)"
+st="$(pf surface_sdl threads_after_idle)"
+bt="$(pf bare_sdl threads_after_idle)"
 gi="$(pf morvax idle_cpu_percent)"
-bi="$(pf bare_sdl idle_cpu_percent)"
+si="$(pf surface_sdl idle_cpu_percent)"
 gl="$(pf morvax input_latency_median_ms)"
+sl_="$(pf surface_sdl input_latency_median_ms)"
 bl="$(pf bare_sdl input_latency_median_ms)"
 gla="$(pf morvax input_latency_answered)"
 glt="$(pf morvax input_latency_tries)"
+gmc="$(pf morvax moves_cpu_ms)"
+smc="$(pf surface_sdl moves_cpu_ms)"
+bmc="$(pf bare_sdl moves_cpu_ms)"
+gma="$(pf morvax moves_answered)"
+gms="$(pf morvax moves_sent)"
+sma="$(pf surface_sdl moves_answered)"
 ac="$(pf morvax action_cpu_percent)"
 amv="$(pf morvax action_moves)"
 ap="$(pf morvax action_pulses_nominal)"
 ape="$(pf morvax action_period_end_us)"
 alast="$(pf morvax action_round_lasted)"
 starts="$(wc -l <"$PROCESS/morvax.starts")"
-startup_ratio="$(ratio "$gs" "$bs")"
-rss_ratio="$(ratio "$gr" "$brr")"
-row " Start to the first frame on the screen (title screen / white frame), median of $starts starts, ms (window mapped: $(f "$gm" 0) / $(f "$bmp" 0)) " \
-  " $(f "$gs" 0) " " bare SDL: $(f "$bs" 0) " " $startup_ratio " " ≤ 1.5x bare SDL " " $(meets "$startup_ratio" "<" 1.5001) "
+startup_ratio="$(ratio "$gs" "$ss")"
+rss_ratio="$(ratio "$gr" "$sr")"
+moves_ratio="$(ratio "$gmc" "$smc")"
+latency_ratio="$(ratio "$gl" "$sl_")"
+row " Start to the first frame on the screen (title screen / white frame), median of $starts starts, ms (window mapped: $(f "$gm" 0) / $(f "$sm" 0)) " \
+  " $(f "$gs" 0) " " window surface: $(f "$ss" 0); GL renderer: $(f "$bs" 0) " " $startup_ratio " " ≤ 1.3x window surface " " $(meets "$startup_ratio" "<" 1.3001) "
 row " Peak resident memory after start-up and idling, MiB (after the whole session: $(mib "$gpk" 1)) " \
-  " $(mib "$gr" 1) " " bare SDL: $(mib "$brr" 1) " \
-  " $rss_ratio " " ≤ 1.5x bare SDL " " $(meets "$rss_ratio" "<" 1.5001) "
-row " CPU idle on the title screen, % of one core " " $(f "$gi" 3) " " bare SDL: $(f "$bi" 3) " " " " < 0.1 % " " $(meets "$gi" "<" 0.1) "
+  " $(mib "$gr" 1) " " window surface: $(mib "$sr" 1); GL renderer: $(mib "$brr" 1) " \
+  " $rss_ratio " " ≤ 1.5x window surface " " $(meets "$rss_ratio" "<" 1.5001) "
+row " Threads after start-up and idling " " $(f "$gt" 0) " \
+  " window surface: $(f "$st" 0); GL renderer: $(f "$bt" 0) " " " " " " "
+row " CPU idle on the title screen, % of one core " " $(f "$gi" 3) " " window surface: $(f "$si" 3) " " " " < 0.1 % " " $(meets "$gi" "<" 0.1) "
+row " CPU for $(f "$gms" 0) cursor moves, each key sent once the last one's frame is on the screen, ms ($(f "$gma" 0) answered; window surface: two cells a key, $(f "$sma" 0) answered) " \
+  " $(f "$gmc" 0) " " window surface: $(f "$smc" 0); GL renderer: $(f "$bmc" 0) " " $moves_ratio " " ≤ 2x window surface " " $(meets "$moves_ratio" "<" 2.0001) "
+row " Key to its frame on the screen, median, ms ($(f "$gla" 0) of $(f "$glt" 0) keys answered) " \
+  " $(f "$gl" 2) " " window surface: $(f "$sl_" 2); GL renderer: $(f "$bl" 2) " " $latency_ratio " " ≤ 1.3x window surface " " $(meets "$latency_ratio" "<" 1.3001) "
 row " CPU during an action round, % of one core ($(f "$amv" 0) moves clicked, $(f "$ap" 0) pulses, period 1,000,000 → $(f "$ape" 0) µs; round still running: $( [ "$alast" = "1.000" ] && echo yes || echo no)) " \
   " $(f "$ac" 2) " " " " " " " " "
-row " Key to its frame on the screen, median, ms ($(f "$gla" 0) of $(f "$glt" 0) keys answered) " \
-  " $(f "$gl" 2) " " bare SDL: $(f "$bl" 2) " " $(ratio "$gl" "$bl") " " " " "
 
 wm="$(pf floor_window mean_period_us)"
 wl="$(pf floor_window late_p99_us)"
@@ -182,9 +202,13 @@ wk="$(pf floor_window late_by_period)"
 wg="$(pf floor_window gap_max_us)"
 wc="$(pf floor_window cpu_percent)"
 wn="$(pf floor_window pulses)"
+fm="$(pf surface_floor mean_period_us)"
+fl="$(pf surface_floor late_p99_us)"
+fc="$(pf surface_floor cpu_percent)"
 wm_off="$(awk -v v="$wm" 'BEGIN { if (v == "nan") print "nan"; else printf "%.3f", (v > 10000 ? v - 10000 : 10000 - v) / 100 }')"
 wmet="$(meets "$wm_off" "<" 1)"
 [ "$wmet" = yes ] && wmet="$(meets "$wl" "<" 2000)"
+[ "$wmet" = yes ] && wmet="$(meets "$wc" "<" 3)"
 row " Pulse at 10,000 µs in the real window under Xvfb, $(f "$wn" 0) pulses with three cell paints each: mean period / p99 lateness / CPU, µs / µs / % of one core (max lateness $(f "$wx" 0) µs; late by more than a period: $(f "$wk" 0); longest gap $(f "$wg" 0) µs) " \
-  " $(f "$wm" 1) / $(f "$wl" 0) / $(f "$wc" 1) " " headless window: $(f "$pm" 1) / $(f "$pl" 0) " \
-  " off by $(f "$wm_off" 3) % " " period within 1 %, p99 < 2,000 µs " " $wmet "
+  " $(f "$wm" 1) / $(f "$wl" 0) / $(f "$wc" 1) " " window surface, three cells a pulse: $(f "$fm" 1) / $(f "$fl" 0) / $(f "$fc" 1); headless window: $(f "$pm" 1) / $(f "$pl" 0) " \
+  " off by $(f "$wm_off" 3) %; CPU $(ratio "$wc" "$fc") " " period within 1 %, p99 < 2,000 µs, CPU ≤ 3 % " " $wmet "

@@ -7,10 +7,15 @@
 // whole factor (the factor is read from the window's width against its content width).
 // Not yet: programs that reparent or open several windows.
 //
-// Usage: xprobe --ready title|white [--idle S] [--latency N] [--action S] -- program [args]
-//   title: the game's title screen (its name in the text colour); white: a white frame (bare
-//   SDL). --latency with "title" starts a puzzle (Ctrl+P) and moves its cursor right and left;
-//   with "white" it presses a key the program answers with a frame of another colour.
+// Usage: xprobe --ready title|white [--idle S] [--latency N] [--moves N] [--action S] --
+//          program [args]
+//   title: the game's title screen (its name in the text colour); white: a white frame (the
+//   floor programs). --latency with "title" starts a puzzle (Ctrl+P) and moves its cursor right
+//   and left; with "white" it presses a key the program answers by changing its two cells under
+//   the 20-pixel band (or its whole frame). --moves then sends that many more such keys, each
+//   once the one before it is on the screen, and gives the CPU they cost.
+#include "ChildProcess.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -27,13 +32,13 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <dirent.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +63,7 @@ struct Options {
 	std::string ready;
 	double idleSeconds = 30;
 	int latencyTries = 0;
+	int moves = 0;
 	double actionSeconds = 0;
 	std::vector<char*> command;
 };
@@ -79,6 +85,8 @@ bool ParseOptions(int argc, char** argv, Options* options)
 			options->idleSeconds = std::atof(argv[++i]);
 		else if (arg == "--latency")
 			options->latencyTries = std::atoi(argv[++i]);
+		else if (arg == "--moves")
+			options->moves = std::atoi(argv[++i]);
 		else if (arg == "--action")
 			options->actionSeconds = std::atof(argv[++i]);
 		else
@@ -111,6 +119,22 @@ int64_t CpuNanoseconds(pid_t pid)
 	return total;
 }
 
+// How many threads the process runs now.
+int Threads(pid_t pid)
+{
+	const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+	DIR* dir = opendir(tasks.c_str());
+	if (dir == nullptr)
+		return -1;
+	int count = 0;
+	while (dirent* entry = readdir(dir)) {
+		if (entry->d_name[0] != '.')
+			count++;
+	}
+	closedir(dir);
+	return count;
+}
+
 // A "Name:   value kB" line of /proc/<pid>/status, in KiB; -1 if missing.
 long StatusKiB(pid_t pid, const char* name)
 {
@@ -133,16 +157,17 @@ public:
 	{
 		XSelectInput(fDisplay, fRoot, SubstructureNotifyMask);
 		XSync(fDisplay, False);
+		ChildProcess::Options start;
+		start.argv.assign(options.command.begin(), options.command.end() - 1);
+		start.stdoutFd = STDOUT_FILENO;
+		start.stderrFd = STDERR_FILENO;
 		fStart = Clock::now();
-		fPid = fork();
-		if (fPid < 0)
+		fChild = std::make_unique<ChildProcess>(start);
+		if (!fChild->IsStarted()) {
+			std::fprintf(stderr, "xprobe: cannot start %s\n", options.command[0]);
 			return false;
-		if (fPid == 0) {
-			execvp(options.command[0], options.command.data());
-			std::fprintf(stderr, "xprobe: cannot start %s: %s\n", options.command[0],
-				std::strerror(errno));
-			_exit(127);
 		}
+		fPid = fChild->Pid();
 		while (MillisecondsSince(fStart) < 30000) {
 			if (Exited())
 				return false;
@@ -183,26 +208,16 @@ public:
 		return taken;
 	}
 
-	bool Exited()
-	{
-		int status = 0;
-		return waitpid(fPid, &status, WNOHANG) == fPid;
-	}
+	bool Exited() { return fChild == nullptr || !fChild->IsRunning(); }
 
 	void Stop()
 	{
-		if (fPid <= 0)
+		if (fChild == nullptr)
 			return;
-		kill(fPid, SIGTERM);
-		for (int i = 0; i < 500; i++) {
-			int status = 0;
-			if (waitpid(fPid, &status, WNOHANG) == fPid)
-				return;
-			SleepMs(10);
-		}
-		kill(fPid, SIGKILL);
-		int status = 0;
-		waitpid(fPid, &status, 0);
+		fChild->Kill(SIGTERM);
+		if (!fChild->Wait(5000))
+			fChild->Kill(SIGKILL);
+		fChild.reset();
 	}
 
 	pid_t Pid() const { return fPid; }
@@ -301,6 +316,7 @@ private:
 	Window fRoot;
 	Window fWindow = None;
 	int fScale = 1;
+	std::unique_ptr<ChildProcess> fChild;
 	pid_t fPid = -1;
 	Clock::time_point fStart;
 };
@@ -461,6 +477,7 @@ int main(int argc, char** argv)
 	}
 	Print("resident_peak_after_idle_kib", double(StatusKiB(pid, "VmHWM")));
 	Print("resident_after_idle_kib", double(StatusKiB(pid, "VmRSS")));
+	Print("threads_after_idle", Threads(pid));
 
 	if (game && options.actionSeconds > 0) {
 		probe.Tap(XK_a, XK_Control_L);
@@ -486,14 +503,14 @@ int main(int argc, char** argv)
 		SleepMs(300);
 	}
 
-	if (options.latencyTries > 0) {
-		std::vector<double> latencies;
-		// The region that a key changes: the game's two top-left cells (the cursor moves
-		// between them), or the middle of bare SDL's window.
-		const int left = game ? 0 : 150;
-		const int top = game ? kViewTop : 150;
-		const int width = game ? 2 * kCell : 20;
-		const int height = game ? kCell : 20;
+	if (options.latencyTries > 0 || options.moves > 0) {
+		// The region that a key changes: the two cells under the band (the game's cursor moves
+		// between its two top-left cells; the window-surface floor moves its own the same way;
+		// bare SDL repaints everything).
+		const int left = 0;
+		const int top = kViewTop;
+		const int width = 2 * kCell;
+		const int height = kCell;
 		if (game) {
 			probe.Tap(XK_p, XK_Control_L);
 			probe.WaitFor(0, kViewTop, 1, 1, [](const std::vector<uint32_t>& p) {
@@ -501,31 +518,54 @@ int main(int argc, char** argv)
 			}, 5000);
 		}
 		SleepMs(300);
-		for (int i = 0; i < options.latencyTries; i++) {
-			const KeySym key = !game ? XK_space : (i % 2 == 0 ? XK_Right : XK_Left);
+		int sent = 0;
+		// One key and the time until its frame is on the screen, -1 if none came in 2 s.
+		auto press = [&] {
+			const KeySym key = !game ? XK_space : (sent % 2 == 0 ? XK_Right : XK_Left);
+			sent++;
 			const std::vector<uint32_t> baseline = probe.Grab(left, top, width, height);
-			const Clock::time_point sent = Clock::now();
+			const Clock::time_point at = Clock::now();
 			probe.Key(key, true);
 			double ms = -1;
-			while (MillisecondsSince(sent) < 2000) {
+			while (MillisecondsSince(at) < 2000) {
 				if (probe.Grab(left, top, width, height) != baseline) {
-					ms = MillisecondsSince(sent);
+					ms = MillisecondsSince(at);
 					break;
 				}
 			}
 			probe.Key(key, false);
-			if (ms >= 0)
-				latencies.push_back(ms);
-			// Let the frame settle before the next baseline.
-			SleepMs(150);
+			return ms;
+		};
+		if (options.latencyTries > 0) {
+			std::vector<double> latencies;
+			for (int i = 0; i < options.latencyTries; i++) {
+				const double ms = press();
+				if (ms >= 0)
+					latencies.push_back(ms);
+				// Let the frame settle before the next baseline.
+				SleepMs(150);
+			}
+			Print("input_latency_median_ms", Median(latencies));
+			Print("input_latency_min_ms",
+				latencies.empty() ? -1 : *std::min_element(latencies.begin(), latencies.end()));
+			Print("input_latency_max_ms",
+				latencies.empty() ? -1 : *std::max_element(latencies.begin(), latencies.end()));
+			Print("input_latency_answered", double(latencies.size()));
+			Print("input_latency_tries", options.latencyTries);
 		}
-		Print("input_latency_median_ms", Median(latencies));
-		Print("input_latency_min_ms",
-			latencies.empty() ? -1 : *std::min_element(latencies.begin(), latencies.end()));
-		Print("input_latency_max_ms",
-			latencies.empty() ? -1 : *std::max_element(latencies.begin(), latencies.end()));
-		Print("input_latency_answered", double(latencies.size()));
-		Print("input_latency_tries", options.latencyTries);
+		if (options.moves > 0) {
+			SleepMs(300);
+			int answered = 0;
+			const int64_t before = CpuNanoseconds(pid);
+			for (int i = 0; i < options.moves; i++)
+				answered += press() >= 0 ? 1 : 0;
+			// The last frame's work is done by the time it shows; a moment more for stragglers.
+			SleepMs(50);
+			const int64_t after = CpuNanoseconds(pid);
+			Print("moves_cpu_ms", double(after - before) / 1e6);
+			Print("moves_answered", answered);
+			Print("moves_sent", options.moves);
+		}
 	}
 
 	Print("resident_peak_kib", double(StatusKiB(pid, "VmHWM")));

@@ -11,6 +11,9 @@ MorvaxView::Pulse()
 	// On the title screen and in a puzzle round a pulse does nothing, the rate included.
 	if (fMode != MODE_ACTION)
 		return;
+	// The clock of a paused round is stopped; should a pulse still come, it brings nothing.
+	if (fPaused)
+		return;
 
 	for (int i = 0; i < BLOCKS_PER_PULSE; i++) {
 		AddBlock();

@@ -74,6 +74,8 @@ MorvaxView::CompleteRound()
 	}
 
 	fMode = MODE_NONE;
+	// A paused round ends like any other; the next one starts running.
+	fPaused = false;
 	// Draw paints the title screen in MODE_NONE; the board is kept but no longer shown.
 	Invalidate();
 }

@@ -17,7 +17,8 @@ MorvaxView::MorvaxView(BRect frame)
 	// The title screen shows the last round's score before any round has been played.
 	fScore(0),
 	fPulseInterval(1000000),
-	fRemoved(0)
+	fRemoved(0),
+	fPaused(false)
 {
 	memset(fBoard, CELL_EMPTY, sizeof(fBoard));
 	memset(fText, 0, sizeof(fText));

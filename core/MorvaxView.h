@@ -54,6 +54,10 @@ public:
 	// The action round's feed.
 	void AddBlock();
 
+	// Pausing an action round: its clock stops and its board is covered.
+	void PauseRound();
+	void ResumeRound();
+
 	// The score file.
 	void ReadScores();
 	// reset: the reset command's write, the only one that may lower a best score on disk.
@@ -69,6 +73,7 @@ public:
 	void DrawBlank(int x, int y);
 	void DrawFocus(int x, int y);
 	void DrawScore();
+	void DrawPaused();
 	void AdjustCoords(int& x, int& y);
 
 	// Input.
@@ -87,6 +92,7 @@ public:
 	uint16 fRemoved;
 	// Where ReadScores found the score file to live; WriteScores writes there.
 	ScoreLocation fScoreLocation;
+	bool fPaused;  // an action round whose clock stands still until the player goes on
 };
 
 #endif

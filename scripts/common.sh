@@ -11,9 +11,12 @@ MORVAX_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev 
 # What the tests and benchmarks need on top: GoogleTest, Google Benchmark, an X server with
 # input injection and screenshots, clang for the sanitizer and fuzz builds, cairo for one
 # reference benchmark, Xlib with XTest and jq for the benchmarks' window figures and table,
-# strace for the fault tests' injected read errors and kills.
+# strace for the fault tests' injected read errors and kills, and a small window manager to
+# minimise a window with.
 MORVAX_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils
-  imagemagick clang libclang-rt-14-dev libcairo2-dev libx11-dev libxtst-dev jq strace)
+  imagemagick clang libclang-rt-14-dev libcairo2-dev libx11-dev libxtst-dev jq strace openbox)
+# What building and checking the Debian package needs on top of the build packages.
+MORVAX_PACKAGE_PACKAGES=(debhelper dpkg-dev lintian appstream desktop-file-utils man-db)
 
 morvax_install() {
   local missing=()
@@ -37,4 +40,9 @@ morvax_build() {
   [ "${CI:-}" = "true" ] && werror=ON
   cmake -S "$MORVAX_ROOT" -B "$MORVAX_BUILD" -G Ninja -DMORVAX_WERROR="$werror" "$@"
   cmake --build "$MORVAX_BUILD" -j "$MORVAX_JOBS"
+}
+
+# The version, from the one place it is kept.
+morvax_version() {
+  sed -n 's/^project(Morvax VERSION \([0-9.]*\).*/\1/p' "$MORVAX_ROOT/CMakeLists.txt"
 }

@@ -9,19 +9,24 @@ morvax_build -DMORVAX_SANITIZE=ON -DMORVAX_TESTS=ON -DMORVAX_BENCH=OFF
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:verify_asan_link_order=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$MORVAX_ROOT/tests/reliability/lsan.supp"
-# SDL loads Mesa's software GL driver for a real X window and unloads it at the end; what the
-# driver keeps for the whole run then looks leaked, from code that is gone. Loaded from the
-# start it stays loaded and its memory stays reachable; nothing else about GL changes.
-mesa=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
-if [ -e "$mesa" ]; then
-  export LD_PRELOAD="$mesa${LD_PRELOAD:+ $LD_PRELOAD}"
-fi
 
 cd "$MORVAX_BUILD"
 touch started-tests
 set +e
-ctest --output-on-failure -j "$MORVAX_JOBS" "$@"
+# Frames go through the window surface, which loads no GL. Only the test of the renderer path
+# does: SDL loads Mesa's software GL driver for it and unloads it at the end, and what the
+# driver keeps for the whole run then looks leaked, from code that is gone. That test runs on
+# its own with the driver loaded from the start, so that it stays and its memory stays
+# reachable.
+renderer='SdlPresentPaths\..*/renderer'
+ctest --output-on-failure -j "$MORVAX_JOBS" -E "$renderer" "$@"
 status=$?
+mesa=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+preload=()
+[ -e "$mesa" ] && preload=(env "LD_PRELOAD=$mesa${LD_PRELOAD:+ $LD_PRELOAD}")
+if [ -n "$(ctest -N "$@" -R "$renderer" | sed -n 's/^ *Test *#[0-9]*: *//p')" ]; then
+  "${preload[@]}" ctest --output-on-failure "$@" -R "$renderer" || status=1
+fi
 set -e
 
 # What the fault tests injected and how they came out, for the fuzz run's closing report.

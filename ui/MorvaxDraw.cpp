@@ -1,5 +1,5 @@
 // MorvaxDraw: everything the game view paints: the title screen, the board's cells and shapes,
-// the cursor cell and the score band.
+// the cursor cell, the score band and the cover of a paused round.
 //
 // Nothing is cached and there is no off-screen picture: every call paints straight into the
 // view from the current game state. Each operation sets the colour (and for text the size) it
@@ -14,6 +14,8 @@ namespace {
 const rgb_color kBlank = {255, 255, 255, 255};
 const rgb_color kFocus = {45, 45, 45, 255};
 const rgb_color kText = {20, 20, 20, 255};
+// A paused round's cover: a light grey, so it is not taken for the white title screen.
+const rgb_color kCover = {222, 222, 222, 255};
 
 // One step of a shape drawn as rectangles, relative to the cell's top-left pixel.
 struct RectStep {
@@ -80,6 +82,11 @@ const RingStep kCircle[] = {
 void
 MorvaxView::Draw(BRect updateRect)
 {
+	if (fMode != MODE_NONE && fPaused) {
+		DrawPaused();
+		DrawScore();
+		return;
+	}
 	if (fMode != MODE_NONE) {
 		Redraw();
 		return;
@@ -237,6 +244,27 @@ MorvaxView::DrawScore()
 	float width = StringWidth(fText);
 	MovePenTo(Bounds().right * 0.5 - width * 0.5, 298);
 	DrawString(fText);
+}
+
+
+void
+MorvaxView::DrawPaused()
+{
+	// The whole board, every cell of it, goes under the cover; the score band stays as it is.
+	SetHighColor(kCover);
+	FillRect(BRect(0, 0, BOARD_COLUMNS * CELL_SIZE - 1, BOARD_ROWS * CELL_SIZE - 1),
+		B_SOLID_HIGH);
+
+	float middle = Bounds().right * 0.5;
+	SetHighColor(kText);
+	SetFontSize(48);
+	MovePenTo(middle - StringWidth("Paused") * 0.5, 130);
+	DrawString("Paused");
+
+	SetFontSize(14);
+	const char* hint = "Click or press a key to go on";
+	MovePenTo(middle - StringWidth(hint) * 0.5, 175);
+	DrawString(hint);
 }
 
 

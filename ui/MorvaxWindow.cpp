@@ -1,4 +1,9 @@
 // MorvaxWindow: builds the window with its menus and the game view, and carries out the commands.
+//
+// The menu items follow the game's state: after every message the window handles (a command,
+// a key, a click, a pulse that filled the board), and again whenever a menu opens or a
+// shortcut is looked up, they are enabled exactly when they can do something; a greyed item,
+// and its shortcut, does nothing.
 #include "MorvaxWindow.h"
 
 #include <Alert.h>
@@ -9,6 +14,7 @@
 #include <Message.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "MorvaxVersion.h"
 #include "MorvaxView.h"
@@ -23,6 +29,10 @@ const char kAboutFormat[] = "Morvax v%1.2f: a tile-clearing game, rebuilt for Li
 const int kAboutSize = 100;
 static_assert(sizeof(kAboutFormat) - 1 <= kAboutSize, "the About text must fit its buffer");
 
+// The reset alert's buttons, left to right; the last is the default, so Enter cancels.
+const int32 kResetButton = 0;
+const int32 kCancelButton = 1;
+
 }  // namespace
 
 
@@ -31,7 +41,11 @@ MorvaxWindow::MorvaxWindow()
 	BWindow(BRect(100, 100, 420, 420), "Morvax", B_TITLED_WINDOW,
 		B_NOT_ZOOMABLE | B_NOT_RESIZABLE, B_CURRENT_WORKSPACE),
 	fView(NULL),
-	fMenuBar(NULL)
+	fMenuBar(NULL),
+	fNewPuzzleItem(NULL),
+	fNewActionItem(NULL),
+	fPauseItem(NULL),
+	fEndItem(NULL)
 {
 	SetPulseRate(1000000);
 
@@ -41,10 +55,16 @@ MorvaxWindow::MorvaxWindow()
 	AddChild(fMenuBar);
 
 	BMenu* game = new BMenu("Game", B_ITEMS_IN_COLUMN);
-	game->AddItem(new BMenuItem("New puzzle game", new BMessage(MSG_NEW_PUZZLE), 'P', 0));
-	game->AddItem(new BMenuItem("New action game", new BMessage(MSG_NEW_ACTION), 'A', 0));
+	fNewPuzzleItem = new BMenuItem("New puzzle game", new BMessage(MSG_NEW_PUZZLE), 'P', 0);
+	game->AddItem(fNewPuzzleItem);
+	fNewActionItem = new BMenuItem("New action game", new BMessage(MSG_NEW_ACTION), 'A', 0);
+	game->AddItem(fNewActionItem);
 	game->AddSeparatorItem();
-	game->AddItem(new BMenuItem("End current game", new BMessage(MSG_END_GAME), 'E', 0));
+	// No command-key shortcut: the Pause key and P pause (see MorvaxView::KeyDown).
+	fPauseItem = new BMenuItem("Pause", new BMessage(MSG_PAUSE));
+	game->AddItem(fPauseItem);
+	fEndItem = new BMenuItem("End current game", new BMessage(MSG_END_GAME), 'E', 0);
+	game->AddItem(fEndItem);
 	game->AddItem(new BMenuItem("Reset high scores", new BMessage(MSG_RESET_SCORES), 'S', 0));
 	game->AddSeparatorItem();
 	game->AddItem(new BMenuItem("Quit", new BMessage(MSG_QUIT), 'Q', 0));
@@ -58,6 +78,7 @@ MorvaxWindow::MorvaxWindow()
 	bounds.top = 20;
 	fView = new MorvaxView(bounds);
 	AddChild(fView);
+	UpdateMenus();
 
 	Show();
 }
@@ -65,6 +86,14 @@ MorvaxWindow::MorvaxWindow()
 
 MorvaxWindow::~MorvaxWindow()
 {
+}
+
+
+void
+MorvaxWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	BWindow::DispatchMessage(message, handler);
+	UpdateMenus();
 }
 
 
@@ -78,18 +107,28 @@ MorvaxWindow::MessageReceived(BMessage* message)
 		case MSG_NEW_ACTION:
 			fView->ActionStart();
 			break;
+		case MSG_PAUSE:
+			// The view pauses action rounds only.
+			if (fView->fPaused)
+				fView->ResumeRound();
+			else
+				fView->PauseRound();
+			break;
 		case MSG_END_GAME:
 			if (fView->fMode != MODE_NONE)
 				fView->CompleteRound();
 			break;
 		case MSG_RESET_SCORES:
-			fView->fPuzzleHigh = 0;
-			fView->fActionHigh = 0;
-			fView->WriteScores(true);
-			// During a round the board stays; only the title screen shows the best scores.
-			if (fView->fMode == MODE_NONE)
-				fView->Invalidate();
+		{
+			// Go() blocks this window until a button is pressed, as the About alert does.
+			BAlert* alert = new BAlert("Reset high scores",
+				"Set both best scores to 0? This cannot be undone.", "Reset", "Cancel", NULL,
+				B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+			alert->SetShortcut(kCancelButton, B_ESCAPE);
+			if (alert->Go() == kResetButton)
+				ResetScores();
 			break;
+		}
 		case MSG_QUIT:
 			be_app->PostMessage(B_QUIT_REQUESTED);
 			break;
@@ -115,5 +154,59 @@ MorvaxWindow::QuitRequested()
 {
 	be_app->PostMessage(B_QUIT_REQUESTED);
 	return true;
+}
+
+
+// Losing the keyboard, being minimised or hidden: the player has looked away, so an action
+// round pauses. Coming back does not go on with it; the player does that.
+void
+MorvaxWindow::WindowActivated(bool active)
+{
+	BWindow::WindowActivated(active);
+	if (!active)
+		fView->PauseRound();
+}
+
+
+void
+MorvaxWindow::Minimize(bool minimize)
+{
+	BWindow::Minimize(minimize);
+	if (minimize)
+		fView->PauseRound();
+}
+
+
+void
+MorvaxWindow::MenusBeginning()
+{
+	UpdateMenus();
+}
+
+
+void
+MorvaxWindow::ResetScores()
+{
+	fView->fPuzzleHigh = 0;
+	fView->fActionHigh = 0;
+	fView->WriteScores(true);
+	// During a round the board stays; only the title screen shows the best scores.
+	if (fView->fMode == MODE_NONE)
+		fView->Invalidate();
+}
+
+
+void
+MorvaxWindow::UpdateMenus()
+{
+	bool title = fView->fMode == MODE_NONE;
+	fNewPuzzleItem->SetEnabled(title);
+	fNewActionItem->SetEnabled(title);
+	fEndItem->SetEnabled(!title);
+	// Puzzle rounds have no clock to stop.
+	fPauseItem->SetEnabled(fView->fMode == MODE_ACTION);
+	const char* label = fView->fPaused ? "Resume" : "Pause";
+	if (strcmp(fPauseItem->Label(), label) != 0)
+		fPauseItem->SetLabel(label);
 }
 

@@ -6,12 +6,14 @@
 #include <Window.h>
 
 class BMenuBar;
+class BMenuItem;
 class BMessage;
 class MorvaxView;
 
 // Menu commands; each item's message carries only its code.
 const uint32 MSG_NEW_PUZZLE = 'GMpz';
 const uint32 MSG_NEW_ACTION = 'GMac';
+const uint32 MSG_PAUSE = 'GMps';
 const uint32 MSG_END_GAME = 'GMed';
 const uint32 MSG_RESET_SCORES = 'GMrs';
 const uint32 MSG_QUIT = 'GMqt';
@@ -22,12 +24,24 @@ public:
 	MorvaxWindow();
 	virtual ~MorvaxWindow();
 
+	virtual void DispatchMessage(BMessage* message, BHandler* handler);
 	virtual void MessageReceived(BMessage* message);
 	virtual bool QuitRequested();
+	virtual void WindowActivated(bool active);
+	virtual void Minimize(bool minimize);
+	virtual void MenusBeginning();
 
 private:
+	void ResetScores();
+	void UpdateMenus();
+
 	MorvaxView* fView;
 	BMenuBar* fMenuBar;
+	// The items whose use depends on the game's state.
+	BMenuItem* fNewPuzzleItem;
+	BMenuItem* fNewActionItem;
+	BMenuItem* fPauseItem;
+	BMenuItem* fEndItem;
 };
 
 #endif

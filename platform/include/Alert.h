@@ -23,7 +23,10 @@ enum button_width {
 	B_WIDTH_FROM_LABEL
 };
 
-namespace kit { struct AlertData; }
+namespace kit {
+struct AlertData;
+struct Inside;
+}
 
 class BAlert : public BWindow {
 public:
@@ -36,6 +39,11 @@ public:
 	// the application quits first. The alert deletes itself before Go() returns.
 	int32 Go();
 
+	// A key that presses the button as Enter presses the default one; Escape, for a Cancel
+	// that is not the first button.
+	void SetShortcut(int32 index, char key);
+	char Shortcut(int32 index) const;
+
 	int32 CountButtons() const;
 	const char* ButtonLabel(int32 index) const;
 	const char* Text() const;
@@ -44,9 +52,9 @@ public:
 	virtual void MessageReceived(BMessage* message);
 	virtual bool QuitRequested();
 
-	kit::AlertData& Data() const;
-
 private:
+	friend struct kit::Inside;
+	kit::AlertData& Data() const;
 	kit::AlertData* fData;
 };
 

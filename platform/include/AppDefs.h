@@ -17,6 +17,7 @@ enum {
 	B_MOUSE_UP = '_MUP',
 	B_MOUSE_MOVED = '_MMV',
 	B_WINDOW_ACTIVATED = '_ACT',
+	B_MINIMIZE = '_WMZ',
 	B_SILENT_RELAUNCH = 'AREL'
 };
 

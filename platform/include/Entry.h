@@ -4,6 +4,8 @@
 
 #include <SupportDefs.h>
 
+#include <string>
+
 #define B_FILE_NAME_LENGTH 256
 #define B_PATH_NAME_LENGTH 1024
 
@@ -49,7 +51,7 @@ public:
 	status_t GetParent(BEntry* entry) const;
 
 private:
-	char* fPath;
+	std::string fPath;  // empty while unset; absolute once set
 	status_t fStatus;
 };
 

@@ -5,7 +5,10 @@
 #include <Handler.h>
 #include <OS.h>
 
-namespace kit { class LooperQueue; }
+namespace kit {
+class LooperLock;
+class LooperQueue;
+}
 
 class BLooper : public BHandler {
 public:
@@ -30,6 +33,7 @@ public:
 
 protected:
 	kit::LooperQueue& Queue() const;
+	kit::LooperLock& RecursiveLock() const;
 	void SetCurrentMessage(BMessage* message);
 	void SetThread(thread_id thread);
 	// Makes this looper the one a handler (a window's view) reports as its own.
@@ -37,6 +41,7 @@ protected:
 
 private:
 	kit::LooperQueue* fQueue;
+	kit::LooperLock* fLock;
 	BMessage* fCurrentMessage;
 	thread_id fThread;
 };

@@ -7,7 +7,10 @@
 
 class BMenuItem;
 
-namespace kit { struct MenuData; }
+namespace kit {
+struct Inside;
+struct MenuData;
+}
 
 class BMenu : public BView {
 public:
@@ -19,7 +22,6 @@ public:
 	// Adds a submenu; in a menu bar this is how a menu gets its title.
 	bool AddItem(BMenu* menu);
 	bool AddSeparatorItem();
-	BMenuItem* RemoveItem(int32 index);
 
 	int32 CountItems() const;
 	BMenuItem* ItemAt(int32 index) const;
@@ -33,14 +35,14 @@ public:
 
 	virtual void Draw(BRect updateRect);
 
-	kit::MenuData& Data() const;
-
 protected:
 	// For BMenuBar: a menu that is also a view of the window.
 	BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
 		menu_layout layout, bool resizeToFit);
 
 private:
+	friend struct kit::Inside;
+	kit::MenuData& Data() const;
 	kit::MenuData* fData;
 };
 

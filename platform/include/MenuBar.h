@@ -13,7 +13,6 @@ public:
 
 	virtual void AttachedToWindow();
 	virtual void DetachedFromWindow();
-	virtual void Draw(BRect updateRect);
 	virtual void MouseDown(BPoint where);
 };
 

@@ -4,6 +4,8 @@
 
 #include <SupportDefs.h>
 
+#include <string>
+
 class BEntry;
 struct entry_ref;
 
@@ -31,7 +33,7 @@ public:
 	bool operator==(const char* path) const;
 
 private:
-	char* fName;
+	std::string fName;
 	status_t fStatus;
 };
 

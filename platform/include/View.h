@@ -10,7 +10,10 @@
 class BMessage;
 class BWindow;
 
-namespace kit { struct ViewState; }
+namespace kit {
+struct Inside;
+struct ViewState;
+}
 
 class BView : public BHandler {
 public:
@@ -65,7 +68,6 @@ public:
 
 	void MovePenTo(BPoint point);
 	void MovePenTo(float x, float y);
-	void MovePenBy(float x, float y);
 	BPoint PenLocation() const;
 
 	void SetFontSize(float size);
@@ -80,10 +82,11 @@ public:
 	void Flush() const;
 	void Sync() const;
 
-	kit::ViewState& State() const;
-
 private:
 	friend class BWindow;
+	friend struct kit::Inside;
+	kit::ViewState& State() const { return *fState; }
+
 	kit::ViewState* fState;
 };
 

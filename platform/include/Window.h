@@ -9,7 +9,10 @@
 class BMenuBar;
 class BView;
 
-namespace kit { class WindowPort; }
+namespace kit {
+class WindowPort;
+struct Inside;
+}
 
 class BWindow : public BLooper {
 public:
@@ -27,11 +30,18 @@ public:
 	bool IsHidden() const;
 	virtual void Quit();
 
+	// Hook: the window has come to the front and has the keyboard, or has lost it.
+	virtual void WindowActivated(bool active);
+	bool IsActive() const;
+	// Minimises the window (true) or brings it back; also the hook the system calls when
+	// the user does either, so an override calls the inherited version.
+	virtual void Minimize(bool minimize);
+	bool IsMinimized() const;
+
 	void AddChild(BView* view);
 	bool RemoveChild(BView* view);
 	int32 CountChildren() const;
 	BView* ChildAt(int32 index) const;
-	BView* FindView(const char* name) const;
 	BView* CurrentFocus() const;
 
 	// The content area: Frame() in screen coordinates, Bounds() from (0, 0).
@@ -46,15 +56,17 @@ public:
 
 	BMenuBar* KeyMenuBar() const;
 	void SetKeyMenuBar(BMenuBar* bar);
-
-	// Handles a pending update at once; only from the window's own thread.
-	void UpdateIfNeeded();
-
-	// The kit's side of the window: frame buffer, event routing, display link.
-	kit::WindowPort& Port() const;
+	// Hooks around the use of the menus: before one opens or a shortcut is looked up (the
+	// moment to bring items up to date), and once they are put away again.
+	virtual void MenusBeginning();
+	virtual void MenusEnded();
 
 private:
 	friend class kit::WindowPort;
+	friend struct kit::Inside;
+	// The kit's side of the window: frame buffer, event routing, display link.
+	kit::WindowPort& Port() const;
+
 	kit::WindowPort* fPort;
 };
 

@@ -3,7 +3,9 @@
 #include "HeadlessDriver.h"
 
 #include "app/AppContext.h"
+#include "app/DisplayChoice.h"
 #include "headless/HeadlessDisplay.h"
+#include "interface/Inside.h"
 #include "interface/WindowPort.h"
 #include "render/PngWriter.h"
 #include "storage/ExecutablePath.h"
@@ -33,7 +35,7 @@ HeadlessWindowOf(BWindow* window)
 {
 	if (window == nullptr)
 		return nullptr;
-	return dynamic_cast<HeadlessWindow*>(window->Port().GetDisplayWindow());
+	return dynamic_cast<HeadlessWindow*>(PortOf(window).GetDisplayWindow());
 }
 
 InputEvent
@@ -100,7 +102,7 @@ struct HeadlessDriver::Impl {
 		// Under the registry's lock the window cannot finish quitting meanwhile.
 		WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
 			if (Registered(windows, window))
-				window->Port().HandleInput(stamped);
+				PortOf(window).HandleInput(stamped);
 		});
 	}
 
@@ -112,11 +114,21 @@ struct HeadlessDriver::Impl {
 };
 
 
-HeadlessDriver::HeadlessDriver()
+HeadlessDriver::HeadlessDriver(int32 scale)
 	: fImpl(std::make_unique<Impl>())
 {
 	fImpl->display = std::make_shared<HeadlessDisplay>(HeadlessDisplay::kSteppedClock);
+	DesktopFacts facts;
+	facts.fixedScale = scale < 1 ? 1 : scale;
+	fImpl->display->SetDesktop(facts);
 	InstallDisplay(fImpl->display);
+}
+
+
+void
+HeadlessDriver::SetDesktop(const DesktopFacts& facts)
+{
+	fImpl->display->SetDesktop(facts);
 }
 
 
@@ -228,7 +240,7 @@ HeadlessDriver::Windows() const
 	std::vector<BWindow*> shown;
 	WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
 		for (RegisteredWindow* window : windows) {
-			if (window->Window()->Port().IsShown())
+			if (PortOf(window->Window()).IsShown())
 				shown.push_back(window->Window());
 		}
 	});
@@ -304,6 +316,34 @@ HeadlessDriver::CloseWindow(BWindow* window)
 
 
 void
+HeadlessDriver::SetActive(BWindow* window, bool active)
+{
+	InputEvent event;
+	event.kind = InputEvent::kActivated;
+	event.active = active;
+	fImpl->Inject(window, event, *this);
+}
+
+
+void
+HeadlessDriver::SetMinimized(BWindow* window, bool minimized)
+{
+	InputEvent event;
+	event.kind = InputEvent::kMinimized;
+	event.minimized = minimized;
+	fImpl->Inject(window, event, *this);
+}
+
+
+bool
+HeadlessDriver::IsMinimizedOnScreen(BWindow* window) const
+{
+	HeadlessWindow* headless = HeadlessWindowOf(window);
+	return headless != nullptr && headless->IsMinimized();
+}
+
+
+void
 HeadlessDriver::PostKey(BWindow* window, const std::string& bytes, uint32 modifiers)
 {
 	fImpl->Post(window, KeyEvent(InputEvent::kKeyDown, bytes, modifiers, 0));
@@ -335,7 +375,7 @@ HeadlessDriver::QueuedMessages(BWindow* window) const
 	size_t count = 0;
 	WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
 		if (Registered(windows, window))
-			count = window->Port().QueuedMessages();
+			count = PortOf(window).QueuedMessages();
 	});
 	return count;
 }
@@ -358,7 +398,7 @@ HeadlessDriver::AdvanceClock(bigtime_t microseconds)
 		bigtime_t next = B_INFINITE_TIMEOUT;
 		WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
 			for (RegisteredWindow* window : windows) {
-				bigtime_t deadline = window->Window()->Port().NextPulse();
+				bigtime_t deadline = PortOf(window->Window()).NextPulse();
 				if (deadline > now && deadline < next)
 					next = deadline;
 			}
@@ -393,7 +433,7 @@ HeadlessDriver::WaitIdle()
 		if (idle) {
 			WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
 				for (RegisteredWindow* window : windows) {
-					if (!window->Window()->Port().IsIdle()) {
+					if (!PortOf(window->Window()).IsIdle()) {
 						idle = false;
 						break;
 					}
@@ -420,7 +460,7 @@ HeadlessDriver::RunOnWindow(BWindow* window, const std::function<void()>& fn)
 	WaitIdle();
 	// A window never shown has no thread; one held in an alert's Go() cannot run anything
 	// until the alert ends, and touches nothing meanwhile, so fn runs here.
-	if (!window->Port().TakesTasks()) {
+	if (!PortOf(window).TakesTasks()) {
 		fn();
 		WaitIdle();
 		return;
@@ -455,13 +495,30 @@ HeadlessDriver::Screenshot(BWindow* window) const
 }
 
 
+int32
+HeadlessDriver::Scale(BWindow* window) const
+{
+	if (window != nullptr && IsWindowAlive(window))
+		return PortOf(window).Scale();
+	AppContext* context = AppContext::Current();
+	return context != nullptr ? context->Scale() : 1;
+}
+
+
 uint32
 HeadlessDriver::Pixel(BWindow* window, int32 x, int32 y) const
 {
-	Surface shot = Screenshot(window);
-	if (x < 0 || y < 0 || x >= shot.Width() || y >= shot.Height())
-		return 0;
-	return shot.Pixel(x, y);
+	const int32 scale = Scale(window);
+	return DevicePixel(window, x * scale, y * scale);
+}
+
+
+uint32
+HeadlessDriver::DevicePixel(BWindow* window, int32 x, int32 y) const
+{
+	// Read in place: a test that reads many pixels must not copy the frame for each.
+	HeadlessWindow* headless = HeadlessWindowOf(window);
+	return headless != nullptr ? headless->SnapshotPixel(x, y) : 0;
 }
 
 
@@ -472,6 +529,14 @@ HeadlessDriver::SavePng(BWindow* window, const std::string& path) const
 	if (shot.Width() == 0)
 		return false;
 	return WritePng(shot, path);
+}
+
+
+std::vector<IntRect>
+HeadlessDriver::LastChanged(BWindow* window) const
+{
+	HeadlessWindow* headless = HeadlessWindowOf(window);
+	return headless != nullptr ? headless->LastChanged() : std::vector<IntRect>();
 }
 
 

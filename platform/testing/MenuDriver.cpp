@@ -1,10 +1,11 @@
 // Drives a window's menu bar and its alerts from a test, through real pointer and key input.
 #include "MenuDriver.h"
 
-#include "HeadlessDriver.h"
 #include "interface/AlertData.h"
+#include "interface/Inside.h"
 #include "interface/MenuData.h"
 #include "interface/MenuTracker.h"
+#include "HeadlessDriver.h"
 
 #include <Alert.h>
 #include <Menu.h>
@@ -47,7 +48,7 @@ int32 ItemIndex(BMenuBar* bar, int32 title, const std::string& label)
 MenuTracker* TrackerOf(BWindow* window)
 {
 	BMenuBar* bar = window->KeyMenuBar();
-	return bar != nullptr ? bar->Data().tracker.get() : nullptr;
+	return bar != nullptr ? DataOf(bar).tracker.get() : nullptr;
 }
 
 // A frame the window's menu tracker gives, asked on the window's thread; an empty frame
@@ -171,8 +172,12 @@ BAlert* MenuDriver::FindAlert(bigtime_t timeout) const
 	bigtime_t deadline = system_time() + timeout;
 	while (true) {
 		for (BWindow* window : fDriver.Windows()) {
-			if (BAlert* alert = dynamic_cast<BAlert*>(window))
+			if (BAlert* alert = dynamic_cast<BAlert*>(window)) {
+				// Shown comes before the window that asked is held in Go(): the test may
+				// only go on once it is.
+				fDriver.WaitIdle();
 				return alert;
+			}
 		}
 		if (system_time() >= deadline)
 			return nullptr;
@@ -203,7 +208,7 @@ AlertContent MenuDriver::ReadAlert(BAlert* alert) const
 		content.text = alert->Text();
 		for (int32 i = 0; i < alert->CountButtons(); i++)
 			content.buttons.push_back(alert->ButtonLabel(i));
-		content.lines = alert->Data().lines;
+		content.lines = DataOf(alert).lines;
 	});
 	return content;
 }
@@ -212,7 +217,7 @@ BRect MenuDriver::ButtonFrame(BAlert* alert, int32 index) const
 {
 	BRect frame;
 	fDriver.RunOnWindow(alert, [&] {
-		const AlertData& data = alert->Data();
+		const AlertData& data = DataOf(alert);
 		if (index >= 0 && index < int32(data.buttons.size()))
 			frame = data.buttons[size_t(index)].frame;
 	});

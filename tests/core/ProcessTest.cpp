@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,6 +289,7 @@ struct PerUserCase {
 	const char* dataHome;       // XDG_DATA_HOME relative to the test's root; null: unset
 	bool withHome;              // HOME set to the player's home folder
 	const char* prepare;        // what is there first: "", "file-as-folder", "closed-folder",
+	                            // "full-disk" (with the player's file), "full-disk-first",
 	                            // "own-file", "writable-beside"
 	const char* expectedFile;   // where the pair lands, relative to the root; null: nowhere
 	const char* afterRestart;   // what a second start reads
@@ -333,6 +335,35 @@ TEST_P(PerUserScoresTest, ScoresLastForAPlayerWhoCannotWriteTheInstallFolder)
 	} else if (std::string(c.prepare) == "writable-beside") {
 		ASSERT_EQ(0, chmod((app + "/Scores.txt").c_str(), 0666));
 	}
+	// A full disk: the player's data folder on a small file system of its own, filled up.
+	struct Unmount {
+		std::string at;
+		~Unmount()
+		{
+			if (!at.empty())
+				umount2(at.c_str(), MNT_DETACH);
+		}
+	} unmount;
+	if (std::string(c.prepare).rfind("full-disk", 0) == 0) {
+		const std::string xdg = root / "xdg";
+		fs::create_directories(xdg);
+		if (mount("tmpfs", xdg.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+			GTEST_SKIP() << "cannot mount a small file system: " << strerror(errno);
+		unmount.at = xdg;
+		ASSERT_EQ(0, chown(xdg.c_str(), 65534, 65534));
+		if (std::string(c.prepare) == "full-disk") {
+			fs::create_directories(xdg + "/morvax");
+			WriteWholeFile(xdg + "/morvax/Scores.txt", "70 80");
+			ASSERT_EQ(0, chown((xdg + "/morvax").c_str(), 65534, 65534));
+			ASSERT_EQ(0, chown((xdg + "/morvax/Scores.txt").c_str(), 65534, 65534));
+		}
+		int filler = open((xdg + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+		ASSERT_GE(filler, 0);
+		const std::string block(4096, 'x');
+		while (write(filler, block.data(), block.size()) > 0) {
+		}
+		close(filler);
+	}
 	if (c.dataHome != nullptr && c.dataHome[0] == '/') {
 		fs::create_directories(root / "xdg");
 		ASSERT_EQ(0, chown((root / "xdg").c_str(), 65534, 65534));
@@ -373,6 +404,9 @@ TEST_P(PerUserScoresTest, ScoresLastForAPlayerWhoCannotWriteTheInstallFolder)
 	if (std::string(c.prepare) == "closed-folder") {
 		EXPECT_EQ("7 7", ReadWholeFile(own + "/Scores.txt"));
 	}
+	if (std::string(c.prepare) == "full-disk") {
+		EXPECT_EQ("70 80", ReadWholeFile(root / "xdg/morvax/Scores.txt")) << "the old pair stays";
+	}
 	if (c.expectedFile == nullptr && std::string(c.prepare).empty()) {
 		EXPECT_FALSE(fs::exists(home + "/.local")) << "nothing made where nothing is kept";
 	}
@@ -402,7 +436,11 @@ INSTANTIATE_TEST_SUITE_P(Places, PerUserScoresTest, ::testing::Values(
 	PerUserCase{"ExistingOwnFile", nullptr, true, "own-file",
 		"/home/.local/share/morvax/Scores.txt", "900 800"},
 	// A score file beside the executable that the player may write stays the one.
-	PerUserCase{"WritableFileBeside", nullptr, true, "writable-beside", nullptr, "900 800"}),
+	PerUserCase{"WritableFileBeside", nullptr, true, "writable-beside", nullptr, "900 800"},
+	// A full disk keeps what was there: the player's old pair, or the one beside the
+	// executable to start from.
+	PerUserCase{"FullDisk", "/xdg", true, "full-disk", nullptr, "70 80"},
+	PerUserCase{"FullDiskFirstWrite", "/xdg", true, "full-disk-first", nullptr, "12 34"}),
 	[](const ::testing::TestParamInfo<PerUserCase>& item) { return item.param.name; });
 
 }  // namespace

@@ -144,6 +144,39 @@ GameFrame::IsTitleScreen(std::string* why) const
 }
 
 
+bool
+GameFrame::IsPausedScreen(std::string* why) const
+{
+	const uint32_t cover = Rgb(222, 222, 222);
+	int covered = 0;
+	for (int y = kViewTop; y < kBandTop && y < Height(); y++) {
+		for (int x = 0; x < 320 && x < Width(); x++) {
+			uint32_t pixel = Pixel(x, y);
+			// Text edges blend the ink into the cover: grey, never lighter than the cover.
+			if (!IsGrey(pixel) || (pixel & 0xff) > 222) {
+				*why = "the board shows through at (" + std::to_string(x) + ", "
+					+ std::to_string(y) + "): " + Hex(pixel);
+				return false;
+			}
+			covered += pixel == cover;
+		}
+	}
+	if (covered < 320 * 280 * 9 / 10) {
+		*why = "too little of the cover's grey";
+		return false;
+	}
+	if (!HasInk(kViewTop + 90, kViewTop + 130)) {
+		*why = "no \"Paused\" on the cover";
+		return false;
+	}
+	if (!HasInk(kBandTop + 2, kBandBottom)) {
+		*why = "no score in the band";
+		return false;
+	}
+	return true;
+}
+
+
 std::vector<uint32_t>
 GameFrame::Rows(int top, int bottom) const
 {

@@ -44,6 +44,9 @@ public:
 
 	// The name and the three score lines in dark ink on white, and nothing of the board.
 	bool IsTitleScreen(std::string* why) const;
+	// A paused round: the whole board under a light grey cover with "Paused" across its
+	// middle, the score band still showing the score.
+	bool IsPausedScreen(std::string* why) const;
 
 	// The pixels of rows top to bottom (included) across the whole width.
 	std::vector<uint32_t> Rows(int top, int bottom) const;

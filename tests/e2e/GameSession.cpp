@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "WholeFile.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -19,7 +21,7 @@ constexpr int kGameWidth = 320;
 constexpr int kPollMs = 25;
 
 // The "Game" menu's items by group, between its two separators.
-constexpr int kGroups[3] = {2, 2, 1};
+constexpr int kGroups[3] = {2, 3, 1};
 
 constexpr uint32_t kMenuSelected = Rgb(153, 153, 153);
 constexpr uint32_t kGrooveDark = Rgb(184, 184, 184);
@@ -50,13 +52,6 @@ std::string Describe(const GameFrame::Reading& reading)
 
 GameSession::GameSession()
 {
-	std::filesystem::path pattern = std::filesystem::temp_directory_path() / "morvax-e2e-XXXXXX";
-	std::string text = pattern.string();
-	if (mkdtemp(text.data()) == nullptr) {
-		fError = "cannot make a temporary folder";
-		return;
-	}
-	fFolder = text;
 	std::error_code error;
 	std::filesystem::copy_file(MORVAX_E2E_GAME, Executable(), error);
 	if (error) {
@@ -80,29 +75,20 @@ GameSession::~GameSession()
 {
 	fGame.reset();
 	fServer.reset();
-	std::error_code ignored;
-	if (!fFolder.empty())
-		std::filesystem::remove_all(fFolder, ignored);
 }
 
 
 std::optional<std::string>
 GameSession::ScoreFile() const
 {
-	std::ifstream file(fFolder / "Scores.txt", std::ios::binary);
-	if (!file)
-		return std::nullopt;
-	std::stringstream text;
-	text << file.rdbuf();
-	return text.str();
+	return ReadWholeFile((fFolder / "Scores.txt").string());
 }
 
 
 void
 GameSession::WriteScoreFile(const std::string& bytes) const
 {
-	std::ofstream file(fFolder / "Scores.txt", std::ios::binary | std::ios::trunc);
-	file << bytes;
+	WriteWholeFile((fFolder / "Scores.txt").string(), bytes);
 }
 
 
@@ -181,15 +167,24 @@ GameSession::_Elsewhere() const
 
 
 std::unique_ptr<ChildProcess>
-GameSession::LaunchAnother(const std::string& display)
+GameSession::LaunchAnother(const std::string& display, const std::vector<std::string>& arguments)
 {
 	ChildProcess::Options options;
 	options.argv = {Executable().string()};
+	options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
 	options.display = display;
 	options.workingDirectory = _Elsewhere();
 	options.stdoutPath = (fFolder / "another.out").string();
 	options.stderrPath = (fFolder / "another.err").string();
 	return std::make_unique<ChildProcess>(options);
+}
+
+
+void
+GameSession::SignalGame(int signal)
+{
+	if (fGame != nullptr)
+		fGame->Kill(signal);
 }
 
 
@@ -408,7 +403,7 @@ GameSession::SaveFailure(const GameFrame& frame)
 
 
 bool
-GameSession::ChooseGameItem(int item)
+GameSession::_OpenGameMenuAt(int item, int* itemX, int* itemY, int* menuLeft, int* menuRight)
 {
 	GameFrame before = Grab();
 	if (!Click(12, 9))
@@ -464,9 +459,19 @@ GameSession::ChooseGameItem(int item)
 		index -= kGroups[group++];
 	int from = spans[group][0];
 	int to = spans[group][1];
-	int y = from + (to - from) * (2 * index + 1) / (2 * kGroups[group]);
-	int x = (left + right) / 2;
-	if (!MovePointer(x, y))
+	*itemY = from + (to - from) * (2 * index + 1) / (2 * kGroups[group]);
+	*itemX = (left + right) / 2;
+	*menuLeft = left;
+	*menuRight = right;
+	return MovePointer(*itemX, *itemY);
+}
+
+
+bool
+GameSession::ChooseGameItem(int item)
+{
+	int x = 0, y = 0, left = 0, right = 0;
+	if (!_OpenGameMenuAt(item, &x, &y, &left, &right))
 		return false;
 	std::optional<GameFrame> selected = WaitFor("the menu item under the pointer to light up",
 		[&](const GameFrame& frame, std::string* why) {
@@ -481,6 +486,98 @@ GameSession::ChooseGameItem(int item)
 	if (!selected)
 		return false;
 	return ClickHere();
+}
+
+
+bool
+GameSession::ClickGreyedGameItem(int item)
+{
+	GameFrame before = Grab();
+	int x = 0, y = 0, left = 0, right = 0;
+	if (!_OpenGameMenuAt(item, &x, &y, &left, &right))
+		return false;
+	// Give a lit row the time to show, then make sure none did.
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	GameFrame frame = Grab();
+	int lit = 0;
+	for (int column = left; column <= right; column++)
+		lit += frame.Pixel(column, y) == kMenuSelected;
+	if (2 * lit > right - left) {
+		ADD_FAILURE() << "the greyed item " << item << " lit up under the pointer";
+		SaveFailure(frame);
+		return false;
+	}
+	if (!ClickHere())
+		return false;
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	if (Grab().Pixel(x, y) == before.Pixel(x, y)) {
+		ADD_FAILURE() << "the menu closed at a click on a greyed item";
+		return false;
+	}
+	if (!Keys({"Escape"}))
+		return false;
+	return WaitFor("the menu to close", [&](const GameFrame& now, std::string* why) {
+		if (now.Rows(GameFrame::kViewTop, now.Height() - 1)
+			== before.Rows(GameFrame::kViewTop, before.Height() - 1))
+			return true;
+		*why = "the view does not show what it did before the menu";
+		return false;
+	}).has_value();
+}
+
+
+unsigned long
+GameSession::WaitForNewWindow(const std::vector<unsigned long>& before)
+{
+	unsigned long found = 0;
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (found == 0 && std::chrono::steady_clock::now() < deadline) {
+		for (unsigned long window : fServer->ViewableWindows()) {
+			if (std::find(before.begin(), before.end(), window) == before.end())
+				found = window;
+		}
+		if (found == 0)
+			std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+	}
+	if (found == 0) {
+		ADD_FAILURE() << "no new window came up";
+		return 0;
+	}
+	// Drawn: more than one colour, once its first frame is on the screen (the window may be
+	// mapped a moment before that).
+	while (std::chrono::steady_clock::now() < deadline) {
+		std::optional<XServer::Geometry> geometry = fServer->ViewableGeometry(found);
+		std::vector<uint32_t> pixels;
+		if (geometry && fServer->Capture(geometry->x, geometry->y, geometry->width,
+				geometry->height, &pixels)
+			&& std::any_of(pixels.begin(), pixels.end(),
+				[&](uint32_t pixel) { return pixel != pixels.front(); }))
+			return found;
+		std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+	}
+	ADD_FAILURE() << "the new window shows nothing";
+	return 0;
+}
+
+
+bool
+GameSession::WaitForWindowGone(unsigned long window)
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (fServer->ViewableGeometry(window)) {
+		if (std::chrono::steady_clock::now() > deadline)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+	}
+	return true;
+}
+
+
+bool
+GameSession::ClickWindowAt(unsigned long window, int x, int y)
+{
+	return _Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x),
+		std::to_string(y)}) && ClickHere();
 }
 
 

@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "GameFrame.h"
+#include "TempFolder.h"
 #include "XServer.h"
 
 #include <filesystem>
@@ -33,9 +34,12 @@ public:
 
 	// Starts the game and waits for its window to show the title screen.
 	bool Launch();
-	// Starts the game once more without waiting for anything; the new process is not the
-	// session's game.
-	std::unique_ptr<ChildProcess> LaunchAnother(const std::string& display);
+	// Starts the game once more (with the given arguments) without waiting for anything; the
+	// new process is not the session's game.
+	std::unique_ptr<ChildProcess> LaunchAnother(const std::string& display,
+		const std::vector<std::string>& arguments = {});
+	// Sends a signal to the session's game (SIGSTOP, SIGCONT, ...).
+	void SignalGame(int signal);
 	bool IsRunning();
 	// The game's exit status once it has ended by itself.
 	std::optional<int> WaitForExit(int timeoutMs = 15000);
@@ -54,8 +58,20 @@ public:
 	// returns once the window can take keys.
 	bool Focus(unsigned long window);
 	// Chooses an item of the "Game" menu through the menu bar, by the item's place: 0 "New
-	// puzzle game", 1 "New action game", 2 "End current game", 3 "Reset high scores", 4 "Quit".
+	// puzzle game", 1 "New action game", 2 "Pause", 3 "End current game", 4 "Reset high
+	// scores", 5 "Quit".
 	bool ChooseGameItem(int item);
+	// Clicks a greyed item of the "Game" menu: it does not light up under the pointer, the
+	// menu stays open at the click, and Escape puts it away.
+	bool ClickGreyedGameItem(int item);
+
+	// The window that has come up since `before` was listed (an alert), once it shows its
+	// first frame; 0, with a failure reported, if none did.
+	unsigned long WaitForNewWindow(const std::vector<unsigned long>& before);
+	bool WaitForWindowGone(unsigned long window);
+	// Clicks a window at a point of its own, in screen pixels from its top left.
+	bool ClickWindowAt(unsigned long window, int x, int y);
+	int Scale() const { return fScale; }
 
 	GameFrame Grab();
 	using Check = std::function<bool(const GameFrame&, std::string*)>;
@@ -95,10 +111,14 @@ public:
 private:
 	bool _Xdotool(const std::vector<std::string>& args, std::string* output = nullptr);
 	bool _FindWindow();
+	// Opens the "Game" menu and puts the pointer on the item; where it is and the menu's
+	// sides, in the game's pixels.
+	bool _OpenGameMenuAt(int item, int* itemX, int* itemY, int* menuLeft, int* menuRight);
 	// The folder the game is started from: not its own.
 	std::string _Elsewhere() const;
 
-	std::filesystem::path fFolder;
+	TempFolder fTemp{"morvax-e2e"};
+	std::filesystem::path fFolder = fTemp.Path();
 	std::unique_ptr<XServer> fServer;
 	std::unique_ptr<ChildProcess> fGame;
 	unsigned long fWindow = 0;

@@ -27,12 +27,12 @@ TEST_P(PuzzleStartTest, DealsTheWholeBoardWithTheCursorAtTheTopLeft)
 	std::optional<GameFrame::Reading> round = Game().WaitForNewRound(true);
 	ASSERT_TRUE(round);
 
-	// Asked again while the round runs, it changes nothing: the arrow after it moves the
-	// cursor on the same board.
+	// Asked again while the round runs, it changes nothing (the item is greyed): the arrow
+	// after it moves the cursor on the same board.
 	if (GetParam().keys != nullptr)
 		ASSERT_TRUE(Game().Keys({GetParam().keys, "Right"}));
 	else
-		ASSERT_TRUE(Game().ChooseGameItem(0) && Game().Keys({"Right"}));
+		ASSERT_TRUE(Game().ClickGreyedGameItem(0) && Game().Keys({"Right"}));
 	EXPECT_TRUE(Game().WaitForBoard("the same round after a second start", round->board, 1, 0));
 }
 
@@ -212,7 +212,7 @@ TEST_F(GameTest, EscapeAndEndCurrentGameShowTheTitleScreen)
 
 	ASSERT_TRUE(Game().ChooseGameItem(0));
 	ASSERT_TRUE(Game().WaitForNewRound(true));
-	ASSERT_TRUE(Game().ChooseGameItem(2));
+	ASSERT_TRUE(Game().ChooseGameItem(3));
 	ASSERT_TRUE(Game().WaitForTitle("the title screen after \"End current game\""));
 	// A score of 0 beats no best score: nothing was written.
 	EXPECT_EQ(Game().ScoreFile(), "0\n0\n");

@@ -114,7 +114,7 @@ TEST_P(QuitTest, EndsWithStatusZeroWritingNothing)
 
 	switch (GetParam().way) {
 		case QuitWay::kMenu:
-			ASSERT_TRUE(Game().ChooseGameItem(4));
+			ASSERT_TRUE(Game().ChooseGameItem(5));
 			break;
 		case QuitWay::kShortcut:
 			ASSERT_TRUE(Game().Keys({"ctrl+q"}));

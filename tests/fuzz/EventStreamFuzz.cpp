@@ -1,13 +1,16 @@
 // Fuzzes the game through its window: pointer moves anywhere, clicks, keys of any length,
-// shortcuts, menu commands and pulses at any pace, each checked against the game's invariants.
+// shortcuts, menu commands, pulses at any pace, the focus coming and going and the window
+// minimised and restored, each checked against the game's invariants.
 //
 // An input is a 4-byte random seed, then one event per opcode byte with its operands. The
-// About alert and Quit are left out: the one blocks the window, the other ends the game.
+// About alert and Quit are left out: the one blocks the window, the other ends the game. The
+// reset's alert is answered at once, either way.
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <Window.h>
 
 #include <HeadlessDriver.h>
+#include <MenuDriver.h>
 
 #include <cmath>
 #include <cstdint>
@@ -82,6 +85,11 @@ Check(const GameState& before, const GameState& after, int opcode)
 		if (before.mode == after.mode && after.score < before.score)
 			Broken("the score dropped", before, after, opcode);
 	}
+	if (after.paused && after.mode != MODE_ACTION)
+		Broken("paused outside an action round", before, after, opcode);
+	// Whatever ends the pause, it brings no block and plays no move on the way.
+	if (before.paused && (after.score != before.score || after.board != before.board))
+		Broken("the board changed while paused", before, after, opcode);
 }
 
 void
@@ -101,6 +109,39 @@ SafeModifiers(const std::string& bytes, uint32 modifiers)
 			return modifiers & ~uint32(B_COMMAND_KEY);
 	}
 	return modifiers;
+}
+
+// The reset's alert, asked for by its command or its shortcut, is answered at once: Enter,
+// Escape, Space or a click on Cancel keep the best scores, a click on Reset sets both to 0.
+void
+AnswerAnyAlert(Operands& in)
+{
+	kit::testing::HeadlessDriver& driver = sGame->Driver();
+	kit::testing::MenuDriver menus(driver);
+	BAlert* alert = menus.FindAlert(0);
+	if (alert == nullptr)
+		return;
+	GameState before = sGame->Now();
+	static const char* const kAnswers[] = {"\n", "\x1b", " "};
+	uint8_t answer = in.Byte();
+	bool reset = answer % 4 == 3 && (answer & 4) != 0;
+	if (answer % 4 == 3)
+		menus.ClickButton(alert, reset ? 0 : 1);
+	else
+		menus.PressAlertKey(alert, kAnswers[answer % 4]);
+	if (!menus.WaitForAlertToClose()) {
+		fprintf(stderr, "event stream: the reset's alert stayed open\n");
+		abort();
+	}
+	driver.WaitIdle();
+	GameState after = sGame->Now();
+	bool kept = after.puzzleHigh == before.puzzleHigh && after.actionHigh == before.actionHigh;
+	bool zeroed = after.puzzleHigh == 0 && after.actionHigh == 0;
+	if (reset ? !zeroed : !kept) {
+		fprintf(stderr, "event stream: the reset's answer (%s) was not kept to\n",
+			reset ? "Reset" : "Cancel");
+		abort();
+	}
 }
 
 void
@@ -140,9 +181,10 @@ Play(int opcode, Operands& in)
 		}
 		case 4: {
 			static const uint32 kCommands[] = {MSG_NEW_PUZZLE, MSG_NEW_ACTION, MSG_END_GAME,
-				MSG_RESET_SCORES, 'GMxx', 0};
+				MSG_RESET_SCORES, MSG_PAUSE, 'GMxx', 0};
 			uint8_t pick = in.Byte();
-			window->PostMessage(kCommands[pick % (sizeof(kCommands) / sizeof(kCommands[0]))]);
+			uint32 command = kCommands[pick % (sizeof(kCommands) / sizeof(kCommands[0]))];
+			window->PostMessage(command);
 			driver.WaitIdle();
 			break;
 		}
@@ -157,7 +199,14 @@ Play(int opcode, Operands& in)
 			Key(bytes, SafeModifiers(bytes, B_COMMAND_KEY | uint32(in.Byte())), 0);
 			break;
 		}
+		case 8:
+			driver.SetActive(window, (in.Byte() & 1) != 0);
+			break;
+		case 9:
+			driver.SetMinimized(window, (in.Byte() & 1) != 0);
+			break;
 	}
+	AnswerAnyAlert(in);
 }
 
 void
@@ -206,7 +255,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 	GameState before = Take();
 	while (!in.AtEnd()) {
-		int opcode = in.Byte() % 8;
+		int opcode = in.Byte() % 10;
 		Play(opcode, in);
 		GameState after = Take();
 		Check(before, after, opcode);

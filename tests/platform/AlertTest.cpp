@@ -136,9 +136,9 @@ TEST_F(AlertTest, LaysOutAndDrawsAsTheAlertDoes)
 	fDriver->RunOnWindow(fWindow, [&] { caller = fWindow->Frame(); });
 	EXPECT_EQ(type, B_MODAL_WINDOW);
 	EXPECT_GE(bounds.IntegerWidth() + 1, 310);
+	// Over the middle of the window that opened it, both ways.
 	EXPECT_NEAR((frame.left + frame.right) / 2, (caller.left + caller.right) / 2, 1);
-	EXPECT_EQ(frame.top, std::max(caller.top,
-		std::floor(caller.top + 321.0f / 4 - std::ceil((bounds.Height() + 1) / 3))));
+	EXPECT_NEAR((frame.top + frame.bottom) / 2, (caller.top + caller.bottom) / 2, 1);
 
 	// Every line fits beside the icon; together they give back the words.
 	float room = bounds.Width() + 1 - 55 - 6;

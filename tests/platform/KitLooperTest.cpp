@@ -1,4 +1,5 @@
 // Loopers, messages, threads and the ways an application and its windows quit.
+#include "interface/Inside.h"
 #include "KitTestFixture.h"
 
 #include "headless/HeadlessDisplay.h"
@@ -193,7 +194,7 @@ TEST_F(KitLooperTest, QuitEndsAnAlertThatBlocksTheWindowThread)
 	fWindow->PostMessage('ALRT');
 	fDriver.WaitIdle();
 	ASSERT_EQ(fDriver.Windows().size(), 2u);  // the alert is listed too
-	EXPECT_TRUE(fWindow->Port().IsBlockedByModal());
+	EXPECT_TRUE(kit::PortOf(fWindow).IsBlockedByModal());
 	EXPECT_TRUE(fDriver.Quit());
 	EXPECT_EQ(answer, -1);
 	fWindow = nullptr;
@@ -291,7 +292,7 @@ TEST_F(KitLooperTest, ReadyToRunComesFirstThenMessagesOnTheAppThread)
 TEST_F(KitLooperTest, SilentRelaunchRaisesTheShownWindows)
 {
 	StartWithView();
-	auto* screen = dynamic_cast<kit::HeadlessWindow*>(fWindow->Port().GetDisplayWindow());
+	auto* screen = dynamic_cast<kit::HeadlessWindow*>(kit::PortOf(fWindow).GetDisplayWindow());
 	ASSERT_NE(screen, nullptr);
 	int32 before = screen->RaiseCount();
 	be_app->PostMessage(B_SILENT_RELAUNCH);

@@ -1,6 +1,8 @@
 // The kit tests' application, window and recording views.
 #include "KitTestFixture.h"
 
+#include "interface/Inside.h"
+
 #include <OS.h>
 
 RecordingView::RecordingView(BRect frame, const char* name, uint32 flags)
@@ -12,7 +14,7 @@ RecordingView::RecordingView(BRect frame, const char* name, uint32 flags)
 static bigtime_t
 ClockNow(BView* view)
 {
-	return view->Window() != NULL ? view->Window()->Port().GetDisplay().GetClock().Now() : 0;
+	return view->Window() != NULL ? kit::PortOf(view->Window()).GetDisplay().GetClock().Now() : 0;
 }
 
 

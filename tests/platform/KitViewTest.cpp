@@ -1,7 +1,9 @@
 // Views on the headless display: updates, drawing at the view's place, focus and routing.
+#include "interface/Inside.h"
 #include "KitTestFixture.h"
 
 #include <InterfaceDefs.h>
+#include <Message.h>
 
 namespace {
 
@@ -225,11 +227,11 @@ TEST_F(KitViewTest, KeysGoToTheFocusViewButNeverWithCommand)
 TEST_F(KitViewTest, InputIsDroppedWhileAModalWindowBlocks)
 {
 	StartWithViews();
-	fWindow->Port().BeginModal();
+	kit::PortOf(fWindow).BeginModal();
 	fDriver.KeyDown(fWindow, "a");
 	fDriver.Click(fWindow, 15, 25);
 	fDriver.CloseWindow(fWindow);
-	fWindow->Port().EndModal();
+	kit::PortOf(fWindow).EndModal();
 	fDriver.KeyDown(fWindow, "b");
 	fDriver.RunOnWindow(fWindow, [&] {
 		EXPECT_EQ(fFirst->Count("MouseDown"), 0);
@@ -290,14 +292,15 @@ class KeyFilter : public kit::InputFilter {
 public:
 	explicit KeyFilter(kit::WindowPort& port) : fPort(port) {}
 
-	bool FilterInput(const kit::InputEvent& event) override
+	bool FilterInput(const BMessage& message) override
 	{
-		if (event.kind != kit::InputEvent::kKeyDown || event.numBytes != 1)
+		std::string bytes = kit::InputBytes(message);
+		if (message.what != B_KEY_DOWN || bytes.size() != 1)
 			return false;
-		if (event.bytes[0] == 'x')
+		if (bytes == "x")
 			return true;
-		if (event.bytes[0] == 'y') {
-			fPort.RouteToViews(event);
+		if (bytes == "y") {
+			fPort.RouteToViews(message);
 			return true;
 		}
 		return false;
@@ -310,13 +313,13 @@ private:
 TEST_F(KitViewTest, FiltersSeeInputFirstAndOverlaysShowWithoutTouchingTheFrame)
 {
 	StartWithViews();
-	KeyFilter filter(fWindow->Port());
+	KeyFilter filter(kit::PortOf(fWindow));
 	kit::Surface patch(2, 2, 0xff00ff00);
 	patch.SetPixel(1, 1, 0x00000000);  // transparent: the frame shows through
 	kit::Overlay overlay{&patch, 300, 310};
 	fDriver.RunOnWindow(fWindow, [&] {
-		fWindow->Port().AddInputFilter(&filter);
-		fWindow->Port().AddOverlay(&overlay);
+		kit::PortOf(fWindow).AddInputFilter(&filter);
+		kit::PortOf(fWindow).AddOverlay(&overlay);
 	});
 	for (const char* key : {"x", "y", "z"})
 		fDriver.KeyDown(fWindow, key);
@@ -327,13 +330,13 @@ TEST_F(KitViewTest, FiltersSeeInputFirstAndOverlaysShowWithoutTouchingTheFrame)
 				got.push_back(call.bytes);
 		}
 		EXPECT_EQ(got, (std::vector<std::string>{"y", "z"}));
-		EXPECT_EQ(fWindow->Port().FrameBuffer().Pixel(300, 310), 0xffffffffu);
+		EXPECT_EQ(kit::PortOf(fWindow).FrameBuffer().Pixel(300, 310), 0xffffffffu);
 	});
 	EXPECT_EQ(Rgb(300, 310), 0x00ff00u);
 	EXPECT_EQ(Rgb(301, 311), 0xffffffu);
 	fDriver.RunOnWindow(fWindow, [&] {
-		fWindow->Port().RemoveOverlay(&overlay);
-		fWindow->Port().RemoveInputFilter(&filter);
+		kit::PortOf(fWindow).RemoveOverlay(&overlay);
+		kit::PortOf(fWindow).RemoveInputFilter(&filter);
 	});
 	EXPECT_EQ(Rgb(300, 310), 0xffffffu);
 	fDriver.KeyDown(fWindow, "x");

@@ -1,5 +1,6 @@
 // The menu bar and its menus with the pointer and the keyboard: what gets chosen, what does
 // not, what the views beneath see, and what the screen shows.
+#include "interface/Inside.h"
 #include "MenuTestFixture.h"
 
 #include <Menu.h>
@@ -264,7 +265,7 @@ TEST_F(MenuTest, TheMenuDrawsOverTheViewAndLeavesItsPixelsAlone)
 	// Beneath the open menu the window's own pixels are still the view's.
 	uint32 beneath = 0;
 	fDriver->RunOnWindow(fWindow, [&] {
-		beneath = fWindow->Port().FrameBuffer().Pixel(x, groove);
+		beneath = kit::PortOf(fWindow).FrameBuffer().Pixel(x, groove);
 	});
 	EXPECT_EQ(Rgb(beneath), Rgb(before.Pixel(x, groove)));
 

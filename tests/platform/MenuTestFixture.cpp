@@ -93,6 +93,8 @@ void RecordingWindow::MessageReceived(BMessage* message)
 			labels[i] = fAlertButtons[i].c_str();
 		BAlert* alert = new BAlert("Note", fAlertText.c_str(), labels[0], labels[1], labels[2],
 			B_WIDTH_AS_USUAL, B_INFO_ALERT);
+		for (const auto& [index, key] : fAlertShortcuts)
+			alert->SetShortcut(index, key);
 		int32 result = alert->Go();
 		if (fAlertResult != nullptr)
 			fAlertResult->store(result);
@@ -106,6 +108,34 @@ void RecordingWindow::MessageReceived(BMessage* message)
 		return;
 	}
 	BWindow::MessageReceived(message);
+}
+
+void RecordingWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (message->what == B_PULSE)
+		fDispatchedPulses++;
+	BWindow::DispatchMessage(message, handler);
+}
+
+void RecordingWindow::WindowActivated(bool active)
+{
+	fHooks.push_back(active ? "active" : "inactive");
+}
+
+void RecordingWindow::Minimize(bool minimize)
+{
+	fHooks.push_back(minimize ? "minimize" : "restore");
+	BWindow::Minimize(minimize);
+}
+
+void RecordingWindow::MenusBeginning()
+{
+	fHooks.push_back("menus");
+}
+
+void RecordingWindow::MenusEnded()
+{
+	fHooks.push_back("menus ended");
 }
 
 void MenuFixture::SetUp()
@@ -185,6 +215,7 @@ void MenuFixture::ClearRecords()
 {
 	fDriver->RunOnWindow(fWindow, [&] {
 		fWindow->fDelivered.clear();
+		fWindow->fHooks.clear();
 		fWindow->fView->fKeys.clear();
 		fWindow->fView->fMouseDowns = 0;
 		fWindow->fView->fMouseUps = 0;

@@ -65,10 +65,21 @@ struct Delivered {
 class RecordingWindow : public BWindow {
 public:
 	RecordingWindow();
+	void DispatchMessage(BMessage* message, BHandler* handler) override;
 	void MessageReceived(BMessage* message) override;
+	void WindowActivated(bool active) override;
+	void Minimize(bool minimize) override;
+	void MenusBeginning() override;
+	void MenusEnded() override;
 
 	RecordingView* fView;
 	std::vector<Delivered> fDelivered;
+	// The hooks' calls in order: "active", "inactive", "minimize", "restore", "menus",
+	// "menus ended"; and how many pulses came through DispatchMessage.
+	std::vector<std::string> fHooks;
+	int32 fDispatchedPulses = 0;
+	// Keys given to the alert's buttons before Go().
+	std::vector<std::pair<int32, char>> fAlertShortcuts;
 	// The alert a CMD_SHOW_ALERT runs, and what its Go() returned.
 	std::vector<std::string> fAlertButtons = {"Cool"};
 	std::string fAlertText = "Something happened.";

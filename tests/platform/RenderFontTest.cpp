@@ -2,6 +2,8 @@
 #include "render/FontEngine.h"
 #include "render/Rasterizer.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -85,17 +87,14 @@ TEST_F(RenderFont, OpensTheDefaultFaceAndNamedFiles)
 	std::string error;
 	EXPECT_NE(FontEngine::OpenFile(sEngine->FilePath(), &error), nullptr) << error;
 
-	char dir[] = "/tmp/render-font-XXXXXX";
-	ASSERT_NE(mkdtemp(dir), nullptr);
-	const std::string notAFont = std::string(dir) + "/notes.ttf";
+	TempFolder dir("render-font");
+	const std::string notAFont = dir / "notes.ttf";
 	std::ofstream(notAFont) << "not a font";
-	for (const std::string& path : {notAFont, std::string(dir) + "/missing.ttf"}) {
+	for (const std::string& path : {notAFont, dir / "missing.ttf"}) {
 		error.clear();
 		EXPECT_EQ(FontEngine::OpenFile(path, &error), nullptr) << path;
 		EXPECT_NE(error.find(path), std::string::npos) << error;
 	}
-	unlink(notAFont.c_str());
-	rmdir(dir);
 }
 
 // The ink of "H" sits on the baseline row and rises about a cap height above it; a

@@ -1,6 +1,8 @@
 // The PNG writer: a file any decoder reads, checked chunk by chunk and decoded back here.
 #include "render/PngWriter.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -28,22 +30,7 @@ struct Chunk {
 
 class RenderPng : public testing::Test {
 protected:
-	void SetUp() override
-	{
-		fDir = std::string(testing::TempDir()) + "render-png-XXXXXX";
-		ASSERT_NE(mkdtemp(fDir.data()), nullptr);
-	}
-	void TearDown() override
-	{
-		for (const std::string& file : fFiles)
-			unlink(file.c_str());
-		rmdir(fDir.c_str());
-	}
-	std::string File(const std::string& name)
-	{
-		fFiles.push_back(fDir + "/" + name);
-		return fFiles.back();
-	}
+	std::string File(const std::string& name) const { return fFolder / name; }
 
 	// Reads the file's chunks, failing the test on a bad signature, length or CRC.
 	static std::vector<Chunk> Chunks(const std::string& path)
@@ -75,8 +62,7 @@ protected:
 		return chunks;
 	}
 
-	std::string fDir;
-	std::vector<std::string> fFiles;
+	TempFolder fFolder{"render-png"};
 };
 
 TEST_F(RenderPng, RoundTripsArgbAsRgba)
@@ -144,7 +130,7 @@ TEST_F(RenderPng, ConvertReadsIt)
 
 TEST_F(RenderPng, FailuresAreReported)
 {
-	EXPECT_FALSE(WritePng(Surface(4, 4), fDir + "/no/such/folder/x.png"));
+	EXPECT_FALSE(WritePng(Surface(4, 4), fFolder / "no/such/folder/x.png"));
 	EXPECT_FALSE(WritePng(Surface(), File("empty.png")));
 	EXPECT_FALSE(WritePng(Surface(4, 4), "/dev/full"));
 }

@@ -1,5 +1,6 @@
 // The platform's 8-bit colour map, checked against known entries and the identities the whole
 // map keeps, and icons converted through it.
+#include "storage/ColorMap.h"
 #include "storage/ResourceFile.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "RdefParser.h"
 #include "ResourceBytes.h"
 
+#include "storage/ColorMap.h"
 #include "storage/ResourceFile.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Resources after the end of an ELF file: where they start, and appending to real programs.
 #include "storage/ResourceFile.h"
+#include "ChildProcess.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -188,14 +188,9 @@ TEST_F(ResourceElfFile, AppendedToARealProgramAndFoundAgain)
 	EXPECT_EQ(back[0].data, changed[0].data);
 
 	// And the program still runs.
-	pid_t child = fork();
-	if (child == 0) {
-		execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-		_exit(99);
-	}
-	int status = 0;
-	waitpid(child, &status, 0);
-	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+	ChildProcess::Options run;
+	run.argv = {program};
+	EXPECT_EQ(ChildProcess::Run(run).status, 0);
 }
 
 TEST_F(ResourceElfFile, NoResourcesAndNotElf)

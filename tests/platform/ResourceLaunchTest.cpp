@@ -1,8 +1,10 @@
 // The kit's start-up use of its own resources: signature, launch flags and the icon.
+#include "app/LaunchResources.h"
 #include "app/SingleLaunch.h"
+#include "storage/ColorMap.h"
 #include "storage/ExecutablePath.h"
-#include "storage/LaunchResources.h"
 #include "storage/ResourceFile.h"
+#include "ChildProcess.h"
 #include "TempFolder.h"
 #include "WholeFile.h"
 
@@ -10,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -43,23 +44,11 @@ const bool gProbe = [] {
 std::string
 RunProbe(const std::string& executable)
 {
-	int fds[2];
-	if (pipe(fds) != 0)
-		return "pipe failed";
-	pid_t child = fork();
-	if (child == 0) {
-		dup2(fds[1], STDOUT_FILENO);
-		close(fds[0]);
-		close(fds[1]);
-		setenv(kProbeVariable, executable.c_str(), 1);
-		execl("/proc/self/exe", "probe", static_cast<char*>(nullptr));
-		_exit(4);
-	}
-	close(fds[1]);
-	std::string output = ReadToEnd(fds[0]);
-	close(fds[0]);
-	waitpid(child, nullptr, 0);
-	return output;
+	ChildProcess::Options probe;
+	probe.argv = {"probe"};
+	probe.file = "/proc/self/exe";
+	probe.set = {{kProbeVariable, executable}};
+	return ChildProcess::Run(probe).out;
 }
 
 std::vector<uint8_t>
@@ -128,6 +117,7 @@ TEST_F(ResourceLaunch, LaunchFlagsDecideWhetherALaterStartRuns)
 		kit::LaunchInfo info;
 		EXPECT_TRUE(kit::ApplyLaunchResources(signature.c_str(), [&relaunches] {
 			relaunches++;
+			return true;
 		}, &info, &fClaim));
 		EXPECT_EQ(info.flags, c.flags);
 		EXPECT_EQ(info.signature, signature);

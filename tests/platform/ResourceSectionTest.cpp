@@ -1,7 +1,7 @@
 // The game's resources linked into its read-only data: the container byte for byte as rescomp
 // writes it, found by the same reader, and still whole after every kind of strip.
+#include "app/LaunchResources.h"
 #include "storage/ExecutablePath.h"
-#include "storage/LaunchResources.h"
 #include "storage/ResourceFile.h"
 #include "TempFolder.h"
 

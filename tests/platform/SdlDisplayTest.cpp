@@ -2,15 +2,16 @@
 // and its refusal, with a reason, when no display can be reached.
 #include "sdl/SdlDisplay.h"
 
+#include "ChildProcess.h"
+#include "XServer.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,22 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SdlNoDisplay,
 
 bool HaveProgram(const char* name)
 {
-	std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-	return std::system(command.c_str()) == 0;
-}
-
-// Runs a shell command and returns what it printed.
-std::string Capture(const std::string& command)
-{
-	std::string output;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return output;
-	char buffer[256];
-	while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
-		output.append(buffer, n);
-	pclose(pipe);
-	return output;
+	ChildProcess::Options which;
+	which.argv = {"which", name};
+	return ChildProcess::Run(which).status == 0;
 }
 
 // An Xvfb of its own per test, on a display number the server picks itself.
@@ -123,43 +112,33 @@ protected:
 	{
 		if (!HaveProgram("Xvfb"))
 			GTEST_SKIP() << "Xvfb is not installed";
-		int fds[2];
-		ASSERT_EQ(pipe(fds), 0);
-		fServer = fork();
-		ASSERT_GE(fServer, 0);
-		if (fServer == 0) {
-			close(fds[0]);
-			std::string fd = std::to_string(fds[1]);
-			int null = open("/dev/null", O_WRONLY);
-			dup2(null, STDERR_FILENO);
-			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-				"-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-			_exit(127);
-		}
-		close(fds[1]);
-		std::string number;
-		char c;
-		while (read(fds[0], &c, 1) == 1 && c != '\n')
-			number += c;
-		close(fds[0]);
-		ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-		fDisplayName = ":" + number;
+		fServer = std::make_unique<XServer>("");
+		ASSERT_TRUE(fServer->IsReady()) << fServer->Error();
+		fDisplayName = fServer->Name();
 		fEnv.Set("DISPLAY", fDisplayName.c_str());
 		fEnv.Set("WAYLAND_DISPLAY", nullptr);
 		fEnv.Set("SDL_VIDEODRIVER", nullptr);
 	}
 
-	void TearDown() override
+	void TearDown() override { fServer.reset(); }
+
+	// Runs a program on the test's display and returns what it printed.
+	std::string Capture(const std::vector<std::string>& argv)
 	{
-		if (fServer > 0) {
-			kill(fServer, SIGTERM);
-			waitpid(fServer, nullptr, 0);
-		}
+		ChildProcess::Options options;
+		options.argv = argv;
+		options.display = fDisplayName;
+		return ChildProcess::Run(options, 60000).out;
 	}
 
+	// xdotool with its arguments separated by spaces.
 	std::string XDoTool(const std::string& arguments)
 	{
-		return Capture("DISPLAY=" + fDisplayName + " xdotool " + arguments + " 2>/dev/null");
+		std::vector<std::string> argv = {"xdotool"};
+		std::istringstream words(arguments);
+		for (std::string word; words >> word;)
+			argv.push_back(word);
+		return Capture(argv);
 	}
 
 	// The id of the window with that title, once it is on the screen.
@@ -171,29 +150,18 @@ protected:
 		return id;
 	}
 
-	// The screen's pixels as 0xRRGGBB, read back through ImageMagick's import.
+	// The screen's pixels as 0xRRGGBB.
 	std::vector<uint32_t> GrabScreen(int* width, int* height)
 	{
-		std::string ppm = Capture("import -display " + fDisplayName + " -window root -depth 8 ppm:-");
+		*width = fServer->Width();
+		*height = fServer->Height();
 		std::vector<uint32_t> pixels;
-		int maxValue = 0;
-		int consumed = 0;
-		if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", width, height, &maxValue, &consumed) != 3
-			|| maxValue != 255)
-			return pixels;
-		size_t offset = size_t(consumed) + 1;
-		size_t count = size_t(*width) * size_t(*height);
-		if (ppm.size() < offset + count * 3)
-			return pixels;
-		pixels.resize(count);
-		for (size_t i = 0; i < count; i++) {
-			auto byte = [&](size_t k) { return uint32_t(uint8_t(ppm[offset + i * 3 + k])); };
-			pixels[i] = (byte(0) << 16) | (byte(1) << 8) | byte(2);
-		}
+		if (!fServer->Capture(0, 0, *width, *height, &pixels))
+			pixels.clear();
 		return pixels;
 	}
 
-	pid_t fServer = -1;
+	std::unique_ptr<XServer> fServer;
 	std::string fDisplayName;
 	EnvironmentGuard fEnv;
 };
@@ -261,6 +229,25 @@ Surface Pattern()
 	return frame;
 }
 
+// The frame as the display takes it from a window at scale 2: each pixel a 2 x 2 block.
+Surface Device(const Surface& frame)
+{
+	Surface device(frame.Width() * 2, frame.Height() * 2);
+	for (int32_t y = 0; y < device.Height(); y++) {
+		for (int32_t x = 0; x < device.Width(); x++)
+			device.SetPixel(x, y, frame.Pixel(x / 2, y / 2));
+	}
+	return device;
+}
+
+std::vector<IntRect> Device(const std::vector<IntRect>& rects)
+{
+	std::vector<IntRect> device;
+	for (const IntRect& r : rects)
+		device.push_back(IntRect{r.left * 2, r.top * 2, r.right * 2 + 1, r.bottom * 2 + 1});
+	return device;
+}
+
 WindowSpec GameWindowSpec(const std::string& title, WindowClient* client)
 {
 	WindowSpec spec;
@@ -269,6 +256,7 @@ WindowSpec GameWindowSpec(const std::string& title, WindowClient* client)
 	spec.top = 100;
 	spec.width = 321;
 	spec.height = 321;
+	spec.scale = 2;
 	spec.flags = B_NOT_RESIZABLE | B_NOT_ZOOMABLE;
 	spec.client = client;
 	return spec;
@@ -287,7 +275,7 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
 	Surface frame = Pattern();
-	uint64_t serial = window->Present(frame);
+	uint64_t serial = window->PresentAll(Device(frame));
 	window->Show();
 
 	std::vector<uint32_t> screen;
@@ -301,7 +289,7 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 			return e.kind == InputEvent::kActivated && e.active;
 		});
 		screen = GrabScreen(&screenWidth, &screenHeight);
-		// 1024 x 768 leaves room for twice the size: window pixel 101 is content 50.5.
+		// 1024 x 768 leaves room for twice the size: window pixel 101 lies in content pixel 50.
 		XDoTool("mousemove --sync 201 221");
 		XDoTool("click 1");
 		XDoTool("click 3");
@@ -341,12 +329,12 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 	ASSERT_NE(moved, nullptr);
 	const InputEvent* left = find(InputEvent::kMouseDown, B_PRIMARY_MOUSE_BUTTON);
 	ASSERT_NE(left, nullptr);
-	EXPECT_FLOAT_EQ(left->x, 50.5f);
-	EXPECT_FLOAT_EQ(left->y, 60.5f);
+	EXPECT_FLOAT_EQ(left->x, 50.0f);
+	EXPECT_FLOAT_EQ(left->y, 60.0f);
 	EXPECT_EQ(left->clicks, 1);
 	const InputEvent* right = find(InputEvent::kMouseDown, B_SECONDARY_MOUSE_BUTTON);
 	ASSERT_NE(right, nullptr);
-	EXPECT_FLOAT_EQ(right->x, 50.5f);
+	EXPECT_FLOAT_EQ(right->x, 50.0f);
 	EXPECT_NE(find(InputEvent::kMouseUp, 0), nullptr);
 	// The second press of a quick pair counts as a double click.
 	std::vector<int32> primaryClicks;
@@ -391,7 +379,7 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 	}
 
 	// Once the loop has ended, waiting for a frame returns instead of hanging.
-	uint64_t late = window->Present(frame);
+	uint64_t late = window->PresentAll(Device(frame));
 	std::thread waiter([&] { window->WaitPresented(late); });
 	waiter.join();
 }
@@ -408,7 +396,7 @@ TEST_F(SdlXvfb, HeldKeyRepeatsAndExposedWindowShowsItsFrameAgain)
 		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
 	Surface frame = Pattern();
-	uint64_t serial = window->Present(frame);
+	uint64_t serial = window->PresentAll(Device(frame));
 	window->Show();
 
 	bool reappeared = false;
@@ -476,7 +464,7 @@ TEST_F(SdlXvfb, PointerLeavingTheWindowIsOutsideIt)
 	std::unique_ptr<DisplayWindow> window
 		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
-	uint64_t serial = window->Present(Pattern());
+	uint64_t serial = window->PresentAll(Device(Pattern()));
 	window->Show();
 
 	// Screen positions: the window's 642 x 642 pixels start at (100, 100).
@@ -497,14 +485,14 @@ TEST_F(SdlXvfb, PointerLeavingTheWindowIsOutsideIt)
 		std::string id = VisibleWindowId(title);
 		XDoTool("windowfocus --sync " + id);
 		for (size_t i = 0; i < exits.size(); i++) {
-			// Content (130.5, 100.5): cell (6, 5) of a board at the window's top left. Each
+			// Content pixel (130, 100): cell (6, 5) of a board at the window's top left. Each
 			// exit starts from a fresh position inside the window, at a place of its own.
 			size_t before = recorder.Events().size();
 			std::string inside = std::to_string(361 + 2 * i) + " 301";
-			float insideX = 130.5f + float(i);
+			float insideX = 130.0f + float(i);
 			XDoTool("mousemove --sync " + inside);
 			recorder.WaitFor([&](const InputEvent& e) {
-				return e.kind == InputEvent::kMouseMoved && e.x == insideX && e.y == 100.5f;
+				return e.kind == InputEvent::kMouseMoved && e.x == insideX && e.y == 100.0f;
 			});
 			std::vector<InputEvent> now = recorder.Events();
 			while (before < now.size() && !(now[before].kind == InputEvent::kMouseMoved
@@ -543,7 +531,7 @@ TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 	std::unique_ptr<DisplayWindow> window = display->CreateWindow(
 		GameWindowSpec("sdl-owner-" + std::to_string(getpid()), &game), &error);
 	ASSERT_NE(window, nullptr) << error;
-	window->Present(Pattern());
+	window->PresentAll(Device(Pattern()));
 	window->Show();
 
 	std::string alertTitle = "sdl-alert-" + std::to_string(getpid());
@@ -568,14 +556,14 @@ TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 			Surface icon(16, 16, 0xffc82828);
 			icon.SetPixel(0, 0, 0);
 			modal->SetIcon(icon);
-			uint64_t serial = modal->Present(Surface(200, 90, 0xffd8d8d8));
+			uint64_t serial = modal->PresentAll(Surface(200, 90, 0xffd8d8d8));
 			modal->Show();
 			modal->Raise();
 			modal->WaitPresented(serial);
 			found = XDoTool("search --sync --onlyvisible --name " + alertTitle);
 			std::string id = found.substr(0, found.find('\n'));
-			iconProperty = Capture("DISPLAY=" + fDisplayName + " xprop -id " + id
-				+ " -f _NET_WM_ICON 32c '=$0+\\n' _NET_WM_ICON 2>/dev/null");
+			iconProperty = Capture({"xprop", "-id", id, "-f", "_NET_WM_ICON", "32c",
+				"=$0+\\n", "_NET_WM_ICON"});
 			// Dropping a handle does not wait for the loop, which may be waiting for this
 			// very thread; the window goes soon after.
 			modal.reset();
@@ -607,6 +595,146 @@ TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 	asker.join();
 	EXPECT_EQ(late, nullptr);
 	EXPECT_FALSE(reason.empty());
+}
+
+// The first screen pixel of the window at (100, 100), scaled by 2, that does not show the frame;
+// "" when all do.
+std::string Mismatch(const std::vector<uint32_t>& screen, int width, const Surface& frame)
+{
+	if (screen.empty())
+		return "no screenshot";
+	for (int32_t y = 0; y < frame.Height() * 2; y++) {
+		for (int32_t x = 0; x < frame.Width() * 2; x++) {
+			const uint32_t want = frame.Pixel(x / 2, y / 2) & 0xffffff;
+			const uint32_t got = screen[size_t(100 + y) * size_t(width) + size_t(100 + x)];
+			if (got != want) {
+				return "window pixel " + std::to_string(x) + "," + std::to_string(y) + " shows "
+					+ std::to_string(got) + ", frame has " + std::to_string(want);
+			}
+		}
+	}
+	return "";
+}
+
+bool GlDriverLoaded()
+{
+	std::ifstream maps("/proc/self/maps");
+	std::string line;
+	while (std::getline(maps, line)) {
+		if (line.find("_dri.so") != std::string::npos || line.find("libGLX") != std::string::npos)
+			return true;
+	}
+	return false;
+}
+
+// Either way of putting frames on the screen, forced through MORVAX_PRESENT.
+class SdlPresentPaths : public SdlXvfb, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredWindowRepaintsAlone)
+{
+	fEnv.Set("MORVAX_PRESENT", GetParam());
+	std::string error;
+	std::shared_ptr<Display> display = CreateSdlDisplay(&error);
+	ASSERT_NE(display, nullptr) << error;
+
+	Recorder recorder;
+	std::string title = std::string("sdl-paths-") + GetParam() + "-" + std::to_string(getpid());
+	std::unique_ptr<DisplayWindow> window
+		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
+	ASSERT_NE(window, nullptr) << error;
+	Surface frame = Pattern();
+	uint64_t serial = window->PresentAll(Device(frame));
+	window->Show();
+
+	std::vector<std::string> mismatches;
+	std::string afterCover;
+	bool covered = false;
+	size_t eventsBefore = 0;
+	size_t eventsAfter = 0;
+	// Grabs until the window shows the frame, for a while; the last mismatch, "" once shown.
+	auto settle = [&](const Surface& want) {
+		std::string last;
+		for (int tries = 0; tries < 100; tries++) {
+			int width = 0;
+			int height = 0;
+			std::vector<uint32_t> screen = GrabScreen(&width, &height);
+			last = Mismatch(screen, width, want);
+			if (last.empty())
+				break;
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		}
+		return last;
+	};
+	auto inputEvents = [&] {
+		size_t count = 0;
+		for (const InputEvent& e : recorder.Events())
+			count += e.kind != InputEvent::kActivated ? 1 : 0;
+		return count;
+	};
+	std::thread driver([&] {
+		window->WaitPresented(serial);
+		VisibleWindowId(title);
+		// The pointer away, so that windows coming and going bring no crossing either.
+		XDoTool("mousemove --sync 1000 750");
+		mismatches.push_back(settle(frame));
+
+		// Frames that say only part of them changed: one cell, then two far apart and one
+		// reaching past the window's edge.
+		auto paint = [&](int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t c) {
+			for (int32_t y = std::max(top, 0); y <= std::min(bottom, frame.Height() - 1); y++) {
+				for (int32_t x = std::max(left, 0); x <= std::min(right, frame.Width() - 1); x++)
+					frame.SetPixel(x, y, c);
+			}
+			return IntRect{left, top, right, bottom};
+		};
+		std::vector<IntRect> one = {paint(20, 20, 39, 39, 0xff101010)};
+		window->Present(Device(frame), Device(one));
+		std::vector<IntRect> more = {paint(0, 0, 19, 19, 0xffe0e040),
+			paint(300, 300, 400, 400, 0xff802080), paint(160, 100, 171, 103, 0xff000000)};
+		window->WaitPresented(window->Present(Device(frame), Device(more)));
+		mismatches.push_back(settle(frame));
+
+		// Another window over it, then gone: the server asks for the covered part again,
+		// and only the display answers; the window's client hears nothing of it.
+		eventsBefore = inputEvents();
+		WindowSpec spec = GameWindowSpec(title + "-cover", nullptr);
+		std::string reason;
+		std::unique_ptr<DisplayWindow> cover = display->CreateWindow(spec, &reason);
+		if (cover != nullptr) {
+			uint64_t shown = cover->PresentAll(Surface(642, 642, 0xff000000));
+			cover->Show();
+			cover->Raise();
+			cover->WaitPresented(shown);
+			covered = settle(Surface(321, 321, 0xff000000)).empty();
+			cover.reset();
+		}
+		afterCover = settle(frame);
+		eventsAfter = inputEvents();
+		recorder.Quit(*display);
+	});
+	display->Run(recorder);
+	driver.join();
+
+	for (const std::string& mismatch : mismatches)
+		EXPECT_EQ(mismatch, "");
+	EXPECT_TRUE(covered) << "the covering window never showed";
+	EXPECT_EQ(afterCover, "");
+	EXPECT_EQ(eventsAfter, eventsBefore);
+	// The window surface needs no GL at all; the renderer under Xvfb is Mesa's.
+	if (std::string(GetParam()) == "surface") {
+		EXPECT_FALSE(GlDriverLoaded());
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SdlPresentPaths, testing::Values("surface", "renderer"),
+	[](const testing::TestParamInfo<const char*>& param) { return std::string(param.param); });
+
+TEST_F(SdlXvfb, UnknownPresentPathIsRefusedWithTheReason)
+{
+	fEnv.Set("MORVAX_PRESENT", "opengl");
+	std::string error;
+	EXPECT_EQ(CreateSdlDisplay(&error), nullptr);
+	EXPECT_NE(error.find("MORVAX_PRESENT is 'opengl'"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // kit::ExecutablePath: the path a process was started by, links left as they are.
 #include "storage/ExecutablePath.h"
+#include "ChildProcess.h"
 #include "TempFolder.h"
 #include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -39,43 +39,24 @@ SelfExe()
 
 struct Start {
 	std::string cwd;
-	std::string file;   // what exec is given
+	std::string file;   // what exec is given; looked up in PATH when it has no slash
 	std::string argv0;  // what the probe sees as its name
 	std::string pathVariable;
-	bool searchPath;
 };
 
 // Runs the probe as described and returns what it printed.
 std::string
 RunProbe(const Start& start)
 {
-	int pipeFds[2];
-	if (pipe(pipeFds) != 0)
-		return "pipe failed";
-	pid_t child = fork();
-	if (child == 0) {
-		dup2(pipeFds[1], STDOUT_FILENO);
-		close(pipeFds[0]);
-		close(pipeFds[1]);
-		if (chdir(start.cwd.c_str()) != 0)
-			_exit(3);
-		setenv(kProbeVariable, "1", 1);
-		setenv("PATH", start.pathVariable.c_str(), 1);
-		char* argv[] = {const_cast<char*>(start.argv0.c_str()), nullptr};
-		if (start.searchPath)
-			execvp(start.file.c_str(), argv);
-		else
-			execv(start.file.c_str(), argv);
-		_exit(4);
-	}
-	close(pipeFds[1]);
-	std::string output = ReadToEnd(pipeFds[0]);
-	close(pipeFds[0]);
-	int status = 0;
-	waitpid(child, &status, 0);
-	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-		return "probe failed with " + std::to_string(status);
-	return output;
+	ChildProcess::Options probe;
+	probe.argv = {start.argv0};
+	probe.file = start.file;
+	probe.workingDirectory = start.cwd;
+	probe.set = {{kProbeVariable, "1"}, {"PATH", start.pathVariable}};
+	ChildProcess::Result result = ChildProcess::Run(probe);
+	if (result.status != 0)
+		return "probe failed with " + std::to_string(result.status.value_or(-1));
+	return result.out;
 }
 
 TEST(StorageExecutablePath, ReportsTheLinkItWasStartedThrough)
@@ -95,16 +76,16 @@ TEST(StorageExecutablePath, ReportsTheLinkItWasStartedThrough)
 		Start start;
 		std::string expected;
 	} cases[] = {
-		{"relative", {dir + "/elsewhere", "../bin/probe", "../bin/probe", pathVariable, false},
+		{"relative", {dir + "/elsewhere", "../bin/probe", "../bin/probe", pathVariable},
 			link},
-		{"dot-slash", {dir + "/bin", "./probe", "./probe", pathVariable, false}, link},
-		{"absolute", {dir + "/elsewhere", link, link, pathVariable, false}, link},
-		{"untidy", {dir + "/elsewhere", link, dir + "//bin/./probe", pathVariable, false}, link},
-		{"PATH", {dir + "/elsewhere", "probe", "probe", pathVariable, true}, link},
+		{"dot-slash", {dir + "/bin", "./probe", "./probe", pathVariable}, link},
+		{"absolute", {dir + "/elsewhere", link, link, pathVariable}, link},
+		{"untidy", {dir + "/elsewhere", link, dir + "//bin/./probe", pathVariable}, link},
+		{"PATH", {dir + "/elsewhere", "probe", "probe", pathVariable}, link},
 		// A name that is not the running file is not believed.
-		{"false name", {dir + "/elsewhere", link, "/bin/true", pathVariable, false},
+		{"false name", {dir + "/elsewhere", link, "/bin/true", pathVariable},
 			SelfExe()},
-		{"unknown name", {dir + "/elsewhere", link, "no-such-program", pathVariable, false},
+		{"unknown name", {dir + "/elsewhere", link, "no-such-program", pathVariable},
 			SelfExe()},
 	};
 	for (const auto& c : cases) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,18 +20,9 @@ namespace {
 
 // A fresh folder per test (resolved, so expected paths need no link handling).
 struct TempDir {
-	TempDir()
-	{
-		std::string pattern = (std::filesystem::temp_directory_path() / "storage-XXXXXX").string();
-		char* made = mkdtemp(pattern.data());
-		EXPECT_NE(made, nullptr);
-		char resolved[PATH_MAX];
-		EXPECT_NE(realpath(pattern.c_str(), resolved), nullptr);
-		path = resolved;
-	}
-	~TempDir() { std::filesystem::remove_all(path); }
+	TempFolder folder{"storage"};
+	std::string path = std::filesystem::canonical(folder.Path()).string();
 	std::string operator/(const std::string& leaf) const { return path + "/" + leaf; }
-	std::string path;
 };
 
 std::string

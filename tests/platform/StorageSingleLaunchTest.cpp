@@ -1,5 +1,8 @@
-// Single launch: one instance per executable file, asked to come forward by later starts.
+// Single launch: one instance per executable file and display, asked to come forward by later
+// starts; a holder with no window, or none that answers, does not stop them.
 #include "app/SingleLaunch.h"
+#include "ChildProcess.h"
+#include "display/DisplayKey.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +23,8 @@
 
 namespace {
 
+const std::string kDisplay = "x11=:7;wayland=";
+
 class StorageSingleLaunch : public ::testing::Test {
 protected:
 	void SetUp() override
@@ -31,34 +36,33 @@ protected:
 		std::filesystem::create_hard_link(fDir + "/app", fDir + "/hard");
 	}
 
-	// Claims path in a child process; true when the child got the claim.
-	static bool ClaimInChild(const std::string& path)
+	// Claims path in a child process; true when the child got to run (the claim, or none to
+	// be had from a holder that brought nothing forward).
+	static bool ClaimInChild(const std::string& path, const std::string& display = kDisplay)
 	{
-		pid_t child = fork();
-		if (child == 0) {
-			std::unique_ptr<kit::SingleLaunch> claim = kit::SingleLaunch::Claim(path, nullptr);
-			_exit(claim != nullptr ? 1 : 0);
-		}
-		int status = 0;
-		waitpid(child, &status, 0);
-		EXPECT_TRUE(WIFEXITED(status));
-		return WEXITSTATUS(status) == 1;
+		std::optional<int> status = ChildProcess::RunInChild([&path, &display] {
+			std::unique_ptr<kit::SingleLaunch> claim = kit::SingleLaunch::Claim(path, display,
+				nullptr);
+			return claim != nullptr ? 1 : 0;
+		});
+		EXPECT_TRUE(status == 0 || status == 1) << status.value_or(-1);
+		return status == 1;
 	}
 
 	// Forks a child that runs hold, reports over a pipe whether it held ('y' or 'n') and
-	// then waits to be killed; *child is its pid and *answer what it reported.
-	static void HoldInChild(const std::function<bool()>& hold, pid_t* child, char* answer)
+	// then waits to be killed with *child; *answer is what it reported.
+	static void HoldInChild(const std::function<bool()>& hold,
+		std::unique_ptr<ChildProcess>* child, char* answer)
 	{
 		int ready[2];
 		ASSERT_EQ(pipe(ready), 0);
-		*child = fork();
-		if (*child == 0) {
+		*child = std::make_unique<ChildProcess>([&] {
 			char byte = hold() ? 'y' : 'n';
 			if (write(ready[1], &byte, 1) != 1)
-				_exit(2);
+				return 2;
 			pause();
-			_exit(0);
-		}
+			return 0;
+		});
 		close(ready[1]);
 		*answer = 0;
 		ASSERT_EQ(read(ready[0], answer, 1), 1);
@@ -82,7 +86,7 @@ TEST_F(StorageSingleLaunch, LaterStartsOfTheSameFileGiveWay)
 {
 	std::atomic<int> relaunches{0};
 	std::unique_ptr<kit::SingleLaunch> first = kit::SingleLaunch::Claim(fDir + "/app",
-		[&relaunches] { relaunches++; });
+		kDisplay, [&relaunches] { relaunches++; return true; });
 	ASSERT_NE(first, nullptr);
 
 	const struct {
@@ -111,18 +115,18 @@ TEST_F(StorageSingleLaunch, LaterStartsOfTheSameFileGiveWay)
 
 TEST_F(StorageSingleLaunch, ACrashedHolderDoesNotBlock)
 {
-	pid_t holder = -1;
+	std::unique_ptr<ChildProcess> holder;
 	char byte = 0;
 	// The child keeps its claim until it is killed.
 	ASSERT_NO_FATAL_FAILURE(HoldInChild([&] {
-		return kit::SingleLaunch::Claim(fDir + "/app", nullptr).release() != nullptr;
+		return kit::SingleLaunch::Claim(fDir + "/app", kDisplay, [] { return true; }).release()
+			!= nullptr;
 	}, &holder, &byte));
 	EXPECT_EQ(byte, 'y');
 
-	EXPECT_EQ(kit::SingleLaunch::Claim(fDir + "/app", nullptr), nullptr);
-	kill(holder, SIGKILL);
-	waitpid(holder, nullptr, 0);
-	EXPECT_NE(kit::SingleLaunch::Claim(fDir + "/app", nullptr), nullptr);
+	EXPECT_EQ(kit::SingleLaunch::Claim(fDir + "/app", kDisplay, nullptr), nullptr);
+	holder.reset();
+	EXPECT_NE(kit::SingleLaunch::Claim(fDir + "/app", kDisplay, nullptr), nullptr);
 }
 
 TEST_F(StorageSingleLaunch, RequestsFromAnotherUserAreIgnored)
@@ -131,30 +135,26 @@ TEST_F(StorageSingleLaunch, RequestsFromAnotherUserAreIgnored)
 		GTEST_SKIP() << "needs root to act as another user";
 	std::atomic<int> relaunches{0};
 	std::unique_ptr<kit::SingleLaunch> first = kit::SingleLaunch::Claim(fDir + "/app",
-		[&relaunches] { relaunches++; });
+		kDisplay, [&relaunches] { relaunches++; return true; });
 	ASSERT_NE(first, nullptr);
-	const std::string name = kit::SingleLaunch::SocketName(fDir + "/app", getuid());
+	const std::string name = kit::SingleLaunch::SocketName(fDir + "/app", getuid(), kDisplay);
 	ASSERT_FALSE(name.empty());
 
-	pid_t child = fork();
-	if (child == 0) {
+	std::optional<int> status = ChildProcess::RunInChild([&name] {
 		if (setgid(65534) != 0 || setuid(65534) != 0)
-			_exit(3);
+			return 3;
 		sockaddr_un address;
 		socklen_t length = AbstractAddress(name, &address);
 		int fd = socket(AF_UNIX, SOCK_STREAM, 0);
 		if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0)
-			_exit(4);
+			return 4;
 		if (send(fd, "AREL", 4, MSG_NOSIGNAL) != 4)
-			_exit(0);  // closed on us already: refused
+			return 0;  // closed on us already: refused
 		char answer[4];
 		// The holder closes without answering.
-		_exit(recv(fd, answer, sizeof(answer), 0) <= 0 ? 0 : 5);
-	}
-	int status = 0;
-	waitpid(child, &status, 0);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
+		return recv(fd, answer, sizeof(answer), 0) <= 0 ? 0 : 5;
+	});
+	ASSERT_EQ(status, 0);
 	EXPECT_EQ(relaunches.load(), 0);
 
 	// Our own user is still heard.
@@ -166,8 +166,8 @@ TEST_F(StorageSingleLaunch, AStrangerOnTheNameDoesNotStopUs)
 {
 	if (getuid() != 0)
 		GTEST_SKIP() << "needs root to act as another user";
-	const std::string name = kit::SingleLaunch::SocketName(fDir + "/app", getuid());
-	pid_t squatter = -1;
+	const std::string name = kit::SingleLaunch::SocketName(fDir + "/app", getuid(), kDisplay);
+	std::unique_ptr<ChildProcess> squatter;
 	char byte = 0;
 	ASSERT_NO_FATAL_FAILURE(HoldInChild([&] {
 		if (setgid(65534) != 0 || setuid(65534) != 0)
@@ -180,9 +180,123 @@ TEST_F(StorageSingleLaunch, AStrangerOnTheNameDoesNotStopUs)
 	}, &squatter, &byte));
 	EXPECT_EQ(byte, 'y');
 
-	EXPECT_NE(kit::SingleLaunch::Claim(fDir + "/app", nullptr), nullptr);
-	kill(squatter, SIGKILL);
-	waitpid(squatter, nullptr, 0);
+	EXPECT_NE(kit::SingleLaunch::Claim(fDir + "/app", kDisplay, nullptr), nullptr);
+	squatter.reset();
+}
+
+TEST_F(StorageSingleLaunch, OnlyAWindowBroughtForwardEndsALaterStart)
+{
+	// What the holder answers, request by request: true once its window came forward.
+	const struct {
+		const char* name;
+		int windowAfter;          // requests answered "no window" first; -1: never a window
+		const char* laterDisplay;  // the later start's display, or null for the holder's
+		bool laterRuns;
+		bool asked;
+	} cases[] = {
+		{"window at once", 0, nullptr, false, true},
+		// A double start: the first one's window shows while the second keeps asking.
+		{"window after a while", 3, nullptr, false, true},
+		{"never a window", -1, nullptr, true, true},
+		{"another display", 0, "x11=:8;wayland=", true, false},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::atomic<int> requests{0};
+		std::unique_ptr<kit::SingleLaunch> holder = kit::SingleLaunch::Claim(fDir + "/app",
+			kDisplay, [&] {
+				int earlier = requests++;
+				return c.windowAfter >= 0 && earlier >= c.windowAfter;
+			});
+		ASSERT_NE(holder, nullptr);
+		ASSERT_TRUE(holder->IsHolder());
+		EXPECT_EQ(ClaimInChild(fDir + "/app", c.laterDisplay != nullptr ? c.laterDisplay
+			: kDisplay), c.laterRuns);
+		EXPECT_EQ(requests.load() > 0, c.asked);
+		if (c.windowAfter < 0) {
+			EXPECT_GT(requests.load(), 1) << "asked again before going on";
+		}
+	}
+}
+
+// SIGSTOP reaches the other process's threads a little later: a thread already serving a request
+// would still answer it. True once every thread of the process is stopped.
+static bool WaitUntilStopped(pid_t pid)
+{
+	namespace fs = std::filesystem;
+	for (int tries = 0; tries < 2000; tries++) {
+		bool allStopped = true;
+		std::error_code error;
+		for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task",
+				error)) {
+			std::ifstream stat(task.path() / "stat");
+			std::string line;
+			std::getline(stat, line);
+			// The state follows the command's closing parenthesis.
+			size_t close = line.rfind(')');
+			char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+			if (state != 't' && state != 'T') {
+				allStopped = false;
+				break;
+			}
+		}
+		if (allStopped && !error)
+			return true;
+		usleep(1000);
+	}
+	return false;
+}
+
+TEST_F(StorageSingleLaunch, AStoppedHolderDoesNotStopALaterStart)
+{
+	std::unique_ptr<ChildProcess> holder;
+	char byte = 0;
+	ASSERT_NO_FATAL_FAILURE(HoldInChild([&] {
+		return kit::SingleLaunch::Claim(fDir + "/app", kDisplay, [] { return true; }).release()
+			!= nullptr;
+	}, &holder, &byte));
+	EXPECT_EQ(byte, 'y');
+	EXPECT_FALSE(ClaimInChild(fDir + "/app")) << "a running holder comes forward";
+
+	// Stopped, it cannot answer: the later start goes on, holding nothing.
+	holder->Kill(SIGSTOP);
+	ASSERT_TRUE(WaitUntilStopped(holder->Pid()));
+	std::unique_ptr<kit::SingleLaunch> later = kit::SingleLaunch::Claim(fDir + "/app",
+		kDisplay, nullptr);
+	ASSERT_NE(later, nullptr);
+	EXPECT_FALSE(later->IsHolder());
+	holder.reset();
+}
+
+TEST(DisplayKey, NamesOfOneDisplayGiveOneKey)
+{
+	const struct {
+		const char* x11;
+		const char* wayland;
+		const char* runtime;
+		const char* sameAs;  // the DISPLAY of the reference, with no Wayland
+		bool same;
+	} cases[] = {
+		{":0", nullptr, nullptr, ":0", true},
+		{":0.0", nullptr, nullptr, ":0", true},
+		{"unix:0.1", nullptr, nullptr, ":0", true},
+		{":1", nullptr, nullptr, ":0", false},
+		{"otherhost:0", nullptr, nullptr, ":0", false},
+		{"localhost:10.0", nullptr, nullptr, "localhost:10", true},
+		{nullptr, nullptr, nullptr, ":0", false},
+		{":0", "wayland-0", "/run/user/1000", ":0", false},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(std::string(c.x11 != nullptr ? c.x11 : "(none)") + " "
+			+ (c.wayland != nullptr ? c.wayland : ""));
+		EXPECT_EQ(kit::DisplayKeyFrom(c.x11, c.wayland, c.runtime)
+			== kit::DisplayKeyFrom(c.sameAs, nullptr, nullptr), c.same);
+	}
+	// A Wayland socket named relative to the runtime folder is the same as its full path.
+	EXPECT_EQ(kit::DisplayKeyFrom(nullptr, "wayland-0", "/run/user/1000"),
+		kit::DisplayKeyFrom(nullptr, "/run/user/1000/wayland-0", "/elsewhere"));
+	EXPECT_NE(kit::DisplayKeyFrom(nullptr, "wayland-0", "/run/user/1000"),
+		kit::DisplayKeyFrom(nullptr, "wayland-0", "/run/user/1001"));
 }
 
 }  // namespace

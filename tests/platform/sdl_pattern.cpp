@@ -76,7 +76,7 @@ int main()
 	kit::Surface icon(16, 16, kit::PackColor(200, 40, 40));
 	icon.SetPixel(0, 0, 0);
 	window->SetIcon(icon);
-	window->Present(frame);
+	window->PresentAll(frame);
 	window->Show();
 	std::printf("ready\n");
 	std::fflush(stdout);

@@ -85,7 +85,10 @@ main(int argc, char** argv)
 			}
 			game.Driver().PressKey(game.Window(), "\x1b");
 		} else if (strcmp(argv[i], "reset") == 0) {
-			game.Command(MSG_RESET_SCORES);
+			if (!game.ResetScores()) {
+				fprintf(stderr, "reliability_probe: the reset was not asked and answered\n");
+				return 2;
+			}
 		} else {
 			fprintf(stderr, "reliability_probe: no step %s\n", argv[i]);
 			return 2;

@@ -275,7 +275,7 @@ TEST_P(OtherInstanceTest, NewBestKeepsTheLargerScoreOfEachMode)
 	EXPECT_EQ(std::to_string(state.puzzleHigh) + " " + std::to_string(state.actionHigh),
 		expected) << "the title screen shows other values than the file";
 
-	game.Command(MSG_RESET_SCORES);
+	ASSERT_TRUE(game.ResetScores());
 	EXPECT_EQ(Content(path), "0 0");
 	EXPECT_EQ(game.Now().puzzleHigh, 0u);
 	ASSERT_TRUE(game.Quit());

@@ -1,9 +1,14 @@
-// The real program started where it cannot run: no display to open a window on, no font to
-// write with. Each time one line on stderr saying why, status 1, nothing on stdout, no file.
+// The real program started where it cannot run: no display to open a window on, one that never
+// answers, no font to write with. Each time one line on stderr saying why, status 1, nothing
+// on stdout, no file. --version and --help need none of it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "ChildProcess.h"
 #include "TempFolder.h"
@@ -15,11 +20,12 @@ namespace fs = std::filesystem;
 // Starts a copy of the game in a folder of its own, so that a score file it wrote would show.
 ChildProcess::Result
 StartGame(const TempFolder& folder, std::vector<std::string> unset,
-	std::vector<std::pair<std::string, std::string>> set)
+	std::vector<std::pair<std::string, std::string>> set, std::vector<std::string> arguments = {})
 {
 	fs::copy_file(MORVAX_GAME, folder / "morvax");
 	ChildProcess::Options options;
 	options.argv = {folder / "morvax"};
+	options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
 	options.unset = std::move(unset);
 	options.set = std::move(set);
 	options.workingDirectory = folder.Path();
@@ -87,6 +93,54 @@ TEST(NoFontTest, SaysSoOnOneLineAndExitsWithOne)
 		{"XDG_CONFIG_HOME", folder / "config"}, {"XDG_DATA_HOME", folder / "data"}});
 	ExpectOneLineRefusal(result, "morvax: ", folder);
 	EXPECT_NE(result.err.find("font"), std::string::npos) << result.err;
+}
+
+// An X server that takes the connection and never says a word: the start gives up after a
+// bounded time instead of hanging.
+TEST(SilentDisplayTest, SaysSoOnOneLineAndExitsWithOne)
+{
+	int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	ASSERT_GE(listener, 0);
+	int number = -1;
+	for (int candidate = 150; candidate < 250 && number < 0; candidate++) {
+		sockaddr_in address = {};
+		address.sin_family = AF_INET;
+		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		address.sin_port = htons(uint16_t(6000 + candidate));
+		if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+			number = candidate;
+	}
+	ASSERT_GE(number, 0) << "no free X port";
+	// The kernel completes connections in the backlog; nobody ever accepts or answers.
+	ASSERT_EQ(listen(listener, 8), 0);
+
+	TempFolder folder("morvax-silentdisplay");
+	ChildProcess::Result result = StartGame(folder, kDisplays,
+		{{"DISPLAY", "127.0.0.1:" + std::to_string(number)}});
+	close(listener);
+	ExpectOneLineRefusal(result, "morvax: cannot open a window: ", folder);
+	EXPECT_NE(result.err.find("did not answer"), std::string::npos) << result.err;
+}
+
+TEST(NoDisplayOptionsTest, VersionAndHelpNeedNoDisplay)
+{
+	const struct {
+		const char* argument;
+		const char* output;  // its start
+	} cases[] = {
+		{"--version", "Morvax 1.0.0\n"},
+		{"--help", "Usage: morvax [--version | --help]\n"},
+		{"-h", "Usage: morvax [--version | --help]\n"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.argument);
+		TempFolder folder("morvax-options");
+		ChildProcess::Result result = StartGame(folder, kDisplays, {}, {c.argument});
+		EXPECT_EQ(result.status, 0) << result.err;
+		EXPECT_EQ(result.out.rfind(c.output, 0), 0u) << result.out;
+		EXPECT_EQ(result.err, "");
+		EXPECT_FALSE(fs::exists(folder / "Scores.txt"));
+	}
 }
 
 }  // namespace

@@ -185,10 +185,13 @@ std::optional<int>
 ChildProcess::Wait(int timeoutMs)
 {
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+	// Short children are seen to end soon; a long one is not woken for every few steps.
+	std::chrono::milliseconds pause(1);
 	while (IsRunning()) {
 		if (std::chrono::steady_clock::now() >= deadline)
 			return std::nullopt;
-		std::this_thread::sleep_for(std::chrono::milliseconds(2));
+		std::this_thread::sleep_for(pause);
+		pause = std::min(pause * 2, std::chrono::milliseconds(50));
 	}
 	return fStatus;
 }

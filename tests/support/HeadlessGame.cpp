@@ -5,6 +5,8 @@
 #include <Message.h>
 #include <Window.h>
 
+#include <MenuDriver.h>
+
 #include "MorvaxApp.h"
 #include "MorvaxView.h"
 #include "MorvaxWindow.h"
@@ -43,10 +45,21 @@ GameViewIn(BWindow* window)
 uint32
 ViewShot::Argb(int x, int y) const
 {
-	int32 row = y + kViewTop;
+	int32 row = (y + kViewTop) * fScale;
+	int32 column = x * fScale;
+	if (column < 0 || row < 0 || column >= fWindow.Width() || row >= fWindow.Height())
+		return 0;
+	return fWindow.Pixel(column, row);
+}
+
+
+uint32
+ViewShot::DevicePixel(int x, int y) const
+{
+	int32 row = y + kViewTop * fScale;
 	if (x < 0 || row < 0 || x >= fWindow.Width() || row >= fWindow.Height())
 		return 0;
-	return fWindow.Pixel(x, row);
+	return fWindow.Pixel(x, row) & 0xffffff;
 }
 
 
@@ -124,7 +137,7 @@ HeadlessGame::~HeadlessGame()
 void
 HeadlessGame::_Start()
 {
-	fDriver = std::make_unique<kit::testing::HeadlessDriver>();
+	fDriver = std::make_unique<kit::testing::HeadlessDriver>(fSetup.scale);
 	if (!fSetup.asStarted)
 		fDriver->SetExecutablePath(fSetup.executable);
 	fApp = std::make_unique<MorvaxApp>();
@@ -196,6 +209,7 @@ HeadlessGame::Now() const
 		state.actionHigh = fView->fActionHigh;
 		state.pulseInterval = fView->fPulseInterval;
 		state.pulseRate = fWindow->PulseRate();
+		state.paused = fView->fPaused;
 		state.board = Board::FromCells(fView->fBoard);
 	});
 	return state;
@@ -219,7 +233,7 @@ HeadlessGame::SetRound(int mode, const Board& board, int cursorX, int cursorY,
 ViewShot
 HeadlessGame::Shot() const
 {
-	return ViewShot(fDriver->Screenshot(fWindow));
+	return ViewShot(fDriver->Screenshot(fWindow), fDriver->Scale(fWindow));
 }
 
 
@@ -228,6 +242,22 @@ HeadlessGame::Command(uint32 what) const
 {
 	fWindow->PostMessage(what);
 	fDriver->WaitIdle();
+}
+
+
+bool
+HeadlessGame::ResetScores() const
+{
+	kit::testing::MenuDriver menus(*fDriver);
+	fWindow->PostMessage(MSG_RESET_SCORES);
+	BAlert* alert = menus.FindAlert();
+	if (alert == nullptr)
+		return false;
+	// The first button is "Reset"; Enter and Escape would cancel.
+	menus.ClickButton(alert, 0);
+	bool closed = menus.WaitForAlertToClose();
+	fDriver->WaitIdle();
+	return closed;
 }
 
 

@@ -1,4 +1,4 @@
-// XServer: a private Xvfb for one test process, and the few things a window manager would
+// XServer: a private Xvfb for one test or benchmark, and the few things a window manager would
 // otherwise do or tell (where a window is, what it shows, asking it to close).
 #include "XServer.h"
 
@@ -23,7 +23,7 @@ int IgnoreXError(Display*, XErrorEvent*)
 }  // namespace
 
 
-XServer::XServer(const std::string& logPath)
+XServer::XServer(const std::string& logPath, const std::string& screen)
 {
 	int fds[2];
 	if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -33,8 +33,8 @@ XServer::XServer(const std::string& logPath)
 	ChildProcess::Options options;
 	// -displayfd lets the server take the first free number itself, which is what makes
 	// several servers side by side (ctest -j) safe.
-	options.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-		"1024x768x24", "-nolisten", "tcp", "-noreset"};
+	options.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+		"-nolisten", "tcp", "-noreset"};
 	options.keepFd = fds[1];
 	options.stderrPath = logPath;
 	fServer = std::make_unique<ChildProcess>(options);
@@ -71,6 +71,20 @@ XServer::~XServer()
 		if (!fServer->Wait(5000))
 			fServer->Kill(SIGKILL);
 	}
+}
+
+
+int
+XServer::Width() const
+{
+	return fDisplay != nullptr ? DisplayWidth(fDisplay, DefaultScreen(fDisplay)) : 0;
+}
+
+
+int
+XServer::Height() const
+{
+	return fDisplay != nullptr ? DisplayHeight(fDisplay, DefaultScreen(fDisplay)) : 0;
 }
 
 
@@ -134,6 +148,56 @@ XServer::Capture(int x, int y, int width, int height, std::vector<uint32_t>* pix
 	}
 	XDestroyImage(image);
 	return true;
+}
+
+
+std::string
+XServer::WindowType(unsigned long window)
+{
+	Atom type = XInternAtom(fDisplay, "_NET_WM_WINDOW_TYPE", False);
+	Atom actual = None;
+	int format = 0;
+	unsigned long count = 0;
+	unsigned long left = 0;
+	unsigned char* data = nullptr;
+	std::string name;
+	if (XGetWindowProperty(fDisplay, window, type, 0, 1, False, XA_ATOM, &actual, &format,
+			&count, &left, &data) == Success && data != nullptr) {
+		if (actual == XA_ATOM && format == 32 && count == 1) {
+			char* atomName = XGetAtomName(fDisplay, *reinterpret_cast<Atom*>(data));
+			if (atomName != nullptr) {
+				name = atomName;
+				XFree(atomName);
+			}
+		}
+		XFree(data);
+	}
+	return name;
+}
+
+
+unsigned long
+XServer::TransientFor(unsigned long window)
+{
+	Window owner = 0;
+	if (XGetTransientForHint(fDisplay, window, &owner) == 0)
+		return 0;
+	return owner;
+}
+
+
+unsigned long
+XServer::OpenOtherWindow(int x, int y, int width, int height)
+{
+	Window window = XCreateSimpleWindow(fDisplay, DefaultRootWindow(fDisplay), x, y,
+		unsigned(width), unsigned(height), 0, 0, 0x336699);
+	if (window == 0)
+		return 0;
+	XMapWindow(fDisplay, window);
+	XSync(fDisplay, False);
+	for (int tries = 0; tries < 200 && !ViewableGeometry(window); tries++)
+		usleep(10000);
+	return ViewableGeometry(window) ? window : 0;
 }
 
 

@@ -1,7 +1,7 @@
-// XServer: a private Xvfb for one test process, and the few things a window manager would
+// XServer: a private Xvfb for one test or benchmark, and the few things a window manager would
 // otherwise do or tell (where a window is, what it shows, asking it to close).
-#ifndef MORVAX_E2E_X_SERVER_H
-#define MORVAX_E2E_X_SERVER_H
+#ifndef MORVAX_TESTS_X_SERVER_H
+#define MORVAX_TESTS_X_SERVER_H
 
 #include "ChildProcess.h"
 
@@ -15,8 +15,9 @@ struct _XDisplay;
 
 class XServer {
 public:
-	// Starts Xvfb on a free display number of its own choosing; see IsReady().
-	explicit XServer(const std::string& logPath);
+	// Starts Xvfb on a free display number of its own choosing, its screen as in Xvfb's
+	// -screen option; see IsReady(). What the server says goes to logPath (empty: nowhere).
+	explicit XServer(const std::string& logPath, const std::string& screen = "1024x768x24");
 	~XServer();
 
 	XServer(const XServer&) = delete;
@@ -26,6 +27,9 @@ public:
 	const std::string& Error() const { return fError; }
 	// As in DISPLAY, e.g. ":3".
 	const std::string& Name() const { return fName; }
+	// The screen's size in pixels.
+	int Width() const;
+	int Height() const;
 
 	struct Geometry {
 		int x = 0;  // of the inside, on the screen
@@ -45,6 +49,15 @@ public:
 	// The close box: WM_DELETE_WINDOW as a window manager sends it, which the client may
 	// answer by closing; destroying the window would not ask the program at all.
 	bool RequestClose(unsigned long window);
+
+	// What the window tells a window manager it is: the name of its _NET_WM_WINDOW_TYPE
+	// ("" with none), and the window it is transient for (0 with none).
+	std::string WindowType(unsigned long window);
+	unsigned long TransientFor(unsigned long window);
+
+	// Maps a plain window of the test's own at (x, y) for the keyboard to be given to, as
+	// another program's window would be; 0 if it could not.
+	unsigned long OpenOtherWindow(int x, int y, int width, int height);
 
 private:
 	std::unique_ptr<ChildProcess> fServer;

@@ -1,5 +1,6 @@
-// Tests of the shell: every menu command chosen from its menu and by its shortcut, the About
-// alert and the two ways to quit, on the real window with its menus.
+// Tests of the shell: every menu command chosen from its menu and by its shortcut, the items
+// greyed while they can do nothing, the reset's question, the About alert, the menus from the
+// keyboard and the two ways to quit, on the real window with its menus.
 #include "GameFixture.h"
 
 #include <Alert.h>
@@ -11,7 +12,10 @@
 #include <Window.h>
 
 #include <MenuDriver.h>
+#include <render/Surface.h>
+
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,7 @@ const Entry kEntries[] = {
 	{"Game", "New puzzle game", 'GMpz', 'P'},
 	{"Game", "New action game", 'GMac', 'A'},
 	{"Game", "", 0, 0},
+	{"Game", "Pause", 'GMps', 0},
 	{"Game", "End current game", 'GMed', 'E'},
 	{"Game", "Reset high scores", 'GMrs', 'S'},
 	{"Game", "", 0, 0},
@@ -68,7 +73,8 @@ protected:
 		fMenus = std::make_unique<kit::testing::MenuDriver>(*fDriver);
 	}
 
-	// Gives the command the way the player would: from its menu, or by its shortcut.
+	// Gives the command the way the player would: from its menu, or by its shortcut (P for
+	// "Pause", which has no command key).
 	void Command(Way way, const char* label)
 	{
 		for (const Entry& entry : kEntries) {
@@ -76,12 +82,71 @@ protected:
 				continue;
 			if (way == Way::kItem)
 				ASSERT_TRUE(fMenus->ChooseItem(fWindow, entry.menu, label)) << label;
+			else if (entry.shortcut == 0)
+				fDriver->PressKey(fWindow, "p");
 			else
 				fMenus->PressShortcut(fWindow, char(entry.shortcut - 'A' + 'a'));
 			fDriver->WaitIdle();
 			return;
 		}
 		FAIL() << "no command " << label;
+	}
+
+	// The Game menu's items that depend on the game, enabled or not, as the window holds them.
+	struct Enabled {
+		bool newPuzzle;
+		bool newAction;
+		bool pause;
+		bool end;
+		std::string pauseLabel;
+		bool operator==(const Enabled&) const = default;
+		friend void PrintTo(const Enabled& e, std::ostream* os)
+		{
+			*os << "new puzzle " << e.newPuzzle << ", new action " << e.newAction << ", "
+				<< e.pauseLabel << " " << e.pause << ", end " << e.end;
+		}
+	};
+	Enabled GameItems()
+	{
+		Enabled enabled{};
+		OnWindow([&] {
+			BMenu* game = fWindow->KeyMenuBar()->ItemAt(0)->Submenu();
+			enabled.newPuzzle = game->ItemAt(0)->IsEnabled();
+			enabled.newAction = game->ItemAt(1)->IsEnabled();
+			enabled.pause = game->ItemAt(3)->IsEnabled();
+			enabled.pauseLabel = game->ItemAt(3)->Label();
+			enabled.end = game->ItemAt(4)->IsEnabled();
+		});
+		return enabled;
+	}
+
+	// The darkest pixel of an item's label where the open menu shows it: black when it can be
+	// chosen, the greyed ink when not.
+	uint32 ItemInk(const char* label)
+	{
+		BRect frame = fMenus->ItemFrame(fWindow, "Game", label);
+		kit::Surface shot = fDriver->Screenshot(fWindow);
+		uint32 darkest = 0xffffff;
+		for (int32 y = int32(frame.top); y <= int32(frame.bottom); y++) {
+			for (int32 x = int32(frame.left); x < int32(frame.left) + 90; x++) {
+				uint32 pixel = shot.Pixel(x, y) & 0xffffff;
+				if ((pixel & 0xff) < (darkest & 0xff))
+					darkest = pixel;
+			}
+		}
+		return darkest;
+	}
+
+	// Answers the reset's alert with "Reset", its first button.
+	bool ConfirmReset()
+	{
+		BAlert* alert = fMenus->FindAlert();
+		if (alert == nullptr)
+			return false;
+		fMenus->ClickButton(alert, 0);
+		bool closed = fMenus->WaitForAlertToClose();
+		fDriver->WaitIdle();
+		return closed;
 	}
 
 	std::unique_ptr<kit::testing::MenuDriver> fMenus;
@@ -164,7 +229,8 @@ TEST_F(ShellTest, WindowHasItsSettingsAndTheViewSitsUnderTheBar)
 	EXPECT_EQ(viewFrame, BRect(0, 20, 320, 320));
 }
 
-TEST_F(ShellTest, StartCommandsStartARoundAndChangeNothingDuringOne)
+// A greyed item released on leaves its menu open with nothing chosen; Escape puts it away.
+TEST_F(ShellTest, StartCommandsAreGreyedDuringARoundAndChangeNothing)
 {
 	struct Case {
 		const char* label;
@@ -174,17 +240,18 @@ TEST_F(ShellTest, StartCommandsStartARoundAndChangeNothingDuringOne)
 	for (Way way : {Way::kItem, Way::kShortcut}) {
 		for (const Case& c : cases) {
 			SCOPED_TRACE(std::string(c.label) + " by " + Name(way));
-			OnWindow([&] {
-				if (fView->fMode != MODE_NONE)
-					fView->CompleteRound();
-			});
-			fDriver->WaitIdle();
+			RestartGame();
 			Command(way, c.label);
 			State started = Now();
 			ASSERT_EQ(started.mode, c.mode);
 			ViewShot before = Screen();
 			for (const Case& again : cases) {
 				Command(way, again.label);
+				if (way == Way::kItem) {
+					EXPECT_EQ(fMenus->OpenTitle(fWindow), "Game") << again.label;
+					EXPECT_EQ(fMenus->SelectedLabel(fWindow), "") << again.label;
+					fDriver->PressKey(fWindow, "\x1b");
+				}
 				State now = Now();
 				EXPECT_EQ(now.mode, started.mode) << again.label;
 				EXPECT_EQ(now.board, started.board) << again.label;
@@ -195,21 +262,93 @@ TEST_F(ShellTest, StartCommandsStartARoundAndChangeNothingDuringOne)
 	}
 }
 
-TEST_F(ShellTest, EndCurrentGameOnTheTitleScreenDoesNothing)
+TEST_F(ShellTest, EndCurrentGameIsGreyedOnTheTitleScreenAndDoesNothing)
 {
 	for (Way way : {Way::kItem, Way::kShortcut}) {
 		SCOPED_TRACE(Name(way));
 		ViewShot before = Screen();
 		uint64 frames = fDriver->FrameCount(fWindow);
 		Command(way, "End current game");
-		EXPECT_EQ(Now().mode, MODE_NONE);
-		EXPECT_EQ(ScoreFile(), "<none>");
-		// Choosing from the menu repaints where the menu was; the shortcut repaints nothing.
-		if (way == Way::kShortcut) {
+		if (way == Way::kItem) {
+			EXPECT_EQ(fMenus->OpenTitle(fWindow), "Game");
+			fDriver->PressKey(fWindow, "\x1b");
+		} else {
+			// The shortcut repaints nothing at all.
 			EXPECT_EQ(fDriver->FrameCount(fWindow), frames);
 		}
+		EXPECT_EQ(Now().mode, MODE_NONE);
+		EXPECT_EQ(ScoreFile(), "<none>");
 		EXPECT_TRUE(before == Screen());
 	}
+}
+
+TEST_F(ShellTest, ItemsAreEnabledExactlyWhenTheyCanDoSomething)
+{
+	const Enabled title{true, true, false, false, "Pause"};
+	const Enabled puzzle{false, false, false, true, "Pause"};
+	const Enabled action{false, false, true, true, "Pause"};
+	const Enabled paused{false, false, true, true, "Resume"};
+	EXPECT_EQ(GameItems(), title) << "at start";
+
+	struct Step {
+		const char* what;
+		std::function<void()> act;
+		Enabled after;
+	};
+	const Step steps[] = {
+		{"New puzzle game", [&] { Command(Way::kShortcut, "New puzzle game"); }, puzzle},
+		{"P in a puzzle round", [&] { fDriver->PressKey(fWindow, "p"); }, puzzle},
+		{"Escape", [&] { fDriver->PressKey(fWindow, "\x1b"); }, title},
+		{"New action game", [&] { Command(Way::kItem, "New action game"); }, action},
+		{"Pause", [&] { Command(Way::kItem, "Pause"); }, paused},
+		{"Resume", [&] { ASSERT_TRUE(fMenus->ChooseItem(fWindow, "Game", "Resume")); }, action},
+		{"P", [&] { fDriver->PressKey(fWindow, "p"); }, paused},
+		{"a click", [&] { fDriver->Click(fWindow, 100, 100); }, action},
+		{"the focus lost", [&] { fDriver->SetActive(fWindow, false); }, paused},
+		{"End current game", [&] { Command(Way::kShortcut, "End current game"); }, title},
+		{"New action game again", [&] { Command(Way::kShortcut, "New action game"); }, action},
+		{"a full board at a pulse", [&] {
+			OnWindow([&] {
+				for (int i = 0; i < BOARD_COLUMNS * BOARD_ROWS; i++)
+					fView->fBoard[i] = CELL_SQUARE;
+			});
+			fDriver->AdvanceClock(1000000);
+		}, title},
+	};
+	for (const Step& step : steps) {
+		step.act();
+		fDriver->WaitIdle();
+		EXPECT_EQ(GameItems(), step.after) << "after " << step.what;
+	}
+}
+
+// The round ends by itself while the Game menu is open: the open menu greys and ungreys its
+// items at once, without being closed and opened again.
+TEST_F(ShellTest, AnOpenMenuShowsTheItemsChangeAsTheRoundEnds)
+{
+	Command(Way::kShortcut, "New action game");
+	ASSERT_TRUE(fMenus->OpenMenu(fWindow, "Game"));
+	const uint32 kBlack = 0x000000;
+	const uint32 kGreyed = 0x808080;
+	EXPECT_EQ(ItemInk("New action game"), kGreyed);
+	EXPECT_EQ(ItemInk("End current game"), kBlack);
+	EXPECT_EQ(ItemInk("Pause"), kBlack);
+
+	OnWindow([&] {
+		for (int i = 0; i < BOARD_COLUMNS * BOARD_ROWS; i++)
+			fView->fBoard[i] = CELL_CIRCLE;
+	});
+	fDriver->AdvanceClock(1000000);
+	ASSERT_EQ(Now().mode, MODE_NONE);
+	ASSERT_EQ(fMenus->OpenTitle(fWindow), "Game");
+	EXPECT_EQ(ItemInk("New action game"), kBlack);
+	EXPECT_EQ(ItemInk("End current game"), kGreyed);
+	EXPECT_EQ(ItemInk("Pause"), kGreyed);
+
+	// And what shows is what can be chosen.
+	ASSERT_TRUE(fMenus->ClickItem(fWindow, "Game", "New action game"));
+	fDriver->WaitIdle();
+	EXPECT_EQ(Now().mode, MODE_ACTION);
 }
 
 TEST_F(ShellTest, EndCurrentGameRecordsTheRoundAndShowsTheTitle)
@@ -230,6 +369,42 @@ TEST_F(ShellTest, EndCurrentGameRecordsTheRoundAndShowsTheTitle)
 	}
 }
 
+// The reset asks first; only "Reset" resets. Cancel is the default button, and Enter and
+// Escape cancel as a click on it does.
+TEST_F(ShellWithScoresTest, ResetAsksAndOnlyResetResets)
+{
+	enum Answer { kClickCancel, kEnter, kEscape, kSpace };
+	const Answer answers[] = {kClickCancel, kEnter, kEscape, kSpace};
+	const char* const names[] = {"click Cancel", "Enter", "Escape", "Space"};
+	for (Way way : {Way::kItem, Way::kShortcut}) {
+		for (Answer answer : answers) {
+			SCOPED_TRACE(std::string(Name(way)) + ", " + names[answer]);
+			RestartGame();
+			ViewShot before = Screen();
+			Command(way, "Reset high scores");
+			BAlert* alert = fMenus->FindAlert();
+			ASSERT_NE(alert, nullptr);
+			kit::testing::AlertContent content = fMenus->ReadAlert(alert);
+			EXPECT_EQ(content.title, "Reset high scores");
+			EXPECT_NE(content.text.find("both best scores to 0"), std::string::npos)
+				<< content.text;
+			EXPECT_EQ(content.buttons, (std::vector<std::string>{"Reset", "Cancel"}));
+			if (answer == kClickCancel)
+				fMenus->ClickButton(alert, 1);
+			else
+				fMenus->PressAlertKey(alert, answer == kEnter ? "\n"
+					: answer == kEscape ? "\x1b" : " ");
+			ASSERT_TRUE(fMenus->WaitForAlertToClose());
+			fDriver->WaitIdle();
+			State now = Now();
+			EXPECT_EQ(now.puzzleHigh, 5u);
+			EXPECT_EQ(now.actionHigh, 7u);
+			EXPECT_EQ(ScoreFile(), "5 7");
+			EXPECT_TRUE(before == Screen());
+		}
+	}
+}
+
 TEST_F(ShellWithScoresTest, ResetOnTheTitleScreenWritesZerosAndRepaints)
 {
 	for (Way way : {Way::kItem, Way::kShortcut}) {
@@ -237,6 +412,7 @@ TEST_F(ShellWithScoresTest, ResetOnTheTitleScreenWritesZerosAndRepaints)
 		RestartGame();
 		ASSERT_EQ(Now().puzzleHigh, 5u);
 		Command(way, "Reset high scores");
+		ASSERT_TRUE(ConfirmReset());
 		State now = Now();
 		EXPECT_EQ(now.puzzleHigh, 0u);
 		EXPECT_EQ(now.actionHigh, 0u);
@@ -258,6 +434,7 @@ TEST_F(ShellWithScoresTest, ResetDuringARoundWritesZerosAndLeavesTheBoard)
 		State played = Now();
 		ViewShot before = Screen();
 		Command(way, "Reset high scores");
+		ASSERT_TRUE(ConfirmReset());
 		State now = Now();
 		EXPECT_EQ(ScoreFile(), "0 0");
 		EXPECT_EQ(now.mode, MODE_PUZZLE);
@@ -303,6 +480,119 @@ TEST_F(ShellTest, AboutShowsTheVersionAndHoldsThePulsesWhileOpen)
 		fDriver->AdvanceClock(1000000);
 		EXPECT_GT(Now().board.CountBlocks(), dealt) << "the pulse did not come back";
 	}
+}
+
+TEST_F(ShellWithScoresTest, WhileTheResetAlertIsOpenNothingReachesTheGame)
+{
+	Command(Way::kShortcut, "New action game");
+	int dealt = Now().board.CountBlocks();
+	Command(Way::kShortcut, "Reset high scores");
+	BAlert* alert = fMenus->FindAlert();
+	ASSERT_NE(alert, nullptr);
+
+	// Pulses, Escape, a click and a shortcut all stay away from the round. The board is read
+	// from here, as nothing on the blocked thread can change it.
+	ViewShot before = Screen();
+	fDriver->AdvanceClock(3000000);
+	fDriver->PressKey(fWindow, "\x1b");
+	fDriver->Click(fWindow, 100, 100);
+	fMenus->PressShortcut(fWindow, 'e');
+	EXPECT_TRUE(before == Screen());
+	EXPECT_EQ(Board::FromCells(fView->fBoard).CountBlocks(), dealt);
+	EXPECT_EQ(fView->fMode, MODE_ACTION);
+
+	fMenus->PressAlertKey(alert, "\x1b");
+	ASSERT_TRUE(fMenus->WaitForAlertToClose());
+	fDriver->AdvanceClock(1000000);
+	State now = Now();
+	EXPECT_EQ(now.mode, MODE_ACTION);
+	EXPECT_EQ(now.actionHigh, 7u);
+	EXPECT_GT(now.board.CountBlocks(), dealt) << "the pulse did not come back";
+}
+
+TEST_F(ShellTest, F10OpensTheMenusAndTheArrowsEnterAndEscapeWorkThem)
+{
+	auto press = [&](const char* bytes) {
+		if (bytes[0] == B_FUNCTION_KEY)
+			fDriver->PressKey(fWindow, bytes, 0, B_F10_KEY);
+		else
+			fDriver->PressKey(fWindow, bytes);
+	};
+	const char* kF10 = "\x10";
+	struct Step {
+		const char* key;
+		const char* open;      // the open menu afterwards, "" for none
+		const char* selected;  // its highlighted item
+	};
+	// On the title screen: the greyed items are passed over.
+	const Step title[] = {
+		{kF10, "Game", "New puzzle game"},
+		{"\x1f", "Game", "New action game"},
+		{"\x1f", "Game", "Reset high scores"},
+		{"\x1f", "Game", "Quit"},
+		{"\x1e", "Game", "Reset high scores"},
+		{"\x1d", "Help", "About"},
+		{"\x1c", "Game", "New puzzle game"},
+		{"\x1b", "", ""},
+		{kF10, "Game", "New puzzle game"},
+		{kF10, "", ""},
+		{kF10, "Game", "New puzzle game"},
+		{"\x1f", "Game", "New action game"},
+		{"\n", "", ""},
+	};
+	for (const Step& step : title) {
+		SCOPED_TRACE(std::string("title screen, then ") + step.selected);
+		press(step.key);
+		EXPECT_EQ(fMenus->OpenTitle(fWindow), step.open);
+		EXPECT_EQ(fMenus->SelectedLabel(fWindow), step.selected);
+	}
+	State started = Now();
+	ASSERT_EQ(started.mode, MODE_ACTION) << "Enter did not choose New action game";
+
+	// In the round the first item that can be chosen is Pause.
+	const Step round[] = {
+		{kF10, "Game", "Pause"},
+		{"\x1f", "Game", "End current game"},
+		{"\x1e", "Game", "Pause"},
+		{"\n", "", ""},
+	};
+	for (const Step& step : round) {
+		SCOPED_TRACE(std::string("in the round, then ") + step.selected);
+		press(step.key);
+		EXPECT_EQ(fMenus->OpenTitle(fWindow), step.open);
+		EXPECT_EQ(fMenus->SelectedLabel(fWindow), step.selected);
+	}
+	bool paused = false;
+	OnWindow([&] { paused = fView->fPaused; });
+	EXPECT_TRUE(paused) << "Enter did not choose Pause";
+	// The keys were the menus': the cursor never moved and the round did not end.
+	State now = Now();
+	EXPECT_EQ(now.mode, MODE_ACTION);
+	EXPECT_EQ(now.cursorX, started.cursorX);
+	EXPECT_EQ(now.cursorY, started.cursorY);
+}
+
+TEST_F(ShellTest, F1OpensTheAboutAlertOnTheTitleScreenAndInAPausedRound)
+{
+	for (bool inRound : {false, true}) {
+		SCOPED_TRACE(inRound ? "paused round" : "title screen");
+		if (inRound) {
+			Command(Way::kShortcut, "New action game");
+			Command(Way::kShortcut, "Pause");
+		}
+		fDriver->PressKey(fWindow, "\x10", 0, B_F1_KEY);
+		BAlert* alert = fMenus->FindAlert();
+		ASSERT_NE(alert, nullptr);
+		EXPECT_EQ(fMenus->ReadAlert(alert).title, "About");
+		fMenus->PressAlertKey(alert, "\n");
+		ASSERT_TRUE(fMenus->WaitForAlertToClose());
+		bool paused = false;
+		OnWindow([&] { paused = fView->fPaused; });
+		EXPECT_EQ(paused, inRound) << "F1 went on with the round";
+	}
+	// Other function keys open nothing.
+	fDriver->PressKey(fWindow, "\x10", 0, B_F2_KEY);
+	EXPECT_EQ(fMenus->FindAlert(200000), nullptr);
 }
 
 TEST_F(ShellWithScoresTest, QuittingDuringARoundEndsRunAndWritesNothing)

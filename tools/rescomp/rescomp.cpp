@@ -6,6 +6,7 @@
 
 #include "render/PngWriter.h"
 #include "render/Surface.h"
+#include "storage/ColorMap.h"
 #include "storage/ResourceFile.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 // The application's context: opened by BApplication's constructor, closed by its destructor.
 #include "app/AppContext.h"
 
+#include "app/DisplayChoice.h"
 #include "app/LooperQueue.h"
 #include "app/SingleLaunch.h"
 #include "display/Display.h"
@@ -43,6 +44,23 @@ AppContext::~AppContext()
 }
 
 
+int32
+AppContext::ScaleForWindow(int32 left, int32 top, int32 width, int32 height)
+{
+	std::lock_guard<std::mutex> lock(fScaleLock);
+	if (fScale == 0) {
+		ScaleRequest request;
+		request.morvaxScale = getenv("MORVAX_SCALE");
+		request.gdkScale = getenv("GDK_SCALE");
+		request.desktop = fDisplay->Desktop(left, top);
+		request.width = width;
+		request.height = height;
+		fScale = ChooseScale(request);
+	}
+	return fScale;
+}
+
+
 AppContext*
 AppContext::Current()
 {
@@ -51,7 +69,7 @@ AppContext::Current()
 
 
 void
-AppContext::RetireWindow(RegisteredWindow* window, std::thread thread)
+AppContext::RetireWindow(RegisteredWindow* window, kit::Thread thread)
 {
 	BWindow* gone = window->Window();
 	if (fWindows.Remove(window, std::move(thread))) {
@@ -65,7 +83,7 @@ AppContext::RetireWindow(RegisteredWindow* window, std::thread thread)
 void
 AppContext::JoinFinishedThreads()
 {
-	for (std::thread& thread : fWindows.TakeFinished()) {
+	for (kit::Thread& thread : fWindows.TakeFinished()) {
 		if (thread.joinable())
 			thread.join();
 	}
@@ -87,7 +105,7 @@ AppContext::IsIdle() const
 		return true;
 	if (fHandling)
 		return false;
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fQueue.EmptyLocked();
 }
 

@@ -8,15 +8,16 @@
 #define KIT_APP_APP_CONTEXT_H
 
 #include "app/WindowRegistry.h"
-#include "storage/LaunchResources.h"
+#include "app/LaunchResources.h"
 
 #include <OS.h>
 #include <SupportDefs.h>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
+#include "support/Threads.h"
 #include <vector>
 
 class BApplication;
@@ -27,6 +28,7 @@ namespace kit {
 class Display;
 class FontEngine;
 class LooperQueue;
+class RelaunchAnswers;
 class SingleLaunch;
 
 // Private message codes between the application and its windows.
@@ -56,9 +58,15 @@ public:
 	const LaunchInfo& Launch() const { return fLaunch; }
 	WindowRegistry& Windows() { return fWindows; }
 
+	// The application's scale: chosen when its first window opens (a window of that size at
+	// that place), then the same for every window. Any thread.
+	int32 ScaleForWindow(int32 left, int32 top, int32 width, int32 height);
+	// The scale chosen, or 1 before any window opened. Any thread.
+	int32 Scale() const { return fScale > 0 ? fScale.load() : 1; }
+
 	// Takes the window out of the registry and keeps its thread for the application to
 	// join; the application hears of it through kMsgWindowGone.
-	void RetireWindow(RegisteredWindow* window, std::thread thread);
+	void RetireWindow(RegisteredWindow* window, kit::Thread thread);
 	void JoinFinishedThreads();
 	// Gives up the single-launch claim and stops its thread, so that no relaunch request
 	// reaches an application that is going.
@@ -75,6 +83,10 @@ public:
 
 	// Once set, the loop ends as soon as every window has gone.
 	std::atomic<bool> quitting{false};
+
+	// Later starts' requests to come forward, made before the context (the claim comes
+	// first) and shared with the single-launch thread.
+	std::shared_ptr<RelaunchAnswers> relaunches;
 
 	// A quit round: the windows still to ask, newest first, and the one asked now. The
 	// application's thread alone.
@@ -96,6 +108,8 @@ private:
 	std::atomic<bool> fLoopRunning{false};
 	std::atomic<bool> fHandling{false};
 	std::atomic<thread_id> fThread{-1};
+	std::mutex fScaleLock;
+	std::atomic<int32> fScale{0};
 };
 
 // The program's name for messages to stderr.

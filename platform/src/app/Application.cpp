@@ -12,11 +12,12 @@
 #include <Application.h>
 
 #include "app/AppContext.h"
+#include "app/LaunchResources.h"
 #include "app/LooperQueue.h"
+#include "app/RelaunchAnswers.h"
 #include "app/SingleLaunch.h"
 #include "display/Display.h"
 #include "storage/ExecutablePath.h"
-#include "storage/LaunchResources.h"
 
 #include <Entry.h>
 #include <Message.h>
@@ -97,6 +98,23 @@ AskNextWindow(AppContext& context)
 	context.App()->Quit();
 }
 
+// A window the player can see or restore: running, not hidden, and no quit under way.
+bool
+HasShownWindow(AppContext& context)
+{
+	if (context.quitting)
+		return false;
+	bool shown = false;
+	context.Windows().WithLocked([&shown](const std::vector<RegisteredWindow*>& windows) {
+		for (RegisteredWindow* window : windows) {
+			if (window->CurrentPhase() == RegisteredWindow::kRunning
+				&& !window->Window()->IsHidden())
+				shown = true;
+		}
+	});
+	return shown;
+}
+
 }  // namespace
 
 }  // namespace kit
@@ -120,11 +138,17 @@ BApplication::BApplication(const char* signature, status_t* error)
 	}
 	// A single-launch application that already runs is asked to come forward instead, and
 	// this start ends quietly, writing nothing. The relaunch request arrives on a kit thread,
-	// so it only posts; the destructor stops that thread before the object goes.
+	// so it posts and waits for the loop to answer whether a window came forward; the
+	// destructor stops that thread before the object goes.
 	kit::LaunchInfo launch;
 	std::unique_ptr<kit::SingleLaunch> claim;
-	if (!kit::ApplyLaunchResources(signature,
-			[this] { PostMessage(B_SILENT_RELAUNCH); }, &launch, &claim)) {
+	auto relaunches = std::make_shared<kit::RelaunchAnswers>();
+	auto comeForward = [this, relaunches] {
+		return relaunches->Ask([this](BMessage* request) {
+			return PostMessage(request) == B_OK;
+		});
+	};
+	if (!kit::ApplyLaunchResources(signature, comeForward, &launch, &claim)) {
 		if (error == NULL)
 			exit(0);
 		fInitError = B_ALREADY_RUNNING;
@@ -133,6 +157,7 @@ BApplication::BApplication(const char* signature, status_t* error)
 	}
 	// The stored signature counts over the constructor's, as on the platform.
 	fContext = new kit::AppContext(this, Queue(), std::move(launch), std::move(claim));
+	fContext->relaunches = relaunches;
 	fContext->SetThread(find_thread(NULL));
 	SetThread(find_thread(NULL));
 	std::shared_ptr<kit::Display> display = fContext->DisplayRef();
@@ -148,6 +173,8 @@ BApplication::~BApplication()
 	if (be_app != this)
 		return;
 	kit::AppContext& context = *fContext;
+	// A request waiting for its answer hears "no window" now, and no new one is taken.
+	context.relaunches->SetOpen(false);
 	context.ReleaseLaunchClaim();
 	context.quitting = true;
 	kit::ForceQuitWindows(context);
@@ -217,6 +244,8 @@ BApplication::Run()
 			app->DispatchMessage(message, item.target);
 			app->Unlock();
 			app->SetCurrentMessage(NULL);
+			if (message->what == B_SILENT_RELAUNCH)
+				context->relaunches->Answer(message, kit::HasShownWindow(*context));
 		}
 
 		bool HandlePendingMessages() override
@@ -234,7 +263,7 @@ BApplication::Run()
 			for (;;) {
 				kit::LooperQueue::Item item;
 				{
-					std::lock_guard<std::mutex> lock(queue.Mutex());
+					std::lock_guard<kit::RankedMutex> lock(queue.Mutex());
 					if (!queue.PopLocked(&item))
 						break;
 				}
@@ -255,7 +284,9 @@ BApplication::Run()
 	loop.app = this;
 	loop.context = &context;
 	context.SetLoopRunning(true);
+	context.relaunches->SetOpen(true);
 	context.GetDisplay().Run(loop);
+	context.relaunches->SetOpen(false);
 	context.SetLoopRunning(false);
 	context.JoinFinishedThreads();
 	context.GetDisplay().LooperSettled();

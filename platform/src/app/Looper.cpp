@@ -4,12 +4,14 @@
 // window runs its own (see WindowPort). A plain BLooper is a queue that nobody empties.
 #include <Looper.h>
 
+#include "app/LooperLock.h"
 #include "app/LooperQueue.h"
 
 #include <Message.h>
 
 BLooper::BLooper(const char* name)
-	: BHandler(name), fQueue(new kit::LooperQueue), fCurrentMessage(NULL), fThread(-1)
+	: BHandler(name), fQueue(new kit::LooperQueue), fLock(new kit::LooperLock),
+	  fCurrentMessage(NULL), fThread(-1)
 {
 	AdoptHandler(this, true);
 }
@@ -17,6 +19,7 @@ BLooper::BLooper(const char* name)
 
 BLooper::~BLooper()
 {
+	delete fLock;
 	delete fQueue;
 }
 
@@ -61,7 +64,7 @@ BLooper::QuitRequested()
 void
 BLooper::Quit()
 {
-	std::lock_guard<std::mutex> lock(fQueue->Mutex());
+	std::lock_guard<kit::RankedMutex> lock(fQueue->Mutex());
 	fQueue->CloseLocked();
 }
 
@@ -69,7 +72,7 @@ BLooper::Quit()
 bool
 BLooper::Lock()
 {
-	fQueue->Lock(find_thread(NULL));
+	fLock->Lock(find_thread(NULL));
 	return true;
 }
 
@@ -77,14 +80,14 @@ BLooper::Lock()
 void
 BLooper::Unlock()
 {
-	fQueue->Unlock();
+	fLock->Unlock();
 }
 
 
 bool
 BLooper::IsLocked() const
 {
-	return fQueue->IsLockedBy(find_thread(NULL));
+	return fLock->IsLockedBy(find_thread(NULL));
 }
 
 
@@ -106,6 +109,13 @@ kit::LooperQueue&
 BLooper::Queue() const
 {
 	return *fQueue;
+}
+
+
+kit::LooperLock&
+BLooper::RecursiveLock() const
+{
+	return *fLock;
 }
 
 

@@ -12,7 +12,7 @@ LooperQueue::Post(std::unique_ptr<BMessage> message, BHandler* target)
 {
 	std::function<void()> hook;
 	{
-		std::lock_guard<std::mutex> lock(fMutex);
+		std::lock_guard<RankedMutex> lock(fMutex);
 		if (fClosed)
 			return B_ERROR;
 		fItems.push_back(Item{std::move(message), target});
@@ -32,7 +32,7 @@ LooperQueue::PostInput(std::unique_ptr<BMessage> message, uint32 fold, bool keep
 {
 	std::function<void()> hook;
 	{
-		std::lock_guard<std::mutex> lock(fMutex);
+		std::lock_guard<RankedMutex> lock(fMutex);
 		if (fClosed)
 			return B_ERROR;
 		if (fold != 0 && !fItems.empty() && fItems.back().input && fItems.back().fold == fold) {
@@ -84,68 +84,8 @@ LooperQueue::CloseLocked()
 void
 LooperQueue::SetWakeHook(std::function<void()> hook)
 {
-	std::lock_guard<std::mutex> lock(fMutex);
+	std::lock_guard<RankedMutex> lock(fMutex);
 	fWakeHook = std::move(hook);
-}
-
-}  // namespace kit
-
-namespace kit {
-
-void
-LooperQueue::Lock(int32 thread)
-{
-	std::unique_lock<std::mutex> lock(fLockMutex);
-	if (fLockOwner == thread) {
-		fLockCount++;
-		return;
-	}
-	fLockCondition.wait(lock, [this] { return fLockCount == 0; });
-	fLockOwner = thread;
-	fLockCount = 1;
-}
-
-
-void
-LooperQueue::Unlock()
-{
-	std::lock_guard<std::mutex> lock(fLockMutex);
-	if (fLockCount == 0)
-		return;
-	if (--fLockCount == 0) {
-		fLockOwner = -1;
-		fLockCondition.notify_all();
-	}
-}
-
-
-bool
-LooperQueue::IsLockedBy(int32 thread) const
-{
-	std::lock_guard<std::mutex> lock(fLockMutex);
-	return fLockCount > 0 && fLockOwner == thread;
-}
-
-
-bool
-LooperQueue::IsLocked() const
-{
-	std::lock_guard<std::mutex> lock(fLockMutex);
-	return fLockCount > 0;
-}
-
-
-int32
-LooperQueue::ReleaseAll(int32 thread)
-{
-	std::lock_guard<std::mutex> lock(fLockMutex);
-	if (fLockCount == 0 || fLockOwner != thread)
-		return 0;
-	int32 depth = fLockCount;
-	fLockCount = 0;
-	fLockOwner = -1;
-	fLockCondition.notify_all();
-	return depth;
 }
 
 }  // namespace kit

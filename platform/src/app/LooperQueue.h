@@ -1,10 +1,13 @@
 // A looper's message queue: one mutex guards the messages and the state its thread waits on.
+// The looper's lock is another thing (LooperLock).
 #ifndef KIT_APP_LOOPER_QUEUE_H
 #define KIT_APP_LOOPER_QUEUE_H
 
+#include "support/LockOrder.h"
+
 #include <SupportDefs.h>
 
-#include <condition_variable>
+#include "support/Threads.h"
 #include <deque>
 #include <functional>
 #include <memory>
@@ -33,8 +36,8 @@ public:
 
 	// The looper's thread waits on Condition() with Mutex() held; the window keeps its own
 	// loop state under the same mutex so a post and a state change wake it alike.
-	std::mutex& Mutex() { return fMutex; }
-	std::condition_variable& Condition() { return fCondition; }
+	RankedMutex& Mutex() { return fMutex; }
+	ConditionVariable& Condition() { return fCondition; }
 
 	// Any thread: appends, wakes the looper's thread and calls the wake hook (the
 	// application's display loop). B_ERROR once the queue is closed.
@@ -57,24 +60,9 @@ public:
 	// Called after each post, outside the lock.
 	void SetWakeHook(std::function<void()> hook);
 
-	// The looper's lock: recursive, and owned by a thread id rather than a mutex, because a
-	// window is locked by the thread that builds it and unlocked by Show(), which may be
-	// called elsewhere.
-	void Lock(int32 thread);
-	void Unlock();
-	bool IsLockedBy(int32 thread) const;
-	bool IsLocked() const;
-	// Gives the lock up entirely, returning how deep it was held (for a Quit() that waits).
-	int32 ReleaseAll(int32 thread);
-
 private:
-	mutable std::mutex fLockMutex;
-	std::condition_variable fLockCondition;
-	int32 fLockOwner = -1;
-	int32 fLockCount = 0;
-
-	std::mutex fMutex;
-	std::condition_variable fCondition;
+	RankedMutex fMutex{LockRank::kQueue};
+	ConditionVariable fCondition;
 	std::deque<Item> fItems;
 	size_t fInputCount = 0;
 	bool fClosed = false;

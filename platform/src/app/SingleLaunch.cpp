@@ -1,8 +1,15 @@
 // Single launch: the first start of an executable file holds an abstract Unix socket named
-// after the file's device and inode; later starts connect to it and ask it to come forward.
+// after the file's device and inode, the user and the display; later starts connect to it and
+// ask it to come forward.
 //
-// Supported: one instance per executable file and user, relaunch requests checked by the
-// caller's user id, a crashed holder (the kernel frees abstract names with the process).
+// The holder answers "DONE" once a window of its own came forward, "NONE" while it has none
+// (still opening its display, or ending). A later start that hears "NONE" asks again for a
+// while, so a quick double start still ends with one window, then goes on and opens its own
+// window; so does one that hears nothing in time (the holder is stopped or hung). A window
+// on the screen is the only success a later start reports.
+//
+// Supported: one instance per executable file, user and display; relaunch requests checked by
+// the caller's user id; a crashed holder (the kernel frees abstract names with the process).
 // Not yet: passing arguments or documents to the running instance.
 #include "app/SingleLaunch.h"
 
@@ -14,8 +21,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -25,9 +34,16 @@ namespace kit {
 namespace {
 
 const char kRequest[4] = {'A', 'R', 'E', 'L'};
-const char kAnswer[4] = {'D', 'O', 'N', 'E'};
+const char kAnswerCameForward[4] = {'D', 'O', 'N', 'E'};
+const char kAnswerNoWindow[4] = {'N', 'O', 'N', 'E'};
 constexpr int kRequestTimeoutMs = 1000;
-constexpr int kAnswerTimeoutMs = 3000;
+// A holder that is running answers within milliseconds; one that says nothing for this long
+// is stopped or hung.
+constexpr int kAnswerTimeoutMs = 2000;
+// How long a later start keeps asking a holder that has no window yet: longer than a normal
+// start takes to show its window.
+constexpr int kNoWindowWaitMs = 5000;
+constexpr int kNoWindowRetryMs = 100;
 constexpr int kAttempts = 100;
 
 socklen_t
@@ -87,7 +103,7 @@ SendFully(int fd, const char* buffer, size_t size)
 	return true;
 }
 
-enum class Contact { kAsked, kNobody, kStranger };
+enum class Contact { kCameForward, kNoWindow, kSilent, kNobody, kStranger };
 
 // Asks the holder of the name to come forward; kNobody when no one listens.
 Contact
@@ -105,12 +121,27 @@ AskHolder(const sockaddr_un& address, socklen_t length)
 		close(fd);
 		return Contact::kStranger;
 	}
-	char answer[sizeof(kAnswer)];
-	if (SendFully(fd, kRequest, sizeof(kRequest)))
-		ReadFully(fd, answer, sizeof(answer), kAnswerTimeoutMs);
+	char answer[sizeof(kAnswerCameForward)];
+	bool answered = SendFully(fd, kRequest, sizeof(kRequest))
+		&& ReadFully(fd, answer, sizeof(answer), kAnswerTimeoutMs);
 	close(fd);
-	// Asked or not answered, the name is held: this start gives way.
-	return Contact::kAsked;
+	if (!answered)
+		return Contact::kSilent;
+	if (memcmp(answer, kAnswerCameForward, sizeof(answer)) == 0)
+		return Contact::kCameForward;
+	return Contact::kNoWindow;
+}
+
+// 64-bit FNV-1a: a display's name can be longer than a socket name has room for.
+uint64_t
+HashText(const std::string& text)
+{
+	uint64_t hash = 0xcbf29ce484222325ull;
+	for (unsigned char c : text) {
+		hash ^= c;
+		hash *= 0x100000001b3ull;
+	}
+	return hash;
 }
 
 }  // namespace
@@ -118,7 +149,7 @@ AskHolder(const sockaddr_un& address, socklen_t length)
 struct SingleLaunch::Impl {
 	int listenFd = -1;
 	int wakeFds[2] = {-1, -1};
-	std::function<void()> onRelaunch;
+	std::function<bool()> onRelaunch;
 	std::thread thread;
 
 	~Impl()
@@ -164,9 +195,9 @@ struct SingleLaunch::Impl {
 		if (!ReadFully(client, request, sizeof(request), kRequestTimeoutMs)
 			|| memcmp(request, kRequest, sizeof(kRequest)) != 0)
 			return;
-		if (onRelaunch)
-			onRelaunch();
-		SendFully(client, kAnswer, sizeof(kAnswer));
+		bool cameForward = onRelaunch && onRelaunch();
+		SendFully(client, cameForward ? kAnswerCameForward : kAnswerNoWindow,
+			sizeof(kAnswerCameForward));
 	}
 };
 
@@ -178,31 +209,42 @@ SingleLaunch::SingleLaunch(std::unique_ptr<Impl> impl)
 
 SingleLaunch::~SingleLaunch() = default;
 
+bool
+SingleLaunch::IsHolder() const
+{
+	return fImpl->listenFd >= 0;
+}
+
 std::string
-SingleLaunch::SocketName(const std::string& executablePath, unsigned int uid)
+SingleLaunch::SocketName(const std::string& executablePath, unsigned int uid,
+	const std::string& displayKey)
 {
 	struct stat info;
 	if (stat(executablePath.c_str(), &info) != 0)
 		return std::string();
 	char name[96];
-	snprintf(name, sizeof(name), "kit-single-launch/%u/%llx/%llx", uid,
+	snprintf(name, sizeof(name), "kit-single-launch/%u/%llx/%llx/%016llx", uid,
 		static_cast<unsigned long long>(info.st_dev),
-		static_cast<unsigned long long>(info.st_ino));
+		static_cast<unsigned long long>(info.st_ino),
+		static_cast<unsigned long long>(HashText(displayKey)));
 	return name;
 }
 
 std::unique_ptr<SingleLaunch>
-SingleLaunch::Claim(const std::string& executablePath, std::function<void()> onRelaunch)
+SingleLaunch::Claim(const std::string& executablePath, const std::string& displayKey,
+	std::function<bool()> onRelaunch)
 {
 	auto impl = std::make_unique<Impl>();
 	impl->onRelaunch = std::move(onRelaunch);
-	std::string name = SocketName(executablePath, getuid());
+	std::string name = SocketName(executablePath, getuid(), displayKey);
 	// An executable we cannot identify is not kept to one instance; better than not starting.
 	if (name.empty())
 		return std::unique_ptr<SingleLaunch>(new SingleLaunch(std::move(impl)));
 
 	sockaddr_un address;
 	socklen_t length = MakeAddress(name, &address);
+	auto noWindowUntil = std::chrono::steady_clock::now()
+		+ std::chrono::milliseconds(kNoWindowWaitMs);
 	for (int attempt = 0; attempt < kAttempts; attempt++) {
 		int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 		if (fd < 0)
@@ -222,8 +264,16 @@ SingleLaunch::Claim(const std::string& executablePath, std::function<void()> onR
 		if (bindError != EADDRINUSE)
 			break;
 		switch (AskHolder(address, length)) {
-			case Contact::kAsked:
+			case Contact::kCameForward:
 				return nullptr;
+			case Contact::kNoWindow:
+				// Not counted as an attempt: the holder is there, only not ready.
+				if (std::chrono::steady_clock::now() >= noWindowUntil)
+					return std::unique_ptr<SingleLaunch>(new SingleLaunch(std::move(impl)));
+				attempt--;
+				usleep(kNoWindowRetryMs * 1000);
+				break;
+			case Contact::kSilent:
 			case Contact::kStranger:
 				return std::unique_ptr<SingleLaunch>(new SingleLaunch(std::move(impl)));
 			case Contact::kNobody:

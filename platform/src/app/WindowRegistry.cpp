@@ -9,17 +9,17 @@ namespace kit {
 void
 WindowRegistry::Add(RegisteredWindow* window)
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	std::lock_guard<RankedMutex> lock(fLock);
 	fWindows.push_back(window);
 }
 
 
 bool
-WindowRegistry::Remove(RegisteredWindow* window, std::thread thread)
+WindowRegistry::Remove(RegisteredWindow* window, kit::Thread thread)
 {
 	bool wasThere = false;
 	{
-		std::lock_guard<std::mutex> lock(fLock);
+		std::lock_guard<RankedMutex> lock(fLock);
 		auto it = std::find(fWindows.begin(), fWindows.end(), window);
 		if (it != fWindows.end()) {
 			fWindows.erase(it);
@@ -36,7 +36,7 @@ WindowRegistry::Remove(RegisteredWindow* window, std::thread thread)
 std::vector<BWindow*>
 WindowRegistry::Snapshot() const
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	std::lock_guard<RankedMutex> lock(fLock);
 	std::vector<BWindow*> windows;
 	windows.reserve(fWindows.size());
 	for (RegisteredWindow* window : fWindows)
@@ -48,7 +48,7 @@ WindowRegistry::Snapshot() const
 bool
 WindowRegistry::Contains(const BWindow* window) const
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	std::lock_guard<RankedMutex> lock(fLock);
 	return _ContainsLocked(window);
 }
 
@@ -56,7 +56,7 @@ WindowRegistry::Contains(const BWindow* window) const
 BWindow*
 WindowRegistry::FindByThread(thread_id thread) const
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	std::lock_guard<RankedMutex> lock(fLock);
 	for (RegisteredWindow* window : fWindows) {
 		if (window->Thread() == thread)
 			return window->Window();
@@ -69,7 +69,7 @@ void
 WindowRegistry::WithLocked(
 	const std::function<void(const std::vector<RegisteredWindow*>&)>& fn) const
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	std::lock_guard<RankedMutex> lock(fLock);
 	fn(fWindows);
 }
 
@@ -77,7 +77,7 @@ WindowRegistry::WithLocked(
 bool
 WindowRegistry::WaitEmpty(bigtime_t timeout) const
 {
-	std::unique_lock<std::mutex> lock(fLock);
+	RankedLock lock(fLock);
 	return fChanged.wait_for(lock, std::chrono::microseconds(timeout),
 		[&] { return fWindows.empty(); });
 }
@@ -86,16 +86,16 @@ WindowRegistry::WaitEmpty(bigtime_t timeout) const
 void
 WindowRegistry::WaitGone(const BWindow* window) const
 {
-	std::unique_lock<std::mutex> lock(fLock);
+	RankedLock lock(fLock);
 	fChanged.wait(lock, [&] { return !_ContainsLocked(window); });
 }
 
 
-std::vector<std::thread>
+std::vector<kit::Thread>
 WindowRegistry::TakeFinished()
 {
-	std::lock_guard<std::mutex> lock(fLock);
-	std::vector<std::thread> threads;
+	std::lock_guard<RankedMutex> lock(fLock);
+	std::vector<kit::Thread> threads;
 	threads.swap(fFinished);
 	return threads;
 }

@@ -6,21 +6,24 @@
 #ifndef KIT_DISPLAY_DISPLAY_H
 #define KIT_DISPLAY_DISPLAY_H
 
+#include "display/Scale.h"
 #include "render/Surface.h"
+#include "support/LockOrder.h"
 
 #include <InterfaceDefs.h>
 #include <SupportDefs.h>
 
-#include <condition_variable>
+#include "support/Threads.h"
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace kit {
 
-// One piece of user input, in the window's content coordinates (a scaled display has already
-// scaled the pointer back).
+// One piece of user input, in the window's content coordinates: the pointer at the pixel of the
+// application's under it, whatever the scale.
 struct InputEvent {
 	enum Kind {
 		kMouseMoved,
@@ -30,6 +33,7 @@ struct InputEvent {
 		kKeyUp,
 		kCloseRequested,  // the window's close box
 		kActivated,       // the window came to the front (or lost it: active == false)
+		kMinimized,       // the system minimised or hid the window (or restored it)
 	};
 
 	Kind kind = kMouseMoved;
@@ -43,6 +47,7 @@ struct InputEvent {
 	int32 key = 0;     // physical key code (tells function keys apart)
 	int32 repeat = 0;  // 0 for a fresh press, 1, 2, ... while the key is held
 	bool active = true;
+	bool minimized = false;
 	bigtime_t when = 0;
 };
 
@@ -58,8 +63,11 @@ struct WindowSpec {
 	std::string title;
 	int32 left = 0;  // screen position of the content area
 	int32 top = 0;
-	int32 width = 0;  // content size in pixels
+	int32 width = 0;  // content size in the application's pixels
 	int32 height = 0;
+	// Screen pixels per application pixel: the frames handed over are width x height times
+	// this, and the pointer comes back divided by it.
+	int32 scale = 1;
 	window_type type = B_TITLED_WINDOW;
 	uint32 flags = 0;
 	bool modal = false;  // an alert: in front of, and blocking input to, the other windows
@@ -70,14 +78,22 @@ class DisplayWindow {
 public:
 	virtual ~DisplayWindow() = default;
 
-	// Hands a finished frame to the screen and returns its serial. Any thread; copies.
-	virtual uint64_t Present(const Surface& frame) = 0;
+	// Hands a finished frame to the screen and returns its serial. Any thread. Only the
+	// rectangles given (frame pixels) changed since the frame handed over before it; the
+	// display copies those and keeps the rest of what it shows. A frame of another size than
+	// the last one is taken whole. An empty list changes nothing but still counts as a frame.
+	virtual uint64_t Present(const Surface& frame, const std::vector<IntRect>& changed) = 0;
+	// The whole frame.
+	uint64_t PresentAll(const Surface& frame) { return Present(frame, {frame.Bounds()}); }
 	// Returns once the frame of that serial is on the screen, or the display has closed.
 	virtual void WaitPresented(uint64_t serial) = 0;
 
 	virtual void Show() = 0;
 	virtual void Hide() = 0;
+	// Brings the window to the front, restoring it first when it is minimised.
 	virtual void Raise() = 0;
+	// Asks the system to minimise the window, or to bring it back.
+	virtual void Minimize(bool minimize) = 0;
 	// An RGBA icon (0xAARRGGBB), transparent where alpha is 0.
 	virtual void SetIcon(const Surface& icon) = 0;
 };
@@ -90,11 +106,15 @@ public:
 	virtual bigtime_t Now() const = 0;
 	// Waits on cv (lock held) until Now() >= deadline or cv is notified; spurious returns are
 	// allowed, callers loop. A deadline of B_INFINITE_TIMEOUT waits for a notification only.
-	virtual void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+	virtual void WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
 		bigtime_t deadline) = 0;
 	// Waiters to notify when a stepped clock moves; a real clock ignores them.
-	virtual void AddWaiter(std::condition_variable* cv, std::mutex* mutex) { (void)cv; (void)mutex; }
-	virtual void RemoveWaiter(std::condition_variable* cv) { (void)cv; }
+	virtual void AddWaiter(ConditionVariable* cv, RankedMutex* mutex)
+	{
+		(void)cv;
+		(void)mutex;
+	}
+	virtual void RemoveWaiter(ConditionVariable* cv) { (void)cv; }
 };
 
 constexpr bigtime_t B_INFINITE_TIMEOUT = INT64_MAX;
@@ -114,6 +134,9 @@ public:
 	// Any thread. A display whose loop runs on another thread does the work there and waits.
 	virtual std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec,
 		std::string* error) = 0;
+	// Any thread: what the display knows of the screen that holds (left, top), for choosing
+	// the application's scale.
+	virtual DesktopFacts Desktop(int32 left, int32 top) const = 0;
 	// The application's loop on the calling thread: display events and app messages, until
 	// app.HandlePendingMessages() returns false. Sleeps while nothing happens.
 	virtual void Run(AppClient& app) = 0;
@@ -126,12 +149,6 @@ public:
 	// waits for every looper to settle; the others need not know.
 	virtual void LooperSettled() {}
 };
-
-// The display the application opens: the one a test installed, else SDL. On failure returns
-// null and says why.
-std::shared_ptr<Display> OpenDisplay(std::string* error);
-// Tests install a display before they construct the application; null removes it.
-void InstallDisplay(std::shared_ptr<Display> display);
 
 }  // namespace kit
 

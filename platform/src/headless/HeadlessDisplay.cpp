@@ -2,13 +2,15 @@
 //
 // Supports: windows whose frames land in snapshots at once (WaitPresented never blocks),
 // a stepped or a real clock, a Run() loop that sleeps on a condition variable.
-// Not yet: placement and icons are ignored; raising is only counted.
+// Not yet: placement and icons are ignored; raising is only counted, minimising only
+// recorded.
 #include "headless/HeadlessDisplay.h"
 
 #include <OS.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace kit {
 
@@ -20,7 +22,7 @@ SteppedClock::Now() const
 
 
 void
-SteppedClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+SteppedClock::WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
 	bigtime_t deadline)
 {
 	if (Now() >= deadline)
@@ -30,17 +32,17 @@ SteppedClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex
 
 
 void
-SteppedClock::AddWaiter(std::condition_variable* cv, std::mutex* mutex)
+SteppedClock::AddWaiter(ConditionVariable* cv, RankedMutex* mutex)
 {
-	std::lock_guard<std::mutex> lock(fWaitersLock);
+	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	fWaiters.emplace_back(cv, mutex);
 }
 
 
 void
-SteppedClock::RemoveWaiter(std::condition_variable* cv)
+SteppedClock::RemoveWaiter(ConditionVariable* cv)
 {
-	std::lock_guard<std::mutex> lock(fWaitersLock);
+	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	std::erase_if(fWaiters, [cv](const auto& waiter) { return waiter.first == cv; });
 }
 
@@ -49,47 +51,43 @@ void
 SteppedClock::Set(bigtime_t now)
 {
 	fNow.store(now);
-	std::lock_guard<std::mutex> lock(fWaitersLock);
+	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	for (auto& [cv, mutex] : fWaiters) {
 		// Taking the waiter's mutex orders the new time before its next check, so a waiter
 		// about to sleep cannot miss it.
-		{ std::lock_guard<std::mutex> waiterLock(*mutex); }
+		{ std::lock_guard<RankedMutex> waiterLock(*mutex); }
 		cv->notify_all();
 	}
 }
 
 
-bigtime_t
-RealClock::Now() const
-{
-	return system_time();
-}
-
-
-void
-RealClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-	bigtime_t deadline)
-{
-	if (deadline == B_INFINITE_TIMEOUT) {
-		cv.wait(lock);
-		return;
-	}
-	cv.wait_until(lock, std::chrono::steady_clock::time_point(
-		std::chrono::microseconds(deadline)));
-}
-
-
 HeadlessWindow::HeadlessWindow(const WindowSpec& spec)
-	: fSpec(spec), fSnapshot(std::max(spec.width, 0), std::max(spec.height, 0))
+	:
+	fSpec(spec),
+	fSnapshot(std::max(spec.width, 0) * std::max(spec.scale, 1),
+		std::max(spec.height, 0) * std::max(spec.scale, 1))
 {
 }
 
 
 uint64_t
-HeadlessWindow::Present(const Surface& frame)
+HeadlessWindow::Present(const Surface& frame, const std::vector<IntRect>& changed)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	fSnapshot = frame;
+	fLastChanged = changed;
+	if (fSnapshot.Width() != frame.Width() || fSnapshot.Height() != frame.Height()) {
+		fSnapshot = frame;
+		return ++fSerial;
+	}
+	// Only what the window says changed, as a real screen gets it: whatever it failed to say
+	// shows as stale pixels in the tests' screenshots.
+	for (const IntRect& rect : changed) {
+		const IntRect area = rect.Intersect(frame.Bounds());
+		for (int32_t y = area.top; y <= area.bottom; y++) {
+			std::memcpy(fSnapshot.Row(y) + area.left, frame.Row(y) + area.left,
+				size_t(area.Width()) * sizeof(uint32_t));
+		}
+	}
 	return ++fSerial;
 }
 
@@ -126,6 +124,22 @@ HeadlessWindow::Raise()
 }
 
 
+void
+HeadlessWindow::Minimize(bool minimize)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fMinimized = minimize;
+}
+
+
+bool
+HeadlessWindow::IsMinimized() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fMinimized;
+}
+
+
 int32
 HeadlessWindow::RaiseCount() const
 {
@@ -149,6 +163,24 @@ HeadlessWindow::Snapshot() const
 }
 
 
+uint32_t
+HeadlessWindow::SnapshotPixel(int32 x, int32 y) const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (x < 0 || y < 0 || x >= fSnapshot.Width() || y >= fSnapshot.Height())
+		return 0;
+	return fSnapshot.Pixel(x, y);
+}
+
+
+std::vector<IntRect>
+HeadlessWindow::LastChanged() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fLastChanged;
+}
+
+
 uint64_t
 HeadlessWindow::FrameCount() const
 {
@@ -168,6 +200,25 @@ HeadlessWindow::IsShown() const
 HeadlessDisplay::HeadlessDisplay(ClockMode mode)
 	: fMode(mode)
 {
+	fDesktop.fixedScale = 1;
+}
+
+
+DesktopFacts
+HeadlessDisplay::Desktop(int32 left, int32 top) const
+{
+	(void)left;
+	(void)top;
+	std::lock_guard<std::mutex> lock(fDesktopLock);
+	return fDesktop;
+}
+
+
+void
+HeadlessDisplay::SetDesktop(const DesktopFacts& facts)
+{
+	std::lock_guard<std::mutex> lock(fDesktopLock);
+	fDesktop = facts;
 }
 
 

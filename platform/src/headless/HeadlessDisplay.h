@@ -3,12 +3,13 @@
 // Supports: any number of windows, frames kept as the screen would show them, show/hide
 // state, a stepped clock (moves only when the test says) or the real monotonic clock, a
 // Run() loop that sleeps on a condition variable until woken.
-// Not yet: window placement and icons are ignored, raising is only counted, nothing composes
-// windows into one screen.
+// Not yet: window placement and icons are ignored, raising is only counted and minimising
+// only recorded, nothing composes windows into one screen.
 #ifndef KIT_HEADLESS_HEADLESS_DISPLAY_H
 #define KIT_HEADLESS_HEADLESS_DISPLAY_H
 
 #include "display/Display.h"
+#include "display/RealClock.h"
 
 #include <atomic>
 #include <vector>
@@ -19,52 +20,54 @@ namespace kit {
 class SteppedClock : public Clock {
 public:
 	bigtime_t Now() const override;
-	void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+	void WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
 		bigtime_t deadline) override;
-	void AddWaiter(std::condition_variable* cv, std::mutex* mutex) override;
-	void RemoveWaiter(std::condition_variable* cv) override;
+	void AddWaiter(ConditionVariable* cv, RankedMutex* mutex) override;
+	void RemoveWaiter(ConditionVariable* cv) override;
 
 	void Set(bigtime_t now);
 
 private:
 	std::atomic<bigtime_t> fNow{1000000};
-	std::mutex fWaitersLock;
-	std::vector<std::pair<std::condition_variable*, std::mutex*>> fWaiters;
-};
-
-// system_time(), waited on through the steady clock (both are CLOCK_MONOTONIC).
-class RealClock : public Clock {
-public:
-	bigtime_t Now() const override;
-	void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-		bigtime_t deadline) override;
+	RankedMutex fWaitersLock{LockRank::kSteppedClock};
+	std::vector<std::pair<ConditionVariable*, RankedMutex*>> fWaiters;
 };
 
 class HeadlessWindow : public DisplayWindow {
 public:
 	explicit HeadlessWindow(const WindowSpec& spec);
 
-	uint64_t Present(const Surface& frame) override;
+	uint64_t Present(const Surface& frame, const std::vector<IntRect>& changed) override;
 	void WaitPresented(uint64_t serial) override;
 	void Show() override;
 	void Hide() override;
 	void Raise() override;
+	void Minimize(bool minimize) override;
 	void SetIcon(const Surface& icon) override;
 
-	// Any thread.
+	// Any thread. What the "screen" shows, at the window's scale: the frames' changed
+	// rectangles, and nothing else of them, copied one over another.
 	Surface Snapshot() const;
+	// One pixel of the snapshot without copying it; 0 outside it.
+	uint32_t SnapshotPixel(int32 x, int32 y) const;
 	uint64_t FrameCount() const;
+	// The rectangles the last frame said had changed.
+	std::vector<IntRect> LastChanged() const;
 	bool IsShown() const;
 	int32 RaiseCount() const;
+	// Whether the window asked to be minimised; nothing on the headless screen changes.
+	bool IsMinimized() const;
 	const WindowSpec& Spec() const { return fSpec; }
 
 private:
 	WindowSpec fSpec;
 	mutable std::mutex fLock;
 	Surface fSnapshot;
+	std::vector<IntRect> fLastChanged;
 	uint64_t fSerial = 0;
 	bool fShown = false;
 	int32 fRaises = 0;
+	bool fMinimized = false;
 };
 
 class HeadlessDisplay : public Display {
@@ -79,6 +82,11 @@ public:
 	void Wake() override;
 	Clock& GetClock() override;
 	const char* Name() const override { return "headless"; }
+	DesktopFacts Desktop(int32 left, int32 top) const override;
+
+	// What the "screen" says about itself to the application choosing its scale; by default
+	// the scale is fixed at 1, whatever the environment says.
+	void SetDesktop(const DesktopFacts& facts);
 
 	// The stepped clock, or null in real-clock mode.
 	SteppedClock* Stepped() { return fMode == kSteppedClock ? &fStepped : nullptr; }
@@ -92,14 +100,16 @@ public:
 
 private:
 	ClockMode fMode;
+	mutable std::mutex fDesktopLock;
+	DesktopFacts fDesktop;
 	SteppedClock fStepped;
 	RealClock fReal;
 	std::mutex fLock;
-	std::condition_variable fWakeCondition;
+	ConditionVariable fWakeCondition;
 	bool fWoken = false;
 
 	std::mutex fSettledLock;
-	std::condition_variable fSettledCondition;
+	ConditionVariable fSettledCondition;
 	uint64_t fSettled = 0;
 };
 

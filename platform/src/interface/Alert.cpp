@@ -9,12 +9,14 @@
 //
 // Supports: one to three buttons, left to right with the last the default; the three button
 // width modes; word-wrapped text; an icon per kind, drawn with the kit's shapes; click,
-// Enter/Space (default button) and Escape (first button).
-// Not yet: button shortcuts (SetShortcut), B_OFFSET_SPACING, the asynchronous Go(invoker).
+// Enter/Space (default button), button shortcuts (SetShortcut), and Escape (the first button
+// unless a button has it as its shortcut); placed over the middle of the calling window.
+// Not yet: B_OFFSET_SPACING, the asynchronous Go(invoker).
 #include <Alert.h>
 
 #include "interface/AlertData.h"
 #include "interface/AlertView.h"
+#include "interface/Inside.h"
 #include "interface/WindowPort.h"
 
 #include <Message.h>
@@ -69,12 +71,25 @@ int32 BAlert::Go()
 		std::lock_guard<std::mutex> lock(wait->mutex);
 		if (!wait->released) {
 			wait->caller = caller;
-			caller->Port().BeginModal();
+			kit::PortOf(caller).BeginModal();
 		}
 	}
 	std::unique_lock<std::mutex> lock(wait->mutex);
 	wait->changed.wait(lock, [&] { return wait->gone; });
 	return wait->result;
+}
+
+void BAlert::SetShortcut(int32 index, char key)
+{
+	if (index >= 0 && index < CountButtons())
+		fData->buttons[size_t(index)].shortcut = key;
+}
+
+char BAlert::Shortcut(int32 index) const
+{
+	if (index < 0 || index >= CountButtons())
+		return 0;
+	return fData->buttons[size_t(index)].shortcut;
 }
 
 int32 BAlert::CountButtons() const

@@ -2,8 +2,10 @@
 #include "interface/AlertData.h"
 
 #include "app/AppContext.h"
+#include "interface/Inside.h"
 #include "interface/WindowPort.h"
 #include "render/FontEngine.h"
+#include "support/Utf8.h"
 
 #include <Application.h>
 #include <OS.h>
@@ -27,16 +29,14 @@ float Width(const std::string& text)
 	return AppFonts().StringWidth(text.data(), int32_t(text.size()), AlertData::kFontSize);
 }
 
-// Bytes of the UTF-8 sequence that starts with this byte.
-size_t SequenceLength(unsigned char lead)
+// Where the character that starts at pos ends.
+size_t NextCharacter(const std::string& text, size_t pos)
 {
-	if (lead >= 0xf0)
-		return 4;
-	if (lead >= 0xe0)
-		return 3;
-	if (lead >= 0xc0)
-		return 2;
-	return 1;
+	auto start = reinterpret_cast<const unsigned char*>(text.data());
+	const unsigned char* p = start + pos;
+	char32_t character;
+	DecodeUtf8(&p, start + text.size(), &character);
+	return size_t(p - start);
 }
 
 void WrapParagraph(const std::string& paragraph, float width, std::vector<std::string>& lines)
@@ -64,8 +64,7 @@ void WrapParagraph(const std::string& paragraph, float width, std::vector<std::s
 		while (Width(word) > width) {
 			size_t cut = 0;
 			while (cut < word.size()) {
-				size_t next = std::min(word.size(),
-					cut + SequenceLength(static_cast<unsigned char>(word[cut])));
+				size_t next = NextCharacter(word, cut);
 				if (cut > 0 && Width(word.substr(0, next)) > width)
 					break;
 				cut = next;
@@ -89,7 +88,7 @@ void AlertWait::ReleaseCaller()
 		return;
 	released = true;
 	if (caller != nullptr)
-		caller->Port().EndModal();
+		PortOf(caller).EndModal();
 }
 
 std::vector<std::string> AlertData::Wrap(const std::string& text, float width)
@@ -172,7 +171,7 @@ BRect AlertData::FrameOver(const AlertData& data, const BWindow* caller)
 		float callerWidth = frame.Width() + 1;
 		float callerHeight = frame.Height() + 1;
 		left = std::floor(frame.left + (callerWidth - float(data.width)) / 2);
-		top = std::floor(frame.top + callerHeight / 4 - std::ceil(float(data.height) / 3));
+		top = std::floor(frame.top + (callerHeight - float(data.height)) / 2);
 		// Never above the window's own top, where its title bar would hide it.
 		top = std::max(top, frame.top);
 	}

@@ -5,7 +5,7 @@
 #include <Alert.h>
 #include <Rect.h>
 
-#include <condition_variable>
+#include "support/Threads.h"
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,7 +19,7 @@ namespace kit {
 // reads the answer.
 struct AlertWait {
 	std::mutex mutex;
-	std::condition_variable changed;
+	ConditionVariable changed;
 	bool answered = false;
 	bool gone = false;
 	int32 result = -1;  // stays -1 when the alert closes without a button (the app quits)
@@ -36,6 +36,7 @@ struct AlertData {
 	struct Button {
 		std::string label;
 		BRect frame;  // in the alert's content coordinates
+		char shortcut = 0;
 	};
 
 	std::string text;
@@ -61,8 +62,8 @@ struct AlertData {
 	// Measures and wraps everything at the default font.
 	static AlertData Compute(const char* text, const char* button0, const char* button1,
 		const char* button2, button_width widthMode, alert_type type);
-	// Where the alert goes on the screen: centred across the window it is called from, a
-	// little above its middle; near the top left of the screen without one.
+	// Where the alert goes on the screen: centred over the window it is called from; near
+	// the top left of the screen without one.
 	static BRect FrameOver(const AlertData& data, const BWindow* caller);
 	// The window whose thread is calling, or null (a thread that is no window's).
 	static BWindow* CallingWindow();

@@ -178,6 +178,13 @@ void AlertView::KeyDown(const char* bytes, int32 numBytes)
 {
 	if (numBytes != 1 || fData->buttons.empty())
 		return;
+	// A button's own key comes first, so that Escape given to a Cancel button presses it.
+	for (size_t i = 0; i < fData->buttons.size(); i++) {
+		if (fData->buttons[i].shortcut != 0 && fData->buttons[i].shortcut == bytes[0]) {
+			_Press(int32(i));
+			return;
+		}
+	}
 	switch (bytes[0]) {
 		case B_ENTER:
 		case B_SPACE:

@@ -1,6 +1,7 @@
 // A menu: a column of items (or the row of a menu bar), opened over the window.
 #include <Menu.h>
 
+#include "interface/Inside.h"
 #include "interface/MenuData.h"
 #include "interface/MenuLook.h"
 #include "interface/MenuTracker.h"
@@ -76,20 +77,6 @@ bool BMenu::AddSeparatorItem()
 	return true;
 }
 
-BMenuItem* BMenu::RemoveItem(int32 index)
-{
-	if (index < 0 || index >= CountItems())
-		return nullptr;
-	if (fData->tracker != nullptr)
-		fData->tracker->Close();
-	BMenuItem* item = fData->items[size_t(index)];
-	fData->items.erase(fData->items.begin() + index);
-	item->fSuper = nullptr;
-	if (Window() != nullptr)
-		Invalidate();
-	return item;
-}
-
 int32 BMenu::CountItems() const
 {
 	return int32(fData->items.size());
@@ -150,6 +137,7 @@ void BMenu::SetEnabled(bool enabled)
 		fData->tracker->Close();
 	if (Window() != nullptr)
 		Invalidate();
+	kit::MenuChanged(this);
 }
 
 bool BMenu::IsEnabled() const
@@ -165,7 +153,8 @@ void BMenu::Draw(BRect updateRect)
 	BWindow* window = Window();
 	if (window == nullptr)
 		return;
-	kit::Canvas canvas = window->Port().CanvasFor(this);
+	kit::Canvas canvas = kit::PortOf(window).CanvasFor(this);
+	kit::PortOf(window).AddDamage(canvas.clip);
 	BRect bounds = Bounds();
 	if (fData->layout == B_ITEMS_IN_ROW) {
 		int32 highlighted = fData->tracker != nullptr ? fData->tracker->Highlighted() : -1;

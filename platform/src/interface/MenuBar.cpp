@@ -1,6 +1,7 @@
 // The bar of menu titles along the top of a window.
 #include <MenuBar.h>
 
+#include "interface/Inside.h"
 #include "interface/MenuData.h"
 #include "interface/MenuLook.h"
 #include "interface/MenuTracker.h"
@@ -32,8 +33,8 @@ BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layo
 
 BMenuBar::~BMenuBar()
 {
-	if (Data().tracker != nullptr)
-		Data().tracker->Detach();
+	if (kit::DataOf(this).tracker != nullptr)
+		kit::DataOf(this).tracker->Detach();
 }
 
 // The last bar attached is the window's key menu bar, the one its shortcuts go to.
@@ -43,23 +44,18 @@ void BMenuBar::AttachedToWindow()
 	if (window == nullptr)
 		return;
 	window->SetKeyMenuBar(this);
-	if (Data().tracker == nullptr)
-		Data().tracker = std::make_unique<kit::MenuTracker>(this);
-	Data().tracker->Attach(&window->Port());
+	if (kit::DataOf(this).tracker == nullptr)
+		kit::DataOf(this).tracker = std::make_unique<kit::MenuTracker>(this);
+	kit::DataOf(this).tracker->Attach(&kit::PortOf(window));
 }
 
 void BMenuBar::DetachedFromWindow()
 {
-	if (Data().tracker != nullptr)
-		Data().tracker->Detach();
+	if (kit::DataOf(this).tracker != nullptr)
+		kit::DataOf(this).tracker->Detach();
 	BWindow* window = Window();
 	if (window != nullptr && window->KeyMenuBar() == this)
 		window->SetKeyMenuBar(NULL);
-}
-
-void BMenuBar::Draw(BRect updateRect)
-{
-	BMenu::Draw(updateRect);
 }
 
 // Titles are pressed through the tracker, which sees the press first; a press that reaches

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class BMenu;
 class BMenuItem;
 
 namespace kit {
@@ -31,6 +32,9 @@ struct MenuData {
 		return -1;
 	}
 };
+
+// Shows a change of the menu's items (or of the menu) wherever the menu is on the screen.
+void MenuChanged(BMenu* menu);
 
 }  // namespace kit
 

@@ -1,7 +1,9 @@
 // One entry of a menu: a label, a message to send, and a command-key shortcut.
 #include <MenuItem.h>
 
+#include "interface/Inside.h"
 #include "interface/MenuData.h"
+#include "interface/MenuTracker.h"
 
 #include <Menu.h>
 #include <Message.h>
@@ -21,6 +23,25 @@ char* CopyLabel(const char* label)
 }
 
 }  // namespace
+
+namespace kit {
+
+// The bar a menu belongs to (itself, or the bar above its title) has the tracker that
+// shows it; a change repaints the bar and, when that menu is open, the menu.
+void
+MenuChanged(BMenu* menu)
+{
+	while (menu != nullptr) {
+		if (kit::DataOf(menu).tracker != nullptr) {
+			kit::DataOf(menu).tracker->Refresh();
+			return;
+		}
+		BMenuItem* superitem = menu->Superitem();
+		menu = superitem != nullptr ? superitem->Menu() : nullptr;
+	}
+}
+
+}  // namespace kit
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
 	: fLabel(CopyLabel(label)),
@@ -46,7 +67,7 @@ BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
 	  fSeparator(false)
 {
 	if (fSubmenu != nullptr)
-		fSubmenu->Data().superitem = this;
+		kit::DataOf(fSubmenu).superitem = this;
 }
 
 BMenuItem::BMenuItem()
@@ -64,7 +85,7 @@ BMenuItem::BMenuItem()
 BMenuItem::~BMenuItem()
 {
 	if (fSuper != nullptr) {
-		kit::MenuData& data = fSuper->Data();
+		kit::MenuData& data = kit::DataOf(fSuper);
 		int32 index = data.IndexOf(this);
 		if (index >= 0)
 			data.items.erase(data.items.begin() + index);
@@ -86,6 +107,7 @@ void BMenuItem::SetLabel(const char* label)
 	fLabel = copy;
 	if (fSuper != nullptr && fSuper->Window() != nullptr)
 		fSuper->Invalidate();
+	kit::MenuChanged(fSuper);
 }
 
 BMessage* BMenuItem::Message() const
@@ -122,6 +144,7 @@ void BMenuItem::SetEnabled(bool enabled)
 	fEnabled = enabled;
 	if (fSuper != nullptr && fSuper->Window() != nullptr)
 		fSuper->Invalidate();
+	kit::MenuChanged(fSuper);
 }
 
 bool BMenuItem::IsEnabled() const

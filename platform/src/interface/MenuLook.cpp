@@ -1,8 +1,9 @@
 // How menus look and measure: the bar's row of titles and an open menu's column of items.
 #include "interface/MenuLook.h"
 
-#include "interface/MenuData.h"
 #include "app/AppContext.h"
+#include "interface/Inside.h"
+#include "interface/MenuData.h"
 #include "interface/WindowPort.h"
 #include "render/FontEngine.h"
 #include "render/Rasterizer.h"
@@ -88,7 +89,7 @@ std::vector<MenuLook::Title> MenuLook::BarTitles(const BMenu& bar)
 {
 	std::vector<Title> titles;
 	int32 x = 0;
-	for (const BMenuItem* item : bar.Data().items) {
+	for (const BMenuItem* item : DataOf(&bar).items) {
 		int32 width = int32(std::ceil(StringWidth(item->Label()))) + 2 * kTitleMargin;
 		if (item->IsSeparator())
 			width = 2 * kTitleMargin;
@@ -108,7 +109,7 @@ void MenuLook::PaintBar(const Canvas& canvas, const BMenu& bar, int32 width, int
 
 	std::vector<Title> titles = BarTitles(bar);
 	float baseline = std::floor((height - 1 - FontHeight()) / 2.0f + Ascent() + 0.5f);
-	const std::vector<BMenuItem*>& items = bar.Data().items;
+	const std::vector<BMenuItem*>& items = DataOf(&bar).items;
 	for (size_t i = 0; i < items.size(); i++) {
 		const BMenuItem* item = items[i];
 		const Title& title = titles[i];
@@ -133,7 +134,7 @@ MenuLook::Column MenuLook::LayoutColumn(const BMenu& menu, int32 minWidth)
 	float widestLabel = 0;
 	float widestShortcut = 0;
 	int32 y = kBorder + kColumnInset;
-	for (const BMenuItem* item : menu.Data().items) {
+	for (const BMenuItem* item : DataOf(&menu).items) {
 		int32 height = ItemHeight(item);
 		column.tops.push_back(y);
 		column.bottoms.push_back(y + height - 1);
@@ -165,7 +166,7 @@ void MenuLook::PaintColumn(const Canvas& canvas, const BMenu& menu, const Column
 	StrokeRect(canvas, 0, 0, right, bottom, kEdge);
 
 	float ascent = Ascent();
-	const std::vector<BMenuItem*>& items = menu.Data().items;
+	const std::vector<BMenuItem*>& items = DataOf(&menu).items;
 	for (size_t i = 0; i < items.size() && i < column.tops.size(); i++) {
 		const BMenuItem* item = items[i];
 		float top = float(column.tops[i]);

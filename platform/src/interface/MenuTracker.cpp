@@ -1,6 +1,7 @@
 // Opens, tracks and closes a menu bar's menus, and answers its shortcuts.
 #include "interface/MenuTracker.h"
 
+#include "interface/Inside.h"
 #include "interface/MenuData.h"
 
 #include <Menu.h>
@@ -11,6 +12,7 @@
 #include <Window.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kit {
 
@@ -29,7 +31,7 @@ unsigned char UpperAscii(char c)
 
 BMenuItem* FindShortcutIn(const BMenu& menu, unsigned char key, uint32 modifiers)
 {
-	for (BMenuItem* item : menu.Data().items) {
+	for (BMenuItem* item : DataOf(&menu).items) {
 		if (item->Submenu() != nullptr) {
 			if (BMenuItem* found = FindShortcutIn(*item->Submenu(), key, modifiers))
 				return found;
@@ -86,28 +88,30 @@ BMenu* MenuTracker::OpenMenu() const
 	return fBar->ItemAt(fOpen)->Submenu();
 }
 
-bool MenuTracker::FilterInput(const InputEvent& event)
+bool MenuTracker::FilterInput(const BMessage& message)
 {
-	switch (event.kind) {
-		case InputEvent::kKeyDown:
+	switch (message.what) {
+		case B_KEY_DOWN:
 			// A command key is the menus' in every case: matched or not, the views never
 			// see it.
-			if ((event.modifiers & B_COMMAND_KEY) != 0)
-				return _HandleShortcut(event);
-			return IsOpen() ? _HandleKey(event) : false;
-		case InputEvent::kKeyUp:
+			if ((InputModifiers(message) & B_COMMAND_KEY) != 0)
+				return _HandleShortcut(message);
+			if (_HandleMenuKey(message))
+				return true;
+			return IsOpen() ? _HandleKey(message) : false;
+		case B_KEY_UP:
 			return IsOpen();
-		case InputEvent::kMouseMoved:
-		case InputEvent::kMouseDown:
-		case InputEvent::kMouseUp:
-			return _HandleMouse(event);
-		case InputEvent::kActivated:
-			if (!event.active)
+		case B_MOUSE_MOVED:
+		case B_MOUSE_DOWN:
+		case B_MOUSE_UP:
+			return _HandleMouse(message);
+		case B_WINDOW_ACTIVATED: {
+			bool active = true;
+			message.FindBool("active", &active);
+			if (!active)
 				Close();
 			return false;
-		case InputEvent::kCloseRequested:
-			Close();
-			return false;
+		}
 	}
 	return false;
 }
@@ -123,26 +127,54 @@ BMenuItem* MenuTracker::FindShortcut(const BMenu& bar, const char* bytes, int32 
 	return FindShortcutIn(bar, key, modifiers);
 }
 
-bool MenuTracker::_HandleShortcut(const InputEvent& event)
+bool MenuTracker::_HandleShortcut(const BMessage& message)
 {
 	BWindow* window = fBar->Window();
 	// With two bars in a window only the key menu bar answers; the routing still keeps the
 	// key from the views.
 	if (window == nullptr || window->KeyMenuBar() != fBar)
 		return false;
-	BMenuItem* item = FindShortcut(*fBar, event.bytes, event.numBytes, event.modifiers);
-	if (item != nullptr) {
+	bool wasOpen = IsOpen();
+	if (!wasOpen)
+		window->MenusBeginning();
+	const char* bytes = InputBytes(message);
+	BMenuItem* item = FindShortcut(*fBar, bytes, int32(strlen(bytes)), InputModifiers(message));
+	if (!wasOpen)
+		window->MenusEnded();
+	else if (item != nullptr)
 		Close();
+	if (item != nullptr)
 		_Invoke(item);
-	}
 	return true;
 }
 
-bool MenuTracker::_HandleKey(const InputEvent& event)
+// F10, as on Linux desktops, opens the key menu bar's first menu with its first item
+// highlighted, and closes an open menu again.
+bool MenuTracker::_HandleMenuKey(const BMessage& message)
 {
-	if (event.numBytes < 1)
+	const char* bytes = InputBytes(message);
+	if (strlen(bytes) != 1 || bytes[0] != B_FUNCTION_KEY || InputKey(message) != B_F10_KEY)
+		return false;
+	BWindow* window = fBar->Window();
+	if (window == nullptr || window->KeyMenuBar() != fBar)
+		return false;
+	if (IsOpen()) {
+		Close();
 		return true;
-	switch (static_cast<unsigned char>(event.bytes[0])) {
+	}
+	int32 first = _StepTitle(-1, 1);
+	if (first < 0 || !_CanOpen(first))
+		return false;
+	Open(first, true);
+	return true;
+}
+
+bool MenuTracker::_HandleKey(const BMessage& message)
+{
+	const char* bytes = InputBytes(message);
+	if (bytes[0] == '\0')
+		return true;
+	switch (static_cast<unsigned char>(bytes[0])) {
 		case B_UP_ARROW:
 			_Select(_StepItem(fSelected, -1));
 			break;
@@ -151,7 +183,7 @@ bool MenuTracker::_HandleKey(const InputEvent& event)
 			break;
 		case B_LEFT_ARROW:
 		case B_RIGHT_ARROW: {
-			int32 step = event.bytes[0] == B_LEFT_ARROW ? -1 : 1;
+			int32 step = bytes[0] == B_LEFT_ARROW ? -1 : 1;
 			int32 title = _StepTitle(fOpen, step);
 			if (title >= 0 && title != fOpen)
 				Open(title, true);
@@ -178,17 +210,18 @@ bool MenuTracker::_HandleKey(const InputEvent& event)
 	return true;
 }
 
-bool MenuTracker::_HandleMouse(const InputEvent& event)
+bool MenuTracker::_HandleMouse(const BMessage& message)
 {
-	float x = event.x;
-	float y = event.y;
+	BPoint where = InputWhere(message);
+	float x = where.x;
+	float y = where.y;
 
 	if (!IsOpen()) {
-		if (event.kind == InputEvent::kMouseUp && fSwallowRelease) {
+		if (message.what == B_MOUSE_UP && fSwallowRelease) {
 			fSwallowRelease = false;
 			return true;
 		}
-		if (event.kind != InputEvent::kMouseDown)
+		if (message.what != B_MOUSE_DOWN)
 			return false;
 		int32 title = _TitleAt(x, y);
 		if (title < 0 || !_CanOpen(title))
@@ -200,8 +233,8 @@ bool MenuTracker::_HandleMouse(const InputEvent& event)
 	}
 
 	int32 title = _TitleAt(x, y);
-	switch (event.kind) {
-		case InputEvent::kMouseMoved: {
+	switch (message.what) {
+		case B_MOUSE_MOVED: {
 			if (title >= 0 && title != fOpen && _CanOpen(title)) {
 				Open(title, false);
 				return true;
@@ -213,7 +246,7 @@ bool MenuTracker::_HandleMouse(const InputEvent& event)
 				_Select(-1);
 			return true;
 		}
-		case InputEvent::kMouseDown: {
+		case B_MOUSE_DOWN: {
 			fButtonDown = true;
 			if (title == fOpen) {
 				// Pressing the open menu's title again puts it away.
@@ -232,7 +265,7 @@ bool MenuTracker::_HandleMouse(const InputEvent& event)
 			_Select(item >= 0 && MenuLook::IsChoosable(OpenMenu()->ItemAt(item)) ? item : -1);
 			return true;
 		}
-		case InputEvent::kMouseUp: {
+		case B_MOUSE_UP: {
 			fButtonDown = false;
 			if (title == fOpen) {
 				// A plain click on a title leaves its menu open until the next click.
@@ -263,14 +296,25 @@ bool MenuTracker::_HandleMouse(const InputEvent& event)
 
 void MenuTracker::Open(int32 title, bool selectFirst)
 {
-	if (fPort == nullptr || !_CanOpen(title))
+	if (fPort == nullptr)
 		return;
+	BWindow* window = fBar->Window();
+	bool opening = fOpen < 0;
+	if (opening && window != nullptr)
+		window->MenusBeginning();
+	if (!_CanOpen(title)) {
+		if (opening && window != nullptr)
+			window->MenusEnded();
+		return;
+	}
 	fOpen = title;
 	BMenu* menu = OpenMenu();
 	BRect titleFrame = TitleFrame(title);
 	fColumn = MenuLook::LayoutColumn(*menu, titleFrame.IntegerWidth() + 1);
 	fSelected = selectFirst ? _StepItem(-1, 1) : -1;
-	fSurface = Surface(fColumn.width, fColumn.height, MenuLook::kFace);
+	// At the window's scale, like the frame it is composed into.
+	const int32 scale = fPort != nullptr ? fPort->Scale() : 1;
+	fSurface = Surface(fColumn.width * scale, fColumn.height * scale, MenuLook::kFace);
 	BPoint origin = _MenuOrigin(title, fColumn);
 	fOverlay.surface = &fSurface;
 	fOverlay.x = int32_t(origin.x);
@@ -279,9 +323,36 @@ void MenuTracker::Open(int32 title, bool selectFirst)
 	if (!fOverlayShown) {
 		fPort->AddOverlay(&fOverlay);
 		fOverlayShown = true;
+	} else {
+		fPort->DamageOverlay(&fOverlay);
 	}
 	_PaintBar();
-	fPort->SetDirty();
+}
+
+void MenuTracker::Refresh()
+{
+	if (fPort == nullptr)
+		return;
+	if (fOpen >= 0) {
+		if (!_CanOpen(fOpen)) {
+			Close();
+			return;
+		}
+		// Laid out again: a label may have changed its width.
+		BMenu* menu = OpenMenu();
+		fColumn = MenuLook::LayoutColumn(*menu, TitleFrame(fOpen).IntegerWidth() + 1);
+		if (fSelected >= menu->CountItems() || !MenuLook::IsChoosable(menu->ItemAt(fSelected)))
+			fSelected = -1;
+		fSurface = Surface(fColumn.width * fPort->Scale(), fColumn.height * fPort->Scale(),
+			MenuLook::kFace);
+		BPoint origin = _MenuOrigin(fOpen, fColumn);
+		fOverlay.x = int32_t(origin.x);
+		fOverlay.y = int32_t(origin.y);
+		_PaintMenu();
+		if (fOverlayShown)
+			fPort->DamageOverlay(&fOverlay);
+	}
+	_PaintBar();
 }
 
 void MenuTracker::Close()
@@ -299,7 +370,8 @@ void MenuTracker::Close()
 		fOverlayShown = false;
 	}
 	_PaintBar();
-	fPort->SetDirty();
+	if (BWindow* window = fBar->Window())
+		window->MenusEnded();
 }
 
 BRect MenuTracker::TitleFrame(int32 title) const
@@ -414,7 +486,7 @@ void MenuTracker::_Select(int32 item)
 	fSelected = item;
 	_PaintMenu();
 	if (fPort != nullptr)
-		fPort->SetDirty();
+		fPort->DamageOverlay(&fOverlay);
 }
 
 void MenuTracker::_Invoke(BMenuItem* item)
@@ -425,7 +497,7 @@ void MenuTracker::_Invoke(BMenuItem* item)
 		return;
 	BMessage copy(*message);
 	copy.AddInt64("when", system_time());
-	copy.AddInt32("index", item->Menu() != nullptr ? item->Menu()->Data().IndexOf(item) : -1);
+	copy.AddInt32("index", item->Menu() != nullptr ? DataOf(item->Menu()).IndexOf(item) : -1);
 	copy.AddPointer("source", item);
 	window->PostMessage(&copy);
 }
@@ -435,7 +507,7 @@ void MenuTracker::_PaintMenu()
 	BMenu* menu = OpenMenu();
 	if (menu == nullptr)
 		return;
-	Canvas canvas{&fSurface, 0, 0, fSurface.Bounds()};
+	Canvas canvas{&fSurface, 0, 0, fSurface.Bounds(), fPort != nullptr ? fPort->Scale() : 1};
 	MenuLook::PaintColumn(canvas, *menu, fColumn, fSelected);
 }
 
@@ -444,8 +516,10 @@ void MenuTracker::_PaintBar()
 	if (fPort == nullptr || fBar->Window() == nullptr)
 		return;
 	BRect bounds = fBar->Bounds();
-	MenuLook::PaintBar(fPort->CanvasFor(fBar), *fBar, bounds.IntegerWidth() + 1,
-		bounds.IntegerHeight() + 1, Highlighted());
+	Canvas canvas = fPort->CanvasFor(fBar);
+	MenuLook::PaintBar(canvas, *fBar, bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1,
+		Highlighted());
+	fPort->AddDamage(canvas.clip);
 }
 
 BPoint MenuTracker::_MenuOrigin(int32 title, const MenuLook::Column& column) const
@@ -455,7 +529,7 @@ BPoint MenuTracker::_MenuOrigin(int32 title, const MenuLook::Column& column) con
 	float x = titleFrame.left;
 	if (fPort != nullptr) {
 		// Kept inside the window where it fits, since it cannot draw beyond it.
-		float windowWidth = float(fPort->FrameBuffer().Width());
+		float windowWidth = float(fPort->FrameBuffer().Width() / fPort->Scale());
 		if (x + float(column.width) > windowWidth)
 			x = std::max(0.0f, windowWidth - float(column.width));
 	}

@@ -7,10 +7,13 @@
 // closing it restores what it covered.
 //
 // Supports: titles in a row; press-drag-release, sticky click-to-open, sliding between
-// titles; Up/Down/Left/Right/Enter/Space/Escape in an open menu; command-key shortcuts with
-// the menus open or closed; disabled items and menus; separators.
+// titles; the window's MenusBeginning()/MenusEnded() around each use of the menus; F10 to
+// open the first menu from the keyboard (and to close it again);
+// Up/Down/Left/Right/Enter/Space/Escape in an open menu; command-key shortcuts with the menus
+// open or closed; disabled items and menus, greyed, also when they change while open;
+// separators.
 // Not yet: submenus inside a column (they show, but do not open), trigger letters,
-// opening the bar from the keyboard, marked (radio) items.
+// marked (radio) items.
 #ifndef KIT_INTERFACE_MENU_TRACKER_H
 #define KIT_INTERFACE_MENU_TRACKER_H
 
@@ -35,7 +38,7 @@ public:
 	void Attach(WindowPort* port);
 	void Detach();
 
-	bool FilterInput(const InputEvent& event) override;
+	bool FilterInput(const BMessage& message) override;
 
 	// The item of the bar's menus (searched depth-first) whose shortcut this key is, if any
 	// can be chosen now. The command key must be held; beyond it, Shift, Control, Option and
@@ -59,11 +62,15 @@ public:
 
 	void Open(int32 title, bool selectFirst);
 	void Close();
+	// An item or menu of the bar has changed (enabled, label): the bar and any open menu
+	// show it at once, and a highlight on what can no longer be chosen goes.
+	void Refresh();
 
 private:
-	bool _HandleMouse(const InputEvent& event);
-	bool _HandleKey(const InputEvent& event);
-	bool _HandleShortcut(const InputEvent& event);
+	bool _HandleMouse(const BMessage& message);
+	bool _HandleKey(const BMessage& message);
+	bool _HandleShortcut(const BMessage& message);
+	bool _HandleMenuKey(const BMessage& message);
 
 	int32 _TitleAt(float x, float y) const;
 	// The item under the point in the open menu, -1 when inside it but on no item, -2 when

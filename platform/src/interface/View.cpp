@@ -1,11 +1,12 @@
 // A view: its place in the window, its graphics state, and drawing into the window's frame.
 //
 // Drawing goes straight into the window's frame buffer, in the view's coordinates and clipped
-// to its frame; outside an update the window presents it once the current message is done.
-// An unattached view draws nothing.
+// to its frame, and tells the window which pixels it touched; outside an update the window
+// hands those over once the current message is done. An unattached view draws nothing.
 #include <View.h>
 
 #include "app/AppContext.h"
+#include "interface/Inside.h"
 #include "interface/ViewState.h"
 #include "interface/WindowPort.h"
 #include "render/FontEngine.h"
@@ -24,53 +25,61 @@ Pack(rgb_color color)
 }
 
 
+// Every row of the pattern is that byte; one comparison, as every shape call asks.
 bool
 IsUniform(const pattern& fill, uint8 byte)
 {
-	for (uint8 row : fill.data) {
-		if (row != byte)
-			return false;
-	}
-	return true;
+	static_assert(sizeof(fill.data) == sizeof(uint64));
+	uint64 rows;
+	std::memcpy(&rows, fill.data, sizeof(rows));
+	return rows == uint64(byte) * 0x0101010101010101ull;
 }
 
 
 // Draws a shape with a pattern: solid patterns straight, others through a mask of the
-// shape's pixels, each then taking the high or the low colour by its bit.
+// shape's pixels, each then taking the high or the low colour by its bit. Returns the surface
+// pixels it may have changed.
 template<typename Shape>
-void
+kit::IntRect
 DrawPatterned(const kit::Canvas& canvas, const pattern& fill, rgb_color high, rgb_color low,
 	Shape shape)
 {
-	if (IsUniform(fill, 0xff)) {
-		shape(canvas, Pack(high));
-		return;
-	}
-	if (IsUniform(fill, 0x00)) {
-		shape(canvas, Pack(low));
-		return;
-	}
+	if (IsUniform(fill, 0xff))
+		return shape(canvas, Pack(high));
+	if (IsUniform(fill, 0x00))
+		return shape(canvas, Pack(low));
 	if (canvas.clip.IsEmpty())
-		return;
+		return kit::IntRect{};
 	kit::Surface mask(canvas.clip.Width(), canvas.clip.Height(), 0);
 	kit::Canvas maskCanvas;
 	maskCanvas.surface = &mask;
 	maskCanvas.originX = canvas.originX - canvas.clip.left;
 	maskCanvas.originY = canvas.originY - canvas.clip.top;
 	maskCanvas.clip = mask.Bounds();
-	shape(maskCanvas, 0xffffffff);
+	maskCanvas.scale = canvas.scale;
+	kit::IntRect drawn = shape(maskCanvas, 0xffffffff);
+	// The pattern repeats every eight of the view's pixels, whatever the scale.
+	const int32_t scale = canvas.scale > 1 ? canvas.scale : 1;
+	auto patternIndex = [scale](int32_t offset) {
+		int32_t pixel = offset >= 0 ? offset / scale : -((-offset + scale - 1) / scale);
+		return (pixel % 8 + 8) % 8;
+	};
 	for (int32_t y = 0; y < mask.Height(); y++) {
 		int32_t surfaceY = canvas.clip.top + y;
-		uint8 row = fill.data[((surfaceY - canvas.originY) % 8 + 8) % 8];
+		uint8 row = fill.data[patternIndex(surfaceY - canvas.originY)];
 		for (int32_t x = 0; x < mask.Width(); x++) {
 			if (mask.Pixel(x, y) == 0)
 				continue;
 			int32_t surfaceX = canvas.clip.left + x;
-			int32_t bit = ((surfaceX - canvas.originX) % 8 + 8) % 8;
+			int32_t bit = patternIndex(surfaceX - canvas.originX);
 			bool isHigh = (row & (0x80 >> bit)) != 0;
 			canvas.surface->SetPixel(surfaceX, surfaceY, Pack(isHigh ? high : low));
 		}
 	}
+	if (drawn.IsEmpty())
+		return drawn;
+	return kit::IntRect{drawn.left + canvas.clip.left, drawn.top + canvas.clip.top,
+		drawn.right + canvas.clip.left, drawn.bottom + canvas.clip.top};
 }
 
 }  // namespace
@@ -80,6 +89,7 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	: BHandler(name), fState(new kit::ViewState)
 {
 	fState->frame = frame;
+	fState->SetPixelFrame(frame);
 	fState->resizingMode = resizingMode;
 	fState->flags = flags;
 }
@@ -126,7 +136,7 @@ BView::MakeFocus(bool focus)
 	BWindow* window = fState->window;
 	if (window == NULL)
 		return;
-	kit::WindowPort& port = window->Port();
+	kit::WindowPort& port = kit::PortOf(window);
 	if (focus) {
 		if (port.Focus() == this)
 			return;
@@ -185,7 +195,7 @@ void
 BView::Invalidate()
 {
 	if (fState->window != NULL)
-		fState->window->Port().RequestUpdate(this);
+		kit::PortOf(fState->window).RequestUpdate(this);
 }
 
 
@@ -231,10 +241,10 @@ BView::SetViewColor(uchar red, uchar green, uchar blue, uchar alpha)
 	do { \
 		if (fState->window == NULL) \
 			return; \
-		kit::WindowPort& port = fState->window->Port(); \
-		DrawPatterned(port.CanvasFor(this), fill, fState->graphics.high, \
-			fState->graphics.low, [&](const kit::Canvas& canvas, uint32_t color) { body; }); \
-		port.SetDirty(); \
+		kit::WindowPort& port = kit::PortOf(fState->window); \
+		port.AddDamage(DrawPatterned(port.CanvasFor(this), fill, fState->graphics.high, \
+			fState->graphics.low, \
+			[&](const kit::Canvas& canvas, uint32_t color) { return body; })); \
 	} while (false)
 
 
@@ -305,14 +315,6 @@ BPoint BView::PenLocation() const { return fState->graphics.pen; }
 
 
 void
-BView::MovePenBy(float x, float y)
-{
-	fState->graphics.pen.x += x;
-	fState->graphics.pen.y += y;
-}
-
-
-void
 BView::SetFontSize(float size)
 {
 	if (size > 0)
@@ -336,10 +338,11 @@ BView::DrawString(const char* string)
 	kit::GraphicsState& graphics = fState->graphics;
 	float advance = 0;
 	if (fState->window != NULL) {
-		kit::WindowPort& port = fState->window->Port();
+		kit::WindowPort& port = kit::PortOf(fState->window);
+		kit::IntRect touched;
 		advance = kit::AppFonts().DrawString(port.CanvasFor(this), graphics.pen.x,
-			graphics.pen.y, string, length, graphics.fontSize, Pack(graphics.high));
-		port.SetDirty();
+			graphics.pen.y, string, length, graphics.fontSize, Pack(graphics.high), &touched);
+		port.AddDamage(touched);
 	} else {
 		advance = kit::AppFonts().StringWidth(string, length, graphics.fontSize);
 	}
@@ -378,7 +381,7 @@ void
 BView::Flush() const
 {
 	if (fState->window != NULL)
-		fState->window->Port().PresentNow();
+		kit::PortOf(fState->window).PresentNow();
 }
 
 
@@ -386,12 +389,5 @@ void
 BView::Sync() const
 {
 	if (fState->window != NULL)
-		fState->window->Port().PresentAndWait();
-}
-
-
-kit::ViewState&
-BView::State() const
-{
-	return *fState;
+		kit::PortOf(fState->window).PresentAndWait();
 }

@@ -2,9 +2,13 @@
 #ifndef KIT_INTERFACE_VIEW_STATE_H
 #define KIT_INTERFACE_VIEW_STATE_H
 
+#include "render/Surface.h"
+
 #include <GraphicsDefs.h>
 #include <Point.h>
 #include <Rect.h>
+
+#include <cmath>
 
 class BWindow;
 
@@ -20,6 +24,10 @@ struct GraphicsState {
 
 struct ViewState {
 	BRect frame;
+	// The frame in whole window pixels, worked out once: every drawing call needs it.
+	int32_t originX = 0;
+	int32_t originY = 0;
+	IntRect pixelFrame;
 	uint32 resizingMode = 0;
 	uint32 flags = 0;
 	BWindow* window = nullptr;
@@ -27,6 +35,14 @@ struct ViewState {
 	GraphicsState graphics;
 	// Guarded by the window's queue mutex: an update is waiting for this view.
 	bool needsUpdate = false;
+
+	void SetPixelFrame(const BRect& rect)
+	{
+		originX = int32_t(std::lround(rect.left));
+		originY = int32_t(std::lround(rect.top));
+		pixelFrame = IntRect{originX, originY, int32_t(std::lround(rect.right)),
+			int32_t(std::lround(rect.bottom))};
+	}
 };
 
 }  // namespace kit

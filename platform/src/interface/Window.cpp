@@ -6,6 +6,7 @@
 // platform's face of it.
 #include <Window.h>
 
+#include "interface/Inside.h"
 #include "interface/ViewState.h"
 #include "interface/WindowPort.h"
 
@@ -15,7 +16,6 @@
 #include <View.h>
 
 #include <algorithm>
-#include <cstring>
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	uint32 workspace)
@@ -24,6 +24,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	(void)workspace;
 	Lock();
 	fPort = new kit::WindowPort(this, frame, type, flags);
+	fPort->Register();
 }
 
 
@@ -59,8 +60,24 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			if (!fPort->IsBlockedByModal())
 				fPort->DispatchInput(message);
 			return;
-		case B_WINDOW_ACTIVATED:
+		case B_WINDOW_ACTIVATED: {
+			// Told once per change: the display may repeat itself.
+			bool active = false;
+			if (message->FindBool("active", &active) != B_OK || !fPort->SetActive(active))
+				return;
+			// An open menu closes when the window loses the keyboard.
+			fPort->DispatchInput(message);
+			WindowActivated(active);
 			return;
+		}
+		case B_MINIMIZE: {
+			bool minimize = false;
+			if (message->FindBool("minimize", &minimize) != B_OK)
+				return;
+			fPort->NoteDisplayMinimized(minimize);
+			Minimize(minimize);
+			return;
+		}
 		case B_PULSE:
 			fPort->PulseViews();
 			return;
@@ -105,9 +122,9 @@ BWindow::Quit()
 void
 BWindow::AddChild(BView* view)
 {
-	if (view == NULL || view->State().window != NULL)
+	if (view == NULL || kit::StateOf(view).window != NULL)
 		return;
-	view->State().window = this;
+	kit::StateOf(view).window = this;
 	fPort->AddView(view);
 	AdoptHandler(view, true);
 	view->AttachedToWindow();
@@ -124,7 +141,7 @@ BWindow::RemoveChild(BView* view)
 		return false;
 	view->DetachedFromWindow();
 	fPort->RemoveView(view);
-	view->State().window = NULL;
+	kit::StateOf(view).window = NULL;
 	AdoptHandler(view, false);
 	return true;
 }
@@ -144,19 +161,6 @@ BWindow::ChildAt(int32 index) const
 	if (index < 0 || size_t(index) >= views.size())
 		return NULL;
 	return views[size_t(index)];
-}
-
-
-BView*
-BWindow::FindView(const char* name) const
-{
-	if (name == NULL)
-		return NULL;
-	for (BView* view : fPort->Views()) {
-		if (view->Name() != NULL && strcmp(view->Name(), name) == 0)
-			return view;
-	}
-	return NULL;
 }
 
 
@@ -234,9 +238,42 @@ BWindow::SetKeyMenuBar(BMenuBar* bar)
 
 
 void
-BWindow::UpdateIfNeeded()
+BWindow::MenusBeginning()
 {
-	fPort->UpdateIfNeeded();
+}
+
+
+void
+BWindow::MenusEnded()
+{
+}
+
+
+void
+BWindow::WindowActivated(bool active)
+{
+	(void)active;
+}
+
+
+bool
+BWindow::IsActive() const
+{
+	return fPort->IsActive();
+}
+
+
+void
+BWindow::Minimize(bool minimize)
+{
+	fPort->SetMinimized(minimize);
+}
+
+
+bool
+BWindow::IsMinimized() const
+{
+	return fPort->IsMinimized();
 }
 
 

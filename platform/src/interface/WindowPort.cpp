@@ -6,6 +6,8 @@
 #include "interface/WindowPort.h"
 
 #include "app/AppContext.h"
+#include "app/LooperLock.h"
+#include "interface/Inside.h"
 #include "interface/ViewState.h"
 #include "render/Rasterizer.h"
 
@@ -62,6 +64,7 @@ MessageFromEvent(const InputEvent& event)
 		case InputEvent::kKeyUp: what = B_KEY_UP; break;
 		case InputEvent::kCloseRequested: what = B_QUIT_REQUESTED; break;
 		case InputEvent::kActivated: what = B_WINDOW_ACTIVATED; break;
+		case InputEvent::kMinimized: what = B_MINIMIZE; break;
 	}
 	auto message = std::make_unique<BMessage>(what);
 	bigtime_t when = event.when != 0 ? event.when : system_time();
@@ -96,6 +99,10 @@ MessageFromEvent(const InputEvent& event)
 			message->AddInt64("when", when);
 			message->AddBool("active", event.active);
 			break;
+		case InputEvent::kMinimized:
+			message->AddInt64("when", when);
+			message->AddBool("minimize", event.minimized);
+			break;
 		case InputEvent::kCloseRequested:
 			break;
 	}
@@ -103,47 +110,44 @@ MessageFromEvent(const InputEvent& event)
 }
 
 
-// The way back, so that a posted input message and one from the display route alike.
-InputEvent
-EventFromMessage(const BMessage& message)
+}  // namespace
+
+
+BPoint
+InputWhere(const BMessage& message)
 {
-	InputEvent event;
-	switch (message.what) {
-		case B_MOUSE_MOVED: event.kind = InputEvent::kMouseMoved; break;
-		case B_MOUSE_DOWN: event.kind = InputEvent::kMouseDown; break;
-		case B_MOUSE_UP: event.kind = InputEvent::kMouseUp; break;
-		case B_KEY_DOWN: event.kind = InputEvent::kKeyDown; break;
-		case B_KEY_UP: event.kind = InputEvent::kKeyUp; break;
-	}
 	BPoint where;
-	if (message.FindPoint("where", &where) == B_OK) {
-		event.x = where.x;
-		event.y = where.y;
-	}
-	int32 value = 0;
-	if (message.FindInt32("buttons", &value) == B_OK)
-		event.buttons = uint32(value);
-	if (message.FindInt32("clicks", &value) == B_OK)
-		event.clicks = value;
-	if (message.FindInt32("modifiers", &value) == B_OK)
-		event.modifiers = uint32(value);
-	if (message.FindInt32("key", &value) == B_OK)
-		event.key = value;
-	if (message.FindInt32("be:key_repeat", &value) == B_OK)
-		event.repeat = value;
-	int64 when = 0;
-	if (message.FindInt64("when", &when) == B_OK)
-		event.when = when;
-	const char* bytes = NULL;
-	if (message.FindString("bytes", &bytes) == B_OK) {
-		size_t length = std::min(strlen(bytes), sizeof(event.bytes));
-		memcpy(event.bytes, bytes, length);
-		event.numBytes = int32(length);
-	}
-	return event;
+	message.FindPoint("where", &where);
+	return where;
 }
 
-}  // namespace
+
+uint32
+InputModifiers(const BMessage& message)
+{
+	int32 modifiers = 0;
+	message.FindInt32("modifiers", &modifiers);
+	return uint32(modifiers);
+}
+
+
+const char*
+InputBytes(const BMessage& message)
+{
+	const char* bytes = "";
+	if (message.FindString("bytes", &bytes) != B_OK)
+		return "";
+	return bytes;
+}
+
+
+int32
+InputKey(const BMessage& message)
+{
+	int32 key = 0;
+	message.FindInt32("key", &key);
+	return key;
+}
 
 
 WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 flags)
@@ -158,9 +162,15 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 		roundf(frame.bottom));
 	int32 width = std::max(int32(fFrame.right - fFrame.left) + 1, int32(1));
 	int32 height = std::max(int32(fFrame.bottom - fFrame.top) + 1, int32(1));
-	fFrameBuffer = Surface(width, height, 0xffffffff);
-
 	AppContext* context = AppContext::Current();
+	// Every window of the application draws at the scale its first window was given.
+	if (context != nullptr) {
+		fScale = context->ScaleForWindow(int32(fFrame.left), int32(fFrame.top), width,
+			height);
+	}
+	fFrameBuffer = Surface(width * fScale, height * fScale, 0xffffffff);
+	fDamage.SetBounds(fFrameBuffer.Bounds());
+
 	std::string error = "no application object";
 	if (context != nullptr) {
 		fDisplay = context->DisplayRef();
@@ -170,6 +180,7 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 		spec.top = int32(fFrame.top);
 		spec.width = width;
 		spec.height = height;
+		spec.scale = fScale;
 		spec.type = type;
 		spec.flags = flags;
 		spec.modal = type == B_MODAL_WINDOW;
@@ -186,7 +197,13 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 	if (icon.Width() > 0)
 		fDisplayWindow->SetIcon(icon);
 	fPulseDeadline = fDisplay->GetClock().Now() + fPulseRate;
-	context->Windows().Add(this);
+}
+
+
+void
+WindowPort::Register()
+{
+	AppContext::Current()->Windows().Add(this);
 }
 
 
@@ -194,7 +211,7 @@ WindowPort::~WindowPort()
 {
 	// Teardown has unregistered it already; a window deleted by hand is taken out here.
 	if (AppContext* context = AppContext::Current())
-		context->RetireWindow(this, std::thread());
+		context->RetireWindow(this, kit::Thread());
 }
 
 
@@ -256,6 +273,9 @@ WindowPort::Show()
 	if (--fHideLevel != 0)
 		return false;
 	fDisplayWindow->Show();
+	// Shown is put in front with the keyboard, as far as the window knows until the display
+	// says otherwise.
+	fActive = true;
 	if (IsStarted())
 		return false;
 	// The platform paints a window when it first appears.
@@ -291,7 +311,7 @@ WindowPort::IsShown() const
 bool
 WindowPort::IsStarted() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fStarted;
 }
 
@@ -320,7 +340,7 @@ WindowPort::Quit()
 	// never waits here (the window might be waiting in Sync() for the application's loop).
 	// A caller on the application's thread must know the window is not in Sync() meanwhile.
 	BWindow* window = fWindow;
-	fQueue.ReleaseAll(caller);
+	fWindow->RecursiveLock().ReleaseAll(caller);
 	_RequestQuit(true);
 	// This object may be gone from here on.
 	if (AppContext* context = AppContext::Current())
@@ -331,7 +351,7 @@ WindowPort::Quit()
 RegisteredWindow::Phase
 WindowPort::CurrentPhase() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	if (fQuitting || fForceQuit)
 		return kQuitting;
 	return fStarted ? kRunning : kUnstarted;
@@ -362,7 +382,7 @@ WindowPort::Thread() const
 void
 WindowPort::_RequestQuit(bool force)
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	if (force)
 		fForceQuit = true;
 	else
@@ -383,7 +403,7 @@ WindowPort::_Teardown()
 	for (BView* view : views)
 		delete view;
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		fQueue.CloseLocked();
 	}
 	BWindow* doomed = fWindow;
@@ -413,9 +433,9 @@ WindowPort::RemoveView(BView* view)
 	if (it == fViews.end())
 		return false;
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		fViews.erase(it);
-		view->State().needsUpdate = false;
+		StateOf(view).needsUpdate = false;
 	}
 	if (fFocus == view)
 		fFocus = NULL;
@@ -466,27 +486,11 @@ void
 WindowPort::RequestUpdate(BView* view)
 {
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
-		view->State().needsUpdate = true;
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
+		StateOf(view).needsUpdate = true;
 		fUpdatePending = true;
 		fQueue.Condition().notify_all();
 	}
-}
-
-
-void
-WindowPort::UpdateIfNeeded()
-{
-	if (find_thread(NULL) != fThreadId)
-		return;
-	bool pending = false;
-	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
-		pending = fUpdatePending;
-		fUpdatePending = false;
-	}
-	if (pending)
-		_HandleUpdates();
 }
 
 
@@ -496,7 +500,7 @@ WindowPort::SetPulseRate(bigtime_t rate)
 	if (rate < 0)
 		return;
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		if (rate == fPulseRate)
 			return;
 		fPulseRate = rate;
@@ -509,7 +513,7 @@ WindowPort::SetPulseRate(bigtime_t rate)
 bigtime_t
 WindowPort::PulseRate() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fPulseRate;
 }
 
@@ -543,12 +547,12 @@ void
 WindowPort::_Start()
 {
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		if (fStarted)
 			return;
 		fStarted = true;
 	}
-	fThread = std::thread(&WindowPort::_Loop, this);
+	fThread = kit::Thread(&WindowPort::_Loop, this);
 }
 
 
@@ -560,12 +564,14 @@ WindowPort::_Loop()
 	std::string name = "w>" + fTitle;
 	if (name.size() > 15)
 		name.resize(15);
+#ifndef __EMSCRIPTEN__
 	pthread_setname_np(pthread_self(), name.c_str());
+#endif
 
 	Clock& clock = fDisplay->GetClock();
 	clock.AddWaiter(&fQueue.Condition(), &fQueue.Mutex());
 
-	std::unique_lock<std::mutex> lock(fQueue.Mutex());
+	RankedLock lock(fQueue.Mutex());
 	for (;;) {
 		if (fQuitting || fForceQuit)
 			break;
@@ -584,10 +590,12 @@ WindowPort::_Loop()
 			bigtime_t missed = (now - fPulseDeadline) / fPulseRate;
 			fPulseDeadline += (missed + 1) * fPulseRate;
 			lock.unlock();
+			// As a message, so that a window's DispatchMessage sees its pulses too.
+			BMessage pulse(B_PULSE);
 			fWindow->Lock();
-			PulseViews();
+			_Dispatch(&pulse, fWindow);
 			fWindow->Unlock();
-			if (fDirty)
+			if (!fDamage.IsEmpty())
 				_Present();
 			lock.lock();
 			continue;
@@ -624,7 +632,7 @@ WindowPort::_HandleItem(LooperQueue::Item& item)
 			fWindow->Lock();
 			(*task->function)();
 			fWindow->Unlock();
-			if (fDirty)
+			if (!fDamage.IsEmpty())
 				_Present();
 			task->done.set_value();
 			return;
@@ -647,7 +655,7 @@ WindowPort::_HandleItem(LooperQueue::Item& item)
 	fWindow->Lock();
 	_Dispatch(message, item.target);
 	fWindow->Unlock();
-	if (fDirty)
+	if (!fDamage.IsEmpty())
 		_Present();
 }
 
@@ -657,10 +665,10 @@ WindowPort::_HandleUpdates()
 {
 	std::vector<BView*> views;
 	{
-		std::lock_guard<std::mutex> lock(fQueue.Mutex());
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 		for (BView* view : fViews) {
-			if (view->State().needsUpdate) {
-				view->State().needsUpdate = false;
+			if (StateOf(view).needsUpdate) {
+				StateOf(view).needsUpdate = false;
 				views.push_back(view);
 			}
 		}
@@ -668,8 +676,10 @@ WindowPort::_HandleUpdates()
 	for (BView* view : views) {
 		if (std::find(fViews.begin(), fViews.end(), view) == fViews.end())
 			continue;
-		ViewState& state = view->State();
+		ViewState& state = StateOf(view);
 		Canvas canvas = CanvasFor(view);
+		// An update repaints the whole view, whatever its Draw() touches.
+		fDamage.Add(canvas.clip);
 		if (state.viewColor != B_TRANSPARENT_COLOR) {
 			BRect bounds = view->Bounds();
 			FillRect(canvas, bounds.left, bounds.top, bounds.right, bounds.bottom,
@@ -716,6 +726,23 @@ WindowPort::_Dispatch(BMessage* message, BHandler* handler)
 // #pragma mark - Frames
 
 
+int32
+WindowPort::Scale() const
+{
+	return fScale;
+}
+
+
+IntRect
+WindowPort::ToFrame(const IntRect& rect) const
+{
+	if (rect.IsEmpty())
+		return rect;
+	return IntRect{rect.left * fScale, rect.top * fScale, rect.right * fScale + fScale - 1,
+		rect.bottom * fScale + fScale - 1};
+}
+
+
 Surface&
 WindowPort::FrameBuffer()
 {
@@ -726,13 +753,13 @@ WindowPort::FrameBuffer()
 Canvas
 WindowPort::CanvasFor(const BView* view)
 {
+	const ViewState& state = StateOf(view);
 	Canvas canvas;
 	canvas.surface = &fFrameBuffer;
-	BRect frame = view->Frame();
-	canvas.originX = int32_t(roundf(frame.left));
-	canvas.originY = int32_t(roundf(frame.top));
-	canvas.clip = IntRect{canvas.originX, canvas.originY, int32_t(roundf(frame.right)),
-		int32_t(roundf(frame.bottom))}.Intersect(fFrameBuffer.Bounds());
+	canvas.originX = state.originX * fScale;
+	canvas.originY = state.originY * fScale;
+	canvas.clip = ToFrame(state.pixelFrame).Intersect(fFrameBuffer.Bounds());
+	canvas.scale = fScale;
 	return canvas;
 }
 
@@ -754,23 +781,45 @@ WindowPort::RemoveInputFilter(InputFilter* filter)
 void
 WindowPort::AddOverlay(const Overlay* overlay)
 {
-	fOverlays.push_back(overlay);
-	fDirty = true;
+	ShownOverlay shown;
+	shown.overlay = overlay;
+	shown.at = _OverlayArea(*overlay);
+	fOverlays.push_back(shown);
+	fDamage.Add(shown.at);
 }
 
 
 void
 WindowPort::RemoveOverlay(const Overlay* overlay)
 {
-	std::erase(fOverlays, overlay);
-	fDirty = true;
+	for (auto it = fOverlays.begin(); it != fOverlays.end();) {
+		if (it->overlay == overlay) {
+			fDamage.Add(it->at);
+			it = fOverlays.erase(it);
+		} else {
+			++it;
+		}
+	}
+}
+
+
+void
+WindowPort::DamageOverlay(const Overlay* overlay)
+{
+	for (ShownOverlay& shown : fOverlays) {
+		if (shown.overlay != overlay)
+			continue;
+		fDamage.Add(shown.at);
+		shown.at = _OverlayArea(*overlay);
+		fDamage.Add(shown.at);
+	}
 }
 
 
 void
 WindowPort::SetDirty()
 {
-	fDirty = true;
+	fDamage.AddAll();
 }
 
 
@@ -784,7 +833,6 @@ WindowPort::PresentNow()
 void
 WindowPort::PresentAndWait()
 {
-	fDirty = false;
 	if (!fDisplayWindow)
 		return;
 	_Present();
@@ -797,36 +845,116 @@ WindowPort::PresentAndWait()
 }
 
 
-void
-WindowPort::_Present()
+IntRect
+WindowPort::_OverlayArea(const Overlay& overlay) const
 {
-	fDirty = false;
-	if (!fDisplayWindow)
-		return;
-	if (fOverlays.empty()) {
-		fLastSerial = fDisplayWindow->Present(fFrameBuffer);
-		return;
+	if (overlay.surface == nullptr)
+		return IntRect{};
+	const int32_t x = overlay.x * fScale;
+	const int32_t y = overlay.y * fScale;
+	return IntRect{x, y, x + overlay.surface->Width() - 1, y + overlay.surface->Height() - 1}
+		.Intersect(fFrameBuffer.Bounds());
+}
+
+
+// The frame buffer's pixels of the rectangle with the overlays over them, into fComposed.
+void
+WindowPort::_ComposeOverlays(const IntRect& rect)
+{
+	for (int32_t y = rect.top; y <= rect.bottom; y++) {
+		std::memcpy(fComposed.Row(y) + rect.left, fFrameBuffer.Row(y) + rect.left,
+			size_t(rect.Width()) * sizeof(uint32_t));
 	}
-	fComposed = fFrameBuffer;
-	IntRect bounds = fComposed.Bounds();
-	for (const Overlay* overlay : fOverlays) {
-		const Surface* source = overlay->surface;
-		if (source == nullptr)
-			continue;
-		IntRect area = IntRect{overlay->x, overlay->y, overlay->x + source->Width() - 1,
-			overlay->y + source->Height() - 1}.Intersect(bounds);
+	for (const ShownOverlay& shown : fOverlays) {
+		const Overlay& overlay = *shown.overlay;
+		const IntRect area = _OverlayArea(overlay).Intersect(rect);
 		for (int32_t y = area.top; y <= area.bottom; y++) {
-			const uint32_t* from = source->Row(y - overlay->y);
+			const uint32_t* from = overlay.surface->Row(y - overlay.y * fScale);
 			uint32_t* to = fComposed.Row(y);
 			for (int32_t x = area.left; x <= area.right; x++) {
-				uint32_t pixel = from[x - overlay->x];
+				uint32_t pixel = from[x - overlay.x * fScale];
 				// Overlays are opaque where they draw; alpha 0 leaves the frame beneath.
 				if ((pixel >> 24) != 0)
 					to[x] = pixel | 0xff000000;
 			}
 		}
 	}
-	fLastSerial = fDisplayWindow->Present(fComposed);
+}
+
+
+// Hands over what changed since the last time: the damaged rectangles of the frame buffer, or
+// of the frame buffer with the overlays over it while there are any.
+void
+WindowPort::_Present()
+{
+	if (!fDisplayWindow) {
+		fDamage.Clear();
+		return;
+	}
+	fHanded = fDamage.Rects();
+	fDamage.Clear();
+	if (fOverlays.empty()) {
+		fComposedCurrent = false;
+		fLastSerial = fDisplayWindow->Present(fFrameBuffer, fHanded);
+		return;
+	}
+	if (!fComposedCurrent) {
+		fComposed = fFrameBuffer;
+		fComposedCurrent = true;
+	}
+	for (const IntRect& rect : fHanded)
+		_ComposeOverlays(rect);
+	fLastSerial = fDisplayWindow->Present(fComposed, fHanded);
+}
+
+
+// #pragma mark - Focus and minimising
+
+
+bool
+WindowPort::SetActive(bool active)
+{
+	if (fActive == active)
+		return false;
+	fActive = active;
+	return true;
+}
+
+
+bool
+WindowPort::IsActive() const
+{
+	return fActive;
+}
+
+
+void
+WindowPort::NoteDisplayMinimized(bool minimized)
+{
+	fDisplayMinimized = minimized;
+}
+
+
+// The display is asked only when it is not already there, so the hook called for what the
+// user did does not ask for it again.
+bool
+WindowPort::SetMinimized(bool minimize)
+{
+	if (fMinimized == minimize)
+		return false;
+	fMinimized = minimize;
+	if (fDisplayMinimized != minimize) {
+		fDisplayMinimized = minimize;
+		fDisplayWindow->Minimize(minimize);
+	}
+	return true;
+}
+
+
+bool
+WindowPort::IsMinimized() const
+{
+	return fMinimized;
 }
 
 
@@ -861,16 +989,19 @@ WindowPort::IsBlockedByModal() const
 
 
 // Input is dropped while a modal window blocks this one: on arrival, and again on the window
-// thread for what was queued before the modal window opened.
+// thread for what was queued before the modal window opened. So is the focus moving to and
+// fro: the blocked window's own alert takes it and hands it back when it closes, which is not
+// the window losing it. Being minimised or restored is kept, as it lasts beyond the alert.
 void
 WindowPort::HandleInput(const InputEvent& event)
 {
-	if (event.kind != InputEvent::kActivated && IsBlockedByModal())
+	if (event.kind != InputEvent::kMinimized && IsBlockedByModal())
 		return;
 	// Successive motions with the same buttons held fold into the last; a close request or
 	// a change of focus is rare and must not be lost to a flood of other input.
 	uint32 fold = event.kind == InputEvent::kMouseMoved ? event.buttons + 1 : 0;
-	bool keep = event.kind == InputEvent::kCloseRequested || event.kind == InputEvent::kActivated;
+	bool keep = event.kind == InputEvent::kCloseRequested || event.kind == InputEvent::kActivated
+		|| event.kind == InputEvent::kMinimized;
 	fQueue.PostInput(MessageFromEvent(event), fold, keep);
 }
 
@@ -878,7 +1009,7 @@ WindowPort::HandleInput(const InputEvent& event)
 size_t
 WindowPort::QueuedMessages() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fQueue.CountLocked();
 }
 
@@ -886,38 +1017,38 @@ WindowPort::QueuedMessages() const
 void
 WindowPort::DispatchInput(BMessage* message)
 {
-	InputEvent event = EventFromMessage(*message);
 	std::vector<InputFilter*> asked = fFilters;
 	for (InputFilter* filter : asked) {
 		if (std::find(fFilters.begin(), fFilters.end(), filter) == fFilters.end())
 			continue;
-		if (filter->FilterInput(event))
+		if (filter->FilterInput(*message))
 			return;
 	}
-	RouteToViews(event);
+	RouteToViews(*message);
 }
 
 
 void
-WindowPort::RouteToViews(const InputEvent& event)
+WindowPort::RouteToViews(const BMessage& message)
 {
-	switch (event.kind) {
-		case InputEvent::kMouseMoved:
-		case InputEvent::kMouseDown:
-		case InputEvent::kMouseUp: {
+	switch (message.what) {
+		case B_MOUSE_MOVED:
+		case B_MOUSE_DOWN:
+		case B_MOUSE_UP: {
+			BPoint where = InputWhere(message);
 			// The topmost view under the pointer: the last added wins where siblings overlap.
 			BView* target = nullptr;
 			for (auto it = fViews.rbegin(); it != fViews.rend(); ++it) {
-				if ((*it)->Frame().Contains(BPoint(event.x, event.y))) {
+				if ((*it)->Frame().Contains(where)) {
 					target = *it;
 					break;
 				}
 			}
 			auto local = [&](BView* view) {
 				BRect frame = view->Frame();
-				return BPoint(event.x - frame.left, event.y - frame.top);
+				return BPoint(where.x - frame.left, where.y - frame.top);
 			};
-			if (event.kind == InputEvent::kMouseMoved) {
+			if (message.what == B_MOUSE_MOVED) {
 				BView* last = fLastMouseView;
 				fLastMouseView = target;
 				if (last != nullptr && last != target)
@@ -927,26 +1058,28 @@ WindowPort::RouteToViews(const InputEvent& event)
 						last == target ? B_INSIDE_VIEW : B_ENTERED_VIEW, NULL);
 				}
 			} else if (target != nullptr) {
-				if (event.kind == InputEvent::kMouseDown)
+				if (message.what == B_MOUSE_DOWN)
 					target->MouseDown(local(target));
 				else
 					target->MouseUp(local(target));
 			}
 			break;
 		}
-		case InputEvent::kKeyDown:
-		case InputEvent::kKeyUp:
+		case B_KEY_DOWN:
+		case B_KEY_UP: {
 			// A key held with Command is a shortcut: the menu bar's filter has had its chance,
 			// and whatever it did not match is swallowed, never typed.
-			if ((event.modifiers & B_COMMAND_KEY) != 0 || fFocus == nullptr)
+			if ((InputModifiers(message) & B_COMMAND_KEY) != 0 || fFocus == nullptr)
 				break;
-			if (event.kind == InputEvent::kKeyDown)
-				fFocus->KeyDown(event.bytes, event.numBytes);
+			const char* bytes = InputBytes(message);
+			int32 numBytes = int32(strlen(bytes));
+			if (message.what == B_KEY_DOWN)
+				fFocus->KeyDown(bytes, numBytes);
 			else
-				fFocus->KeyUp(event.bytes, event.numBytes);
+				fFocus->KeyUp(bytes, numBytes);
 			break;
-		case InputEvent::kCloseRequested:
-		case InputEvent::kActivated:
+		}
+		default:
 			break;
 	}
 }
@@ -958,7 +1091,7 @@ WindowPort::RouteToViews(const InputEvent& event)
 bigtime_t
 WindowPort::NextPulse() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	if (!fStarted || fPulseRate <= 0 || fModalDepth > 0)
 		return B_INFINITE_TIMEOUT;
 	return fPulseDeadline;
@@ -968,7 +1101,7 @@ WindowPort::NextPulse() const
 bool
 WindowPort::IsIdle() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return _IdleLocked();
 }
 
@@ -976,7 +1109,7 @@ WindowPort::IsIdle() const
 bool
 WindowPort::TakesTasks() const
 {
-	std::lock_guard<std::mutex> lock(fQueue.Mutex());
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fStarted && !(fModalDepth > 0 && !fWaiting);
 }
 

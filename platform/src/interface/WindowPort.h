@@ -12,8 +12,10 @@
 #include "app/LooperQueue.h"
 #include "app/WindowRegistry.h"
 #include "display/Display.h"
+#include "render/Damage.h"
 #include "render/Surface.h"
 
+#include <Point.h>
 #include <Rect.h>
 
 #include <OS.h>
@@ -23,7 +25,7 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
+#include "support/Threads.h"
 #include <vector>
 
 class BHandler;
@@ -34,18 +36,26 @@ class BWindow;
 
 namespace kit {
 
-// Sees the window's input before the views do (an open menu, the menu bar's shortcuts).
-// Runs on the window's thread. Returns true when it has consumed the event.
+// Sees the window's input before the views do (an open menu, the menu bar's shortcuts): the
+// input message itself, as the window's queue carries it and CurrentMessage() shows it to the
+// hooks. Runs on the window's thread. Returns true when it has consumed the message.
 class InputFilter {
 public:
 	virtual ~InputFilter() = default;
-	virtual bool FilterInput(const InputEvent& event) = 0;
+	virtual bool FilterInput(const BMessage& message) = 0;
 };
+
+// What an input message says, read where it is needed. The bytes of a key: its "bytes"
+// string, "" when it has none.
+BPoint InputWhere(const BMessage& message);
+uint32 InputModifiers(const BMessage& message);
+const char* InputBytes(const BMessage& message);
+int32 InputKey(const BMessage& message);
 
 // Something drawn over the frame buffer when a frame is presented (an open menu), without
 // touching the views' pixels beneath it.
 struct Overlay {
-	const Surface* surface = nullptr;
+	const Surface* surface = nullptr;  // at the window's scale
 	int32_t x = 0;  // window content coordinates of its top-left pixel
 	int32_t y = 0;
 };
@@ -62,6 +72,9 @@ public:
 	WindowPort(BWindow* window, BRect frame, window_type type = B_TITLED_WINDOW,
 		uint32 flags = 0);
 	~WindowPort() override;
+	// Makes the window known to the application; BWindow calls it once the window can be
+	// reached through it (from then on other threads may look at it).
+	void Register();
 
 	BWindow* Window() const override;
 	Display& GetDisplay() const;
@@ -95,15 +108,18 @@ public:
 
 	// Any thread: asks for the view's Draw() ahead of everything queued.
 	void RequestUpdate(BView* view);
-	// Handles a pending update at once (window thread).
-	void UpdateIfNeeded();
 
 	// Any thread. A different rate restarts the period from now; 0 stops the pulses.
 	void SetPulseRate(bigtime_t rate);
 	bigtime_t PulseRate() const;
 
-	// The window's frame buffer, and where a view draws on it (its origin and its clip: its
-	// frame within the window).
+	// Screen pixels per window pixel: the application's scale, the same for all its windows.
+	int32 Scale() const;
+	// The frame pixels of a rectangle of window pixels.
+	IntRect ToFrame(const IntRect& rect) const;
+	// The window's frame buffer, at the screen's pixels (Scale() x Scale() for each of the
+	// window's), and where a view draws on it (its origin and its clip: its frame within the
+	// window).
 	Surface& FrameBuffer();
 	Canvas CanvasFor(const BView* view);
 
@@ -111,27 +127,44 @@ public:
 	void AddInputFilter(InputFilter* filter);
 	void RemoveInputFilter(InputFilter* filter);
 
-	// Overlays are composed, in the order added, into each presented frame.
+	// Overlays are composed, in the order added, into each presented frame. Adding or
+	// removing one damages where it lies; DamageOverlay() after its pixels, place or size
+	// changed damages where it was and where it is.
 	void AddOverlay(const Overlay* overlay);
 	void RemoveOverlay(const Overlay* overlay);
+	void DamageOverlay(const Overlay* overlay);
 
-	// Marks the frame as changed; the window presents it once the current message is done.
+	// Marks those frame pixels (at the screen's scale) as changed; the window hands them over
+	// once the current message is done.
+	void AddDamage(const IntRect& rect) { fDamage.Add(rect); }
+	// Marks the whole frame as changed.
 	void SetDirty();
-	// Presents the frame now and returns once it is on the screen.
+	// Hands over what changed now and returns once it is on the screen.
 	void PresentAndWait();
-	// Presents the frame now without waiting.
+	// Hands over what changed now without waiting.
 	void PresentNow();
+
+	// What the window's hooks were last told of the keyboard focus; SetActive() says whether
+	// it changed. Window thread.
+	bool SetActive(bool active);
+	bool IsActive() const;
+	// Minimised by the user (as the display reports it) or by the program; SetMinimized()
+	// asks the display only when it is not there already, and says whether it changed.
+	void NoteDisplayMinimized(bool minimized);
+	bool SetMinimized(bool minimize);
+	bool IsMinimized() const;
 
 	// While a modal window (an alert) blocks this one, input to it is dropped. Any thread.
 	void BeginModal();
 	void EndModal();
 	bool IsBlockedByModal() const;
 
-	// Window thread: an input message through the filters, then to the views.
+	// Window thread: an input message through the filters, then to the views. Input from the
+	// display becomes a message once, when it arrives (HandleInput()).
 	void DispatchInput(BMessage* message);
 	// Delivers an input event to the views as if it had passed the filters (used by the menu
 	// bar to hand on what it does not want). Window thread.
-	void RouteToViews(const InputEvent& event);
+	void RouteToViews(const BMessage& message);
 	// Calls Pulse() of every view that asked for pulses (window thread).
 	void PulseViews();
 
@@ -161,6 +194,8 @@ private:
 	void _Loop();
 	void _HandleUpdates();
 	void _Present();
+	IntRect _OverlayArea(const Overlay& overlay) const;
+	void _ComposeOverlays(const IntRect& rect);
 	void _HandleItem(LooperQueue::Item& item);
 	void _RequestQuit(bool force);
 	// The one way a window ends, on its own thread or (never started) on the caller's:
@@ -174,8 +209,10 @@ private:
 	LooperQueue& fQueue;  // the window's own, as a BLooper
 	std::shared_ptr<Display> fDisplay;
 	std::unique_ptr<DisplayWindow> fDisplayWindow;
+	int32 fScale = 1;
 	Surface fFrameBuffer;
-	Surface fComposed;  // frame buffer + overlays, when there are overlays
+	Surface fComposed;  // frame buffer + overlays, while there are overlays
+	bool fComposedCurrent = false;  // fComposed matches the frame buffer outside the damage
 	BRect fFrame;
 	std::string fTitle;
 	window_type fType;
@@ -187,10 +224,19 @@ private:
 	BView* fLastMouseView = nullptr;
 	BMenuBar* fKeyMenuBar = nullptr;
 	std::vector<InputFilter*> fFilters;
-	std::vector<const Overlay*> fOverlays;
-	bool fDirty = false;
+	struct ShownOverlay {
+		const Overlay* overlay = nullptr;
+		IntRect at;  // where it was composed last, in window pixels
+	};
+	std::vector<ShownOverlay> fOverlays;
+	// What drawing touched since the last hand-over, in window pixels.
+	Damage fDamage;
+	std::vector<IntRect> fHanded;  // kept, so that a hand-over does not allocate
 	uint64_t fLastSerial = 0;
 	std::atomic<int32> fHideLevel{1};
+	bool fActive = false;
+	bool fMinimized = false;
+	bool fDisplayMinimized = false;
 
 	// Guarded by fQueue.Mutex().
 	bool fStarted = false;
@@ -203,7 +249,7 @@ private:
 
 	std::atomic<int32> fModalDepth{0};
 	std::atomic<thread_id> fThreadId{-1};
-	std::thread fThread;
+	kit::Thread fThread;
 };
 
 }  // namespace kit

@@ -94,28 +94,42 @@ inline void ClippedSpan(Surface* surface, const IntRect& area, int64_t y, int64_
 		Span(surface, y, x0, x1, color);
 }
 
-void FillBox(Surface* surface, const IntRect& area, int64_t l, int64_t t, int64_t r, int64_t b,
-	uint32_t color)
+// The box [l, r] x [t, b] clipped to the area, as a rectangle (empty when nothing is left).
+IntRect ClippedBox(const IntRect& area, int64_t l, int64_t t, int64_t r, int64_t b)
 {
 	l = std::max<int64_t>(l, area.left);
 	t = std::max<int64_t>(t, area.top);
 	r = std::min<int64_t>(r, area.right);
 	b = std::min<int64_t>(b, area.bottom);
 	if (l > r || t > b)
-		return;
+		return IntRect{};
+	return IntRect{int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
+}
+
+IntRect FillBox(Surface* surface, const IntRect& area, int64_t l, int64_t t, int64_t r,
+	int64_t b, uint32_t color)
+{
+	const IntRect box = ClippedBox(area, l, t, r, b);
+	if (box.IsEmpty())
+		return box;
+	l = box.left;
+	t = box.top;
+	r = box.right;
+	b = box.bottom;
 	const int64_t width = r - l + 1;
 	const size_t stride = size_t(surface->Width());
 	uint32_t* row = surface->Row(int32_t(t)) + l;
 	if (width <= kShortRun) {
 		for (int64_t y = t; y <= b; y++, row += stride)
 			FillRun(row, width, color);
-		return;
+		return box;
 	}
 	// Wide boxes: later rows copy the first, as a block copy outruns filling long runs anew.
 	FillRun(row, width, color);
 	const uint32_t* first = row;
 	for (int64_t y = t + 1; y <= b; y++)
 		std::copy_n(first, size_t(width), row += stride);
+	return box;
 }
 
 // Half-widths of an ellipse's rows: the pixel (cx + dx, cy + dy) lies inside when its centre
@@ -254,31 +268,259 @@ bool EllipseGeometry(const Canvas& canvas, float cx, float cy, float rx, float r
 	return true;
 }
 
-}  // namespace
 
-void FillRect(const Canvas& canvas, float left, float top, float right, float bottom,
-	uint32_t color)
+// #pragma mark - Scaled canvases
+
+// The view's pixel a coordinate falls in (floor(v + 0.5)); false for NaN.
+inline bool ToViewPixel(float v, int64_t* out)
 {
-	const IntRect area = DrawableArea(canvas);
-	if (area.IsEmpty())
-		return;
-	int64_t l, t, r, b;
-	if (!PointsToPixels(canvas, left, top, right, bottom, &l, &t, &r, &b))
-		return;
-	FillBox(canvas.surface, area, l, t, r, b, Opaque(color));
+	return ToPixel(v, 0, out);
 }
 
-void StrokeRect(const Canvas& canvas, float left, float top, float right, float bottom,
+// The first surface pixel of a view pixel's block along one axis.
+inline int64_t BlockStart(int64_t p, int32_t origin, int32_t scale)
+{
+	return p * scale + origin;
+}
+
+inline int64_t BlockEnd(int64_t p, int32_t origin, int32_t scale)
+{
+	return p * scale + scale - 1 + origin;
+}
+
+// The view pixel whose block holds surface pixel d.
+inline int64_t ViewPixelOf(int64_t d, int32_t origin, int32_t scale)
+{
+	const int64_t offset = d - origin;
+	return offset >= 0 ? offset / scale : -((-offset + scale - 1) / scale);
+}
+
+// Four corners or end points in view pixels; false when one is NaN.
+inline bool ViewPixels(float x0, float y0, float x1, float y1, int64_t* px0, int64_t* py0,
+	int64_t* px1, int64_t* py1)
+{
+	return ToViewPixel(x0, px0) && ToViewPixel(y0, py0) && ToViewPixel(x1, px1)
+		&& ToViewPixel(y1, py1);
+}
+
+// The block of the view pixels [l, r] x [t, b], clipped and filled.
+IntRect FillBlocks(const Canvas& canvas, const IntRect& area, int64_t l, int64_t t, int64_t r,
+	int64_t b, uint32_t color)
+{
+	const int32_t s = canvas.scale;
+	return FillBox(canvas.surface, area, BlockStart(l, canvas.originX, s),
+		BlockStart(t, canvas.originY, s), BlockEnd(r, canvas.originX, s),
+		BlockEnd(b, canvas.originY, s), color);
+}
+
+IntRect BlocksBox(const Canvas& canvas, const IntRect& area, int64_t l, int64_t t, int64_t r,
+	int64_t b)
+{
+	const int32_t s = canvas.scale;
+	return ClippedBox(area, BlockStart(l, canvas.originX, s), BlockStart(t, canvas.originY, s),
+		BlockEnd(r, canvas.originX, s), BlockEnd(b, canvas.originY, s));
+}
+
+// An ellipse at the surface's pixels. The view's ellipse of centre pixel (cx, cy) and whole
+// radii covers the blocks of the pixels cx - rx to cx + rx at scale 1; at scale s the same
+// bounding box, (2 rx + 1) s surface pixels across, holds the ellipse that touches its edges,
+// and a surface pixel lies inside when its centre does. In doubled units about the centre,
+// with A = (2 rx + 1) s and B = (2 ry + 1) s, that is dx^2 B^2 + dy^2 A^2 <= A^2 B^2, where
+// dx = 2 (px - left of the centre block) + 1 - s. At s = 1 this is the unscaled test.
+class ScaledEllipse {
+public:
+	ScaledEllipse(const Canvas& canvas, int64_t cx, int64_t cy, int64_t rx, int64_t ry)
+		:
+		fScale(canvas.scale),
+		fBlockX(BlockStart(cx, canvas.originX, canvas.scale)),
+		fBlockY(BlockStart(cy, canvas.originY, canvas.scale)),
+		fA((2 * rx + 1) * canvas.scale),
+		fB((2 * ry + 1) * canvas.scale),
+		fRx(rx),
+		fRy(ry)
+	{
+		fExact = fA <= (int64_t(1) << 15) && fB <= (int64_t(1) << 15);
+	}
+
+	int64_t Top() const { return fBlockY - fRy * fScale; }
+	int64_t Bottom() const { return fBlockY + fRy * fScale + fScale - 1; }
+
+	// The inside of surface row py as [*left, *right]; false when the row has none.
+	bool Row(int64_t py, int64_t* left, int64_t* right) const
+	{
+		const int64_t dy = 2 * (py - fBlockY) + 1 - fScale;
+		if (dy <= -fB || dy >= fB)
+			return false;
+		// u counts surface pixels from the centre block's left edge; dx = 2 u + 1 - s. The
+		// inside is symmetric about the block's middle: u and s - 1 - u.
+		const double a = double(fA);
+		const double b = double(fB);
+		const double room = a * std::sqrt(std::max(0.0, 1.0 - (double(dy) / b) * (double(dy) / b)));
+		int64_t u = int64_t(std::floor((double(fScale - 1) + room) / 2));
+		const int64_t most = fRx * fScale + fScale - 1;
+		u = std::clamp<int64_t>(u, 0, most);
+		if (fExact) {
+			while (u < most && _Inside(2 * (u + 1) + 1 - fScale, dy))
+				u++;
+			while (2 * u + 1 - fScale >= 0 && !_Inside(2 * u + 1 - fScale, dy))
+				u--;
+		}
+		const int64_t mirrored = fScale - 1 - u;
+		if (u < mirrored)
+			return false;
+		*left = fBlockX + mirrored;
+		*right = fBlockX + u;
+		return true;
+	}
+
+private:
+	bool _Inside(int64_t dx, int64_t dy) const
+	{
+		return dx * dx * fB * fB + dy * dy * fA * fA <= fA * fA * fB * fB;
+	}
+
+	int32_t fScale;
+	int64_t fBlockX;
+	int64_t fBlockY;
+	int64_t fA;
+	int64_t fB;
+	int64_t fRx;
+	int64_t fRy;
+	bool fExact = true;
+};
+
+IntRect FillScaledEllipse(const Canvas& canvas, const IntRect& area, int64_t x, int64_t y,
+	int64_t rx, int64_t ry, uint32_t color)
+{
+	const ScaledEllipse ellipse(canvas, x, y, rx, ry);
+	const int64_t top = std::max(ellipse.Top(), int64_t(area.top));
+	const int64_t bottom = std::min(ellipse.Bottom(), int64_t(area.bottom));
+	for (int64_t py = top; py <= bottom; py++) {
+		int64_t left, right;
+		if (ellipse.Row(py, &left, &right))
+			ClippedSpan(canvas.surface, area, py, left, right, color);
+	}
+	return BlocksBox(canvas, area, x - rx, y - ry, x + rx, y + ry);
+}
+
+// The fill less the fill one of the view's pixels smaller all round, both at the surface's
+// pixels: a ring one view pixel wide that a fill of radius r - 1 drawn after it completes.
+IntRect StrokeScaledEllipse(const Canvas& canvas, const IntRect& area, int64_t x, int64_t y,
+	int64_t rx, int64_t ry, uint32_t color)
+{
+	if (rx < 1 || ry < 1)
+		return FillScaledEllipse(canvas, area, x, y, rx, ry, color);
+	const ScaledEllipse outer(canvas, x, y, rx, ry);
+	const ScaledEllipse inner(canvas, x, y, rx - 1, ry - 1);
+	const int64_t top = std::max(outer.Top(), int64_t(area.top));
+	const int64_t bottom = std::min(outer.Bottom(), int64_t(area.bottom));
+	for (int64_t py = top; py <= bottom; py++) {
+		int64_t left, right;
+		if (!outer.Row(py, &left, &right))
+			continue;
+		int64_t innerLeft, innerRight;
+		if (py < inner.Top() || py > inner.Bottom() || !inner.Row(py, &innerLeft, &innerRight)) {
+			ClippedSpan(canvas.surface, area, py, left, right, color);
+			continue;
+		}
+		ClippedSpan(canvas.surface, area, py, left, innerLeft - 1, color);
+		ClippedSpan(canvas.surface, area, py, innerRight + 1, right, color);
+	}
+	return BlocksBox(canvas, area, x - rx, y - ry, x + rx, y + ry);
+}
+
+IntRect StrokeScaledRect(const Canvas& canvas, const IntRect& area, int64_t l, int64_t t,
+	int64_t r, int64_t b, uint32_t color)
+{
+	if (l > r || t > b)
+		return IntRect{};
+	FillBlocks(canvas, area, l, t, r, t, color);
+	FillBlocks(canvas, area, l, b, r, b, color);
+	if (b - t >= 2) {
+		FillBlocks(canvas, area, l, t + 1, l, b - 1, color);
+		FillBlocks(canvas, area, r, t + 1, r, b - 1, color);
+	}
+	return BlocksBox(canvas, area, l, t, r, b);
+}
+
+// The line's pixels as at scale 1 (the same walk as StrokeLine's), each as its block.
+IntRect StrokeScaledLine(const Canvas& canvas, const IntRect& area, int64_t ax, int64_t ay,
+	int64_t bx, int64_t by, uint32_t color)
+{
+	const IntRect touched
+		= BlocksBox(canvas, area, std::min(ax, bx), std::min(ay, by), std::max(ax, bx),
+			std::max(ay, by));
+	if (ay == by || ax == bx) {
+		FillBlocks(canvas, area, std::min(ax, bx), std::min(ay, by), std::max(ax, bx),
+			std::max(ay, by), color);
+		return touched;
+	}
+	const bool xMajor = std::llabs(bx - ax) >= std::llabs(by - ay);
+	if ((xMajor && ax > bx) || (!xMajor && ay > by)) {
+		std::swap(ax, bx);
+		std::swap(ay, by);
+	}
+	const int64_t major0 = xMajor ? ax : ay;
+	const int64_t major1 = xMajor ? bx : by;
+	const int64_t minor0 = xMajor ? ay : ax;
+	const int64_t span = major1 - major0;
+	const int64_t delta = xMajor ? by - ay : bx - ax;
+	const int64_t sign = delta < 0 ? -1 : 1;
+	const int64_t absDelta = std::llabs(delta);
+	// Only the view pixels whose blocks reach the drawable area along the major axis.
+	const int32_t s = canvas.scale;
+	const int64_t first = xMajor ? ViewPixelOf(area.left, canvas.originX, s)
+		: ViewPixelOf(area.top, canvas.originY, s);
+	const int64_t last = xMajor ? ViewPixelOf(area.right, canvas.originX, s)
+		: ViewPixelOf(area.bottom, canvas.originY, s);
+	const int64_t lo = std::max(major0, first);
+	const int64_t hi = std::min(major1, last);
+	for (int64_t m = lo; m <= hi; m++) {
+		const int64_t i = m - major0;
+		const int64_t minor = minor0 + sign * ((2 * i * absDelta + span) / (2 * span));
+		const int64_t px = xMajor ? m : minor;
+		const int64_t py = xMajor ? minor : m;
+		FillBlocks(canvas, area, px, py, px, py, color);
+	}
+	return touched;
+}
+
+}  // namespace
+
+IntRect FillRect(const Canvas& canvas, float left, float top, float right, float bottom,
 	uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty())
-		return;
+		return IntRect{};
 	int64_t l, t, r, b;
+	if (canvas.scale > 1) {
+		if (!ViewPixels(left, top, right, bottom, &l, &t, &r, &b))
+			return IntRect{};
+		return FillBlocks(canvas, area, l, t, r, b, Opaque(color));
+	}
 	if (!PointsToPixels(canvas, left, top, right, bottom, &l, &t, &r, &b))
-		return;
+		return IntRect{};
+	return FillBox(canvas.surface, area, l, t, r, b, Opaque(color));
+}
+
+IntRect StrokeRect(const Canvas& canvas, float left, float top, float right, float bottom,
+	uint32_t color)
+{
+	const IntRect area = DrawableArea(canvas);
+	if (area.IsEmpty())
+		return IntRect{};
+	int64_t l, t, r, b;
+	if (canvas.scale > 1) {
+		if (!ViewPixels(left, top, right, bottom, &l, &t, &r, &b))
+			return IntRect{};
+		return StrokeScaledRect(canvas, area, l, t, r, b, Opaque(color));
+	}
+	if (!PointsToPixels(canvas, left, top, right, bottom, &l, &t, &r, &b))
+		return IntRect{};
 	if (l > r || t > b)
-		return;
+		return IntRect{};
+	const IntRect touched = ClippedBox(area, l, t, r, b);
 	color = Opaque(color);
 	Surface* surface = canvas.surface;
 	if (l >= area.left && r <= area.right && t >= area.top && b <= area.bottom) {
@@ -290,7 +532,7 @@ void StrokeRect(const Canvas& canvas, float left, float top, float right, float 
 			row[l] = color;
 			row[r] = color;
 		}
-		return;
+		return touched;
 	}
 	FillBox(surface, area, l, t, r, t, color);
 	FillBox(surface, area, l, b, r, b, color);
@@ -299,25 +541,34 @@ void StrokeRect(const Canvas& canvas, float left, float top, float right, float 
 		FillBox(surface, area, l, t + 1, l, b - 1, color);
 		FillBox(surface, area, r, t + 1, r, b - 1, color);
 	}
+	return touched;
 }
 
-void StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1, uint32_t color)
+IntRect StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1,
+	uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty())
-		return;
+		return IntRect{};
 	int64_t ax, ay, bx, by;
+	if (canvas.scale > 1) {
+		if (!ViewPixels(x0, y0, x1, y1, &ax, &ay, &bx, &by))
+			return IntRect{};
+		return StrokeScaledLine(canvas, area, ax, ay, bx, by, Opaque(color));
+	}
 	if (!PointsToPixels(canvas, x0, y0, x1, y1, &ax, &ay, &bx, &by))
-		return;
+		return IntRect{};
 	color = Opaque(color);
 	Surface* surface = canvas.surface;
+	const IntRect touched
+		= ClippedBox(area, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
 	if (ay == by) {
 		ClippedSpan(surface, area, ay, std::min(ax, bx), std::max(ax, bx), color);
-		return;
+		return touched;
 	}
 	if (ax == bx) {
 		FillBox(surface, area, ax, std::min(ay, by), ax, std::max(ay, by), color);
-		return;
+		return touched;
 	}
 	const bool xMajor = std::llabs(bx - ax) >= std::llabs(by - ay);
 	// Always walk from the end with the smaller major coordinate, so that a line and its
@@ -345,34 +596,53 @@ void StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1, ui
 		if (px >= area.left && px <= area.right && py >= area.top && py <= area.bottom)
 			surface->SetPixel(int32_t(px), int32_t(py), color);
 	}
+	return touched;
 }
 
-void FillEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry, uint32_t color)
+IntRect FillEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
+	uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty())
-		return;
+		return IntRect{};
 	int64_t x, y, irx, iry;
+	if (canvas.scale > 1) {
+		Canvas view = canvas;
+		view.originX = 0;
+		view.originY = 0;
+		if (!EllipseGeometry(view, cx, cy, rx, ry, &x, &y, &irx, &iry))
+			return IntRect{};
+		return FillScaledEllipse(canvas, area, x, y, irx, iry, Opaque(color));
+	}
 	if (!EllipseGeometry(canvas, cx, cy, rx, ry, &x, &y, &irx, &iry))
-		return;
+		return IntRect{};
 	color = Opaque(color);
 	EllipseRows(irx, iry).ForEachRow(y, area, [&](int64_t py, int64_t, int64_t w) {
 		ClippedSpan(canvas.surface, area, py, x - w, x + w, color);
 	});
+	return ClippedBox(area, x - irx, y - iry, x + irx, y + iry);
 }
 
 // The outline is the fill less the fill one pixel smaller all round. It therefore lies
 // inside the fill, is closed, and a fill of radius r - 1 drawn after it covers the rest of
 // the fill of radius r without a gap: the game shades its circle that way.
-void StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
+IntRect StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
 	uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty())
-		return;
+		return IntRect{};
 	int64_t x, y, irx, iry;
+	if (canvas.scale > 1) {
+		Canvas view = canvas;
+		view.originX = 0;
+		view.originY = 0;
+		if (!EllipseGeometry(view, cx, cy, rx, ry, &x, &y, &irx, &iry))
+			return IntRect{};
+		return StrokeScaledEllipse(canvas, area, x, y, irx, iry, Opaque(color));
+	}
 	if (!EllipseGeometry(canvas, cx, cy, rx, ry, &x, &y, &irx, &iry))
-		return;
+		return IntRect{};
 	color = Opaque(color);
 	const bool hollow = irx >= 1 && iry >= 1;
 	const EllipseRows inner(hollow ? irx - 1 : 0, hollow ? iry - 1 : 0);
@@ -390,14 +660,15 @@ void StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
 		ClippedSpan(canvas.surface, area, py, x - wo, x - innerW - 1, color);
 		ClippedSpan(canvas.surface, area, py, x + innerW + 1, x + wo, color);
 	});
+	return ClippedBox(area, x - irx, y - iry, x + irx, y + iry);
 }
 
-void BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask, int32_t width,
-	int32_t height, int32_t rowBytes, uint32_t color)
+IntRect BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask,
+	int32_t width, int32_t height, int32_t rowBytes, uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty() || mask == nullptr || width <= 0 || height <= 0)
-		return;
+		return IntRect{};
 	const int64_t left = int64_t(x) + canvas.originX;
 	const int64_t top = int64_t(y) + canvas.originY;
 	const int64_t x0 = std::max<int64_t>(left, area.left);
@@ -405,7 +676,7 @@ void BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask, 
 	const int64_t x1 = std::min<int64_t>(left + width - 1, area.right);
 	const int64_t y1 = std::min<int64_t>(top + height - 1, area.bottom);
 	if (x0 > x1 || y0 > y1)
-		return;
+		return IntRect{};
 	// dst + (src - dst) * a / 255 rounded equals (dst * (255 - a) + src * a + 127) / 255, as
 	// 255 is odd and no quotient ends in a half. Two channels are mixed at once, one in each
 	// 16-bit lane; no lane exceeds 65152 + 255, below the 65535 where the division trick fails.
@@ -432,6 +703,7 @@ void BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask, 
 			pixel = rb | (ag << 8);
 		}
 	}
+	return IntRect{int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1)};
 }
 
 }  // namespace kit

@@ -1,9 +1,12 @@
 // The SDL2 display: real windows for people, their input, and the frames put on the screen.
 //
 // Supports: X11 and Wayland (any other video driver counts as no display); several windows
-// with input routed to each; integer scaling on large screens, nearest-neighbour, pointer
-// positions scaled back; accelerated rendering with the software renderer as fallback; window
-// icons; modal windows kept in front of the last plain window; an idle loop that sleeps in
+// with input routed to each; windows at the application's scale, their frames at the screen's
+// own pixels, pointer positions brought back to the window pixel under them; frames through the window surface without GL on X11, else through a
+// renderer (accelerated, or SDL's software one), only the changed rectangles either way, and
+// exposed windows repainted from the last frame; window icons; modal windows kept in front of
+// the last plain window, as dialogs transient for it, centred on it; the
+// system's minimising and hiding told to the window; an idle loop that sleeps in
 // SDL_WaitEvent.
 // Not yet: resizable windows and zoom, B_NOT_CLOSABLE (the close box always shows), the mouse
 // wheel and the fourth and fifth buttons, input methods that compose text without a key press
@@ -21,6 +24,11 @@
 #include "sdl/SdlX11Input.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,6 +66,12 @@ bool SdlDisplay::Open(std::string* error)
 	// A tile game has no business keeping the screen awake or turning the compositor off.
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 	SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+	if (!ReadPresentPath(std::getenv("MORVAX_PRESENT"), &fPath, error))
+		return false;
+	// The window surface is the window's own framebuffer, not a texture that SDL would draw
+	// through a GL renderer; SDL reads this once, when it makes its first window surface.
+	if (fPath != PresentPath::kRenderer)
+		SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
 	// SDL would quietly fall back to a console or an off-screen driver and then wait for input
 	// that never comes, so only X11 and Wayland are tried.
@@ -123,6 +137,9 @@ bool SdlDisplay::Open(std::string* error)
 		SDL_Quit();
 		return false;
 	}
+	fScreens.Read(SDL_GetCurrentVideoDriver());
+	if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+		fLink->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 	// SDL turns text input on by itself on desktops; asked for anyway, since every printable
 	// key reaches the kit through SDL_TEXTINPUT.
 	SDL_StartTextInput();
@@ -132,12 +149,16 @@ bool SdlDisplay::Open(std::string* error)
 SdlDisplay::~SdlDisplay()
 {
 	{
-		std::lock_guard<std::mutex> guard(fLink->lock);
+		std::lock_guard<RankedMutex> guard(fLink->lock);
 		fLink->accepting = false;
 		fLink->sdlOpen = false;
 		fLink->display = nullptr;
 		fLink->tasks.clear();
 		fLink->condition.notify_all();
+		if (fLink->wakeFd >= 0) {
+			close(fLink->wakeFd);
+			fLink->wakeFd = -1;
+		}
 	}
 	for (auto& [id, native] : fWindows) {
 		native.state->Close();
@@ -176,14 +197,14 @@ std::unique_ptr<DisplayWindow> SdlDisplay::CreateWindow(const WindowSpec& spec,
 	bool posted = link->Execute([spec, state, answer, link](SdlDisplay& display) {
 		std::string reason;
 		uint32_t id = display.CreateNative(spec, state, &reason);
-		std::lock_guard<std::mutex> guard(link->lock);
+		std::lock_guard<RankedMutex> guard(link->lock);
 		answer->id = id;
 		answer->reason = reason;
 		answer->done = true;
 		link->condition.notify_all();
 	});
 	{
-		std::unique_lock<std::mutex> lock(link->lock);
+		RankedLock lock(link->lock);
 		link->condition.wait(lock, [&] { return answer->done || !link->accepting; });
 		if (posted && answer->done && answer->id != 0)
 			return std::make_unique<SdlWindow>(link, state, answer->id);
@@ -202,47 +223,68 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 	}
 
 	// The screen that holds the asked-for position, else the first one.
-	int screen = 0;
-	int screens = SDL_GetNumVideoDisplays();
-	for (int i = 0; i < screens; i++) {
-		SDL_Rect bounds;
-		if (SDL_GetDisplayBounds(i, &bounds) == 0 && spec.left >= bounds.x
-			&& spec.left < bounds.x + bounds.w && spec.top >= bounds.y
-			&& spec.top < bounds.y + bounds.h) {
-			screen = i;
-			break;
-		}
-	}
+	const int screen = fScreens.ScreenAt(spec.left, spec.top);
 	SDL_Rect usable{0, 0, 0, 0};
 	if (SDL_GetDisplayUsableBounds(screen, &usable) != 0)
 		SDL_GetDisplayBounds(screen, &usable);
 	ScreenRect area{usable.x, usable.y, usable.w, usable.h};
-	int32 scale = ScaleFor(spec.width, spec.height, area);
-	int32 width = spec.width * scale;
-	int32 height = spec.height * scale;
+	auto owner = spec.modal ? fWindows.find(fOwnerID) : fWindows.end();
+	const int32 scale = std::max(spec.scale, 1);
+	// On Wayland SDL counts in the compositor's units, each the output's scale in pixels; a
+	// window that asks for high resolution gets the output's own pixels.
+	const bool wayland = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
+	const int32 units = wayland && fScreens.outputScale > 1 ? fScreens.outputScale : 1;
+	int32 width = (spec.width * scale + units - 1) / units;
+	int32 height = (spec.height * scale + units - 1) / units;
 	int x = SDL_WINDOWPOS_CENTERED_DISPLAY(screen);
 	int y = SDL_WINDOWPOS_CENTERED_DISPLAY(screen);
-	if (FitsAt(spec.left, spec.top, width, height, area)) {
+	if (owner != fWindows.end()) {
+		// An alert goes over the middle of the window it belongs to, wherever that window
+		// ended up on the screen and at whatever scale.
+		int ownerX = 0, ownerY = 0, ownerWidth = 0, ownerHeight = 0;
+		SDL_GetWindowPosition(owner->second.window, &ownerX, &ownerY);
+		SDL_GetWindowSize(owner->second.window, &ownerWidth, &ownerHeight);
+		x = ownerX + (ownerWidth - width) / 2;
+		y = ownerY + (ownerHeight - height) / 2;
+		x = std::max(area.x, std::min(x, area.x + area.width - width));
+		y = std::max(area.y, std::min(y, area.y + area.height - height));
+	} else if (FitsAt(spec.left, spec.top, width, height, area)) {
 		x = spec.left;
 		y = spec.top;
 	}
 
+	// The window manager learns at creation that an alert is a dialog, so that it decorates
+	// and places it as one. The hint is read whenever the window is made, and the renderer
+	// may make it again for its own needs, so it stands until the renderer is there.
+	if (spec.modal)
+		SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
 	SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), x, y, width, height,
-		SDL_WINDOW_HIDDEN);
+		SDL_WINDOW_HIDDEN | (wayland ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
 	if (window == nullptr) {
+		if (spec.modal)
+			SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
 		*error = std::string("cannot create a window: ") + SDL_GetError();
 		return 0;
 	}
-	auto presenter = std::make_unique<SdlPresenter>();
-	if (!presenter->Open(window, error)) {
+	std::unique_ptr<SdlPresenter> presenter
+		= OpenPresenter(window, fPath, SDL_GetCurrentVideoDriver(), error);
+	if (spec.modal)
+		SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
+	if (presenter == nullptr) {
 		SDL_DestroyWindow(window);
 		return 0;
 	}
 
 	BoundX11InputQueue(window);
+	if (fXFd < 0 && fLink->wakeFd >= 0) {
+		SDL_SysWMinfo info;
+		SDL_VERSION(&info.version);
+		if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+			fXFd = ConnectionNumber(info.info.x11.display);
+	}
 	uint32_t id = SDL_GetWindowID(window);
 	if (spec.modal) {
-		auto owner = fWindows.find(fOwnerID);
+		// Transient for its window: kept in front of it and minimised with it.
 		if (owner != fWindows.end())
 			SDL_SetWindowModalFor(window, owner->second.window);
 	} else {
@@ -287,21 +329,30 @@ void SdlDisplay::PresentNative(uint32_t id)
 	if (found == fWindows.end())
 		return;
 	NativeWindow& native = found->second;
-	uint64_t serial;
+	SdlWindowState& state = *native.state;
+	// The copy to the screen is of the changed rectangles only, so it is done with the frame
+	// held rather than with a copy of it.
 	{
-		std::lock_guard<std::mutex> guard(native.state->lock);
-		if (!native.state->hasPending)
+		std::lock_guard<std::mutex> guard(state.lock);
+		if (!state.hasPending)
 			return;
-		std::swap(native.frame, native.state->pending);
-		native.state->hasPending = false;
-		serial = native.state->lastSerial;
+		native.changed = state.damage.Rects();
+		state.damage.Clear();
+		state.hasPending = false;
+		native.presenter->Present(state.kept, native.changed);
+		if (state.lastSerial > state.presentedSerial)
+			state.presentedSerial = state.lastSerial;
 	}
-	native.presenter->Upload(native.frame);
-	native.presenter->Render();
+	// After the lock, so that the waiter it wakes does not at once wait for the lock; the
+	// state lives on in the native window meanwhile.
+	state.presentedCondition.notify_all();
+}
+
+void SdlDisplay::_Repaint(NativeWindow& native)
+{
 	std::lock_guard<std::mutex> guard(native.state->lock);
-	if (serial > native.state->presentedSerial)
-		native.state->presentedSerial = serial;
-	native.state->presentedCondition.notify_all();
+	// Before the first frame, the white a new window shows.
+	native.presenter->Repaint(native.state->kept);
 }
 
 void SdlDisplay::ShowNative(uint32_t id, bool show)
@@ -309,9 +360,10 @@ void SdlDisplay::ShowNative(uint32_t id, bool show)
 	auto found = fWindows.find(id);
 	if (found == fWindows.end())
 		return;
+	found->second.shown = show;
 	if (show) {
 		SDL_ShowWindow(found->second.window);
-		found->second.presenter->Render();
+		_Repaint(found->second);
 		// An alert takes the keyboard from the window it blocks, window manager or not.
 		if (found->second.modal) {
 			SDL_RaiseWindow(found->second.window);
@@ -325,8 +377,23 @@ void SdlDisplay::ShowNative(uint32_t id, bool show)
 void SdlDisplay::RaiseNative(uint32_t id)
 {
 	auto found = fWindows.find(id);
-	if (found != fWindows.end())
-		SDL_RaiseWindow(found->second.window);
+	if (found == fWindows.end())
+		return;
+	// A minimised window is put back first: raising alone leaves it in the task bar.
+	if ((SDL_GetWindowFlags(found->second.window) & SDL_WINDOW_MINIMIZED) != 0)
+		SDL_RestoreWindow(found->second.window);
+	SDL_RaiseWindow(found->second.window);
+}
+
+void SdlDisplay::MinimizeNative(uint32_t id, bool minimize)
+{
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	if (minimize)
+		SDL_MinimizeWindow(found->second.window);
+	else
+		SDL_RestoreWindow(found->second.window);
 }
 
 void SdlDisplay::SetIconNative(uint32_t id, const Surface& icon)
@@ -346,7 +413,7 @@ void SdlDisplay::SetIconNative(uint32_t id, const Surface& icon)
 
 void SdlDisplay::Wake()
 {
-	std::lock_guard<std::mutex> guard(fLink->lock);
+	std::lock_guard<RankedMutex> guard(fLink->lock);
 	fLink->wake = true;
 	fLink->NudgeLocked();
 }
@@ -356,7 +423,7 @@ void SdlDisplay::_RunTasks()
 	for (;;) {
 		SdlTask task;
 		{
-			std::lock_guard<std::mutex> guard(fLink->lock);
+			std::lock_guard<RankedMutex> guard(fLink->lock);
 			if (fLink->tasks.empty())
 				return;
 			task = std::move(fLink->tasks.front());
@@ -370,8 +437,41 @@ void SdlDisplay::_WaitForNudge()
 {
 	// With no window SDL_WaitEvent has nothing to wake it through and polls every
 	// millisecond instead; with none, the loop waits here for a nudge.
-	std::unique_lock<std::mutex> lock(fLink->lock);
+	RankedLock lock(fLink->lock);
 	fLink->condition.wait(lock, [&] { return fLink->nudged; });
+	if (fLink->wakeFd >= 0)
+		_ClearNudgeLocked();
+}
+
+void SdlDisplay::_ClearNudgeLocked()
+{
+	fLink->nudged = false;
+	uint64_t count = 0;
+	ssize_t got = read(fLink->wakeFd, &count, sizeof(count));
+	(void)got;
+}
+
+void SdlDisplay::_WaitForX11()
+{
+	// SDL_PumpEvents reads everything the connection holds, so once it has found nothing the
+	// socket is the whole truth and poll() may sleep on it. What the server sends and a nudge
+	// both wake it, without a wake-up travelling through the server.
+	SDL_PumpEvents();
+	SDL_Event event;
+	// At most a turn's worth: the rest waits for the loop's next turn.
+	int handled = 0;
+	while (handled < kEventsPerTurn
+		&& SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+		_Dispatch(event);
+		handled++;
+	}
+	if (handled > 0)
+		return;
+	pollfd fds[2] = {{fXFd, POLLIN, 0}, {fLink->wakeFd, POLLIN, 0}};
+	if (poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN) != 0) {
+		std::lock_guard<RankedMutex> guard(fLink->lock);
+		_ClearNudgeLocked();
+	}
 }
 
 void SdlDisplay::Run(AppClient& app)
@@ -382,19 +482,25 @@ void SdlDisplay::Run(AppClient& app)
 		SDL_Event event;
 		if (fWindows.empty())
 			_WaitForNudge();
+		else if (fXFd >= 0)
+			_WaitForX11();
 		else if (SDL_WaitEvent(&event))
 			_Dispatch(event);
 		else
 			_WaitForNudge();  // rather than spin on an error
-		// A flood of input waits for the next turn: frames, tasks and the application's
-		// messages (a quit) get theirs after this many events, however many are pending.
-		for (int handled = 1; handled < kEventsPerTurn && SDL_PollEvent(&event); handled++)
+		// What SDL_WaitEvent has read already; another pump would ask the server again for
+		// nothing, and the next wait reads whatever came since. A flood of input waits for
+		// the next turn: frames, tasks and the application's messages (a quit) get theirs
+		// after this many events, however many are pending.
+		for (int handled = 1; handled < kEventsPerTurn
+			&& SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+			handled++)
 			_Dispatch(event);
 		_RunTasks();
 
 		bool wake;
 		{
-			std::lock_guard<std::mutex> guard(fLink->lock);
+			std::lock_guard<RankedMutex> guard(fLink->lock);
 			wake = fLink->wake;
 			fLink->wake = false;
 		}
@@ -409,7 +515,7 @@ void SdlDisplay::Run(AppClient& app)
 void SdlDisplay::_EndLoop()
 {
 	{
-		std::lock_guard<std::mutex> guard(fLink->lock);
+		std::lock_guard<RankedMutex> guard(fLink->lock);
 		fLink->accepting = false;
 		fLink->tasks.clear();
 		fLink->condition.notify_all();
@@ -425,7 +531,7 @@ void SdlDisplay::_Deliver(uint32_t id, InputEvent& event)
 	if (found == fWindows.end())
 		return;
 	std::shared_ptr<SdlWindowState> state = found->second.state;
-	event.when = SdlClock::SteadyNow();
+	event.when = RealClock::SteadyNow();
 	std::lock_guard<std::recursive_mutex> guard(state->inputLock);
 	if (state->client != nullptr)
 		state->client->HandleInput(event);
@@ -434,7 +540,7 @@ void SdlDisplay::_Deliver(uint32_t id, InputEvent& event)
 void SdlDisplay::_Dispatch(const SDL_Event& event)
 {
 	if (event.type == fLink->eventType) {
-		std::lock_guard<std::mutex> guard(fLink->lock);
+		std::lock_guard<RankedMutex> guard(fLink->lock);
 		fLink->nudged = false;
 		return;
 	}
@@ -458,8 +564,7 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 			}
 			InputEvent input;
 			input.kind = InputEvent::kMouseMoved;
-			input.x = float(x) / float(found->second.scale);
-			input.y = float(y) / float(found->second.scale);
+			_ToWindowPixel(found->second, x, y, &input);
 			input.buttons = fButtons;
 			input.modifiers = TranslateModifiers(Uint16(SDL_GetModState()));
 			_Deliver(event.motion.windowID, input);
@@ -479,8 +584,7 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 				fButtons &= ~button;
 			InputEvent input;
 			input.kind = down ? InputEvent::kMouseDown : InputEvent::kMouseUp;
-			input.x = float(event.button.x) / float(found->second.scale);
-			input.y = float(event.button.y) / float(found->second.scale);
+			_ToWindowPixel(found->second, event.button.x, event.button.y, &input);
 			input.buttons = fButtons;
 			input.clicks = down ? event.button.clicks : 0;
 			input.modifiers = TranslateModifiers(Uint16(SDL_GetModState()));
@@ -500,6 +604,26 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 		default:
 			break;
 	}
+}
+
+void SdlDisplay::_ToWindowPixel(const NativeWindow& native, int32 x, int32 y,
+	InputEvent* event) const
+{
+	// Where SDL counts in larger units than pixels (a scaled Wayland output), to pixels first.
+	int unitsWide = 0, unitsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
+	SDL_GetWindowSize(native.window, &unitsWide, &unitsHigh);
+	SDL_GetWindowSizeInPixels(native.window, &pixelsWide, &pixelsHigh);
+	if (unitsWide > 0 && pixelsWide > unitsWide && pixelsWide % unitsWide == 0) {
+		x *= pixelsWide / unitsWide;
+		y *= pixelsWide / unitsWide;
+	}
+	event->x = float(LogicalPixel(x, native.scale));
+	event->y = float(LogicalPixel(y, native.scale));
+}
+
+DesktopFacts SdlDisplay::Desktop(int32 left, int32 top) const
+{
+	return fScreens.At(left, top);
 }
 
 bool SdlDisplay::_LeavesNext(uint32_t id)
@@ -526,7 +650,36 @@ void SdlDisplay::_DispatchWindowEvent(const SDL_WindowEvent& event)
 	switch (event.event) {
 		case SDL_WINDOWEVENT_SHOWN:
 		case SDL_WINDOWEVENT_EXPOSED:
-			found->second.presenter->Render();
+			_Repaint(found->second);
+			// Mapped again after the system had hidden it: back from being minimised.
+			if (event.event == SDL_WINDOWEVENT_SHOWN && found->second.shown) {
+				input.kind = InputEvent::kMinimized;
+				input.minimized = false;
+				_Deliver(event.windowID, input);
+			}
+			break;
+		case SDL_WINDOWEVENT_MINIMIZED:
+			input.kind = InputEvent::kMinimized;
+			input.minimized = true;
+			_Deliver(event.windowID, input);
+			break;
+		case SDL_WINDOWEVENT_RESTORED:
+			_Repaint(found->second);
+			input.kind = InputEvent::kMinimized;
+			input.minimized = false;
+			_Deliver(event.windowID, input);
+			break;
+		case SDL_WINDOWEVENT_SIZE_CHANGED:
+			_Repaint(found->second);
+			break;
+		case SDL_WINDOWEVENT_HIDDEN:
+			// Hidden by the system rather than by the kit (a window manager that unmaps what
+			// it minimises, or one that hides it some other way): as good as minimised.
+			if (found->second.shown) {
+				input.kind = InputEvent::kMinimized;
+				input.minimized = true;
+				_Deliver(event.windowID, input);
+			}
 			break;
 		case SDL_WINDOWEVENT_CLOSE:
 			input.kind = InputEvent::kCloseRequested;

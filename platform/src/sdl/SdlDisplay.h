@@ -3,7 +3,9 @@
 #define KIT_SDL_SDL_DISPLAY_H
 
 #include "display/Display.h"
-#include "sdl/SdlClock.h"
+#include "display/RealClock.h"
+#include "sdl/SdlDesktop.h"
+#include "sdl/SdlPresenter.h"
 
 #include <cstdint>
 #include <map>
@@ -20,7 +22,6 @@ struct SDL_WindowEvent;
 
 namespace kit {
 
-class SdlPresenter;
 struct SdlLink;
 struct SdlWindowState;
 
@@ -47,6 +48,7 @@ public:
 	void Wake() override;
 	Clock& GetClock() override { return fClock; }
 	const char* Name() const override { return "sdl"; }
+	DesktopFacts Desktop(int32 left, int32 top) const override;
 
 	// The display's thread only; the window handles' tasks call them.
 	uint32_t CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWindowState> state,
@@ -55,6 +57,7 @@ public:
 	void PresentNative(uint32_t id);
 	void ShowNative(uint32_t id, bool show);
 	void RaiseNative(uint32_t id);
+	void MinimizeNative(uint32_t id, bool minimize);
 	void SetIconNative(uint32_t id, const Surface& icon);
 
 private:
@@ -68,9 +71,10 @@ private:
 		SDL_Window* window = nullptr;
 		std::unique_ptr<SdlPresenter> presenter;
 		std::shared_ptr<SdlWindowState> state;
-		Surface frame;  // swapped with the pending one, so neither side reallocates
-		int32 scale = 1;
+		std::vector<IntRect> changed;  // kept, so that a present does not allocate
+		int32 scale = 1;  // screen pixels per window pixel
 		bool modal = false;
+		bool shown = false;  // as the kit asked; a window hidden otherwise was hidden by the system
 	};
 
 	// A printable key's press waits for its text, which then becomes the one kKeyDown; after a
@@ -78,8 +82,14 @@ private:
 	// dropped.
 	enum class TextState { kNone, kAwaiting, kDropNext };
 
+	// Shows the window's kept frame whole again; nothing is asked of the window's thread.
+	void _Repaint(NativeWindow& native);
 	void _RunTasks();
 	void _WaitForNudge();
+	// X11: dispatches what the server has sent, else sleeps until it sends more or the loop
+	// is nudged.
+	void _WaitForX11();
+	void _ClearNudgeLocked();
 	void _Dispatch(const SDL_Event& event);
 	void _DispatchWindowEvent(const SDL_WindowEvent& event);
 	// Whether the next event is the pointer leaving that window.
@@ -87,10 +97,15 @@ private:
 	void _DispatchKey(const SDL_KeyboardEvent& event);
 	void _DispatchText(const SDL_TextInputEvent& event);
 	void _Deliver(uint32_t id, InputEvent& event);
+	// A pointer position SDL reports in the window (its units) as the window pixel under it.
+	void _ToWindowPixel(const NativeWindow& native, int32 x, int32 y, InputEvent* event) const;
 	void _EndLoop();
 
 	std::shared_ptr<SdlLink> fLink;
-	SdlClock fClock;
+	RealClock fClock;
+	PresentPath fPath = PresentPath::kAuto;
+	SdlScreens fScreens;  // read once, when the display opens
+	int fXFd = -1;  // the X server connection, once there is a window
 	std::map<uint32_t, NativeWindow> fWindows;
 	uint32_t fOwnerID = 0;  // the last plain window: modal windows stay in front of it
 	uint32 fButtons = 0;

@@ -1,6 +1,8 @@
 // Translation of SDL's keys, modifiers and mouse buttons into the kit's bytes and flags.
 #include "sdl/SdlKeys.h"
 
+#include "support/Utf8.h"
+
 #include <SDL_mouse.h>
 
 #include <cstring>
@@ -168,19 +170,17 @@ void TranslateKeyRelease(SDL_Keycode sym, Uint16 sdlModifiers, InputEvent* event
 int32 TakeTextCharacter(const char* text, InputEvent* event)
 {
 	event->numBytes = 0;
-	auto lead = static_cast<unsigned char>(text[0]);
-	if (lead == 0)
+	if (text[0] == '\0')
 		return 0;
-	int32 length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3
-		: (lead >> 3) == 0x1e ? 4 : 0;
-	if (length == 0)
-		return 1;
-	for (int32 i = 1; i < length; i++) {
-		if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80)
-			return i;
+	auto start = reinterpret_cast<const unsigned char*>(text);
+	const unsigned char* p = start;
+	char32_t character;
+	bool whole = DecodeUtf8(&p, start + std::strlen(text), &character);
+	int32 length = int32(p - start);
+	if (whole) {
+		std::memcpy(event->bytes, text, size_t(length));
+		event->numBytes = length;
 	}
-	std::memcpy(event->bytes, text, size_t(length));
-	event->numBytes = length;
 	return length;
 }
 

@@ -5,12 +5,22 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace kit {
 
 void SdlLink::NudgeLocked()
 {
 	if (!nudged && sdlOpen) {
 		nudged = true;
+		if (wakeFd >= 0) {
+			const uint64_t one = 1;
+			// Cannot fill up: the loop reads the counter before the next nudge writes.
+			ssize_t written = write(wakeFd, &one, sizeof(one));
+			(void)written;
+			condition.notify_all();
+			return;
+		}
 		SDL_Event event;
 		std::memset(&event, 0, sizeof(event));
 		event.type = eventType;
@@ -31,7 +41,7 @@ bool SdlLink::Execute(SdlTask task)
 		task(*display);
 		return true;
 	}
-	std::lock_guard<std::mutex> guard(lock);
+	std::lock_guard<RankedMutex> guard(lock);
 	if (!accepting)
 		return false;
 	tasks.push_back(std::move(task));

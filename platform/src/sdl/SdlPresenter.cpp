@@ -1,39 +1,158 @@
-// Puts one window's frames on the screen: its renderer and the texture the frames go into.
+// Puts one window's frames on the screen: the window surface (no GL) or a renderer's texture.
+//
+// Supports: 32-bit window surfaces (XRGB or ARGB), frames at the window's own pixels, each
+// changed rectangle copied as it is; the renderer updating only the changed part of its
+// texture, which it stretches over the window's pixels where they differ (a Wayland output
+// of another scale). Not yet:
+// window surfaces of other depths (the renderer is used instead).
 #include "sdl/SdlPresenter.h"
+
+#include "render/Damage.h"
 
 #include <SDL.h>
 
+#include <cstring>
+
 namespace kit {
 
-SdlPresenter::~SdlPresenter()
+namespace {
+
+SDL_Rect ToSdl(const IntRect& rect)
 {
-	if (fTexture != nullptr)
-		SDL_DestroyTexture(fTexture);
-	if (fRenderer != nullptr)
-		SDL_DestroyRenderer(fRenderer);
+	return SDL_Rect{rect.left, rect.top, rect.Width(), rect.Height()};
 }
 
-bool SdlPresenter::Open(SDL_Window* window, std::string* error)
-{
-	fWindow = window;
-	// No vsync: a present must never stall the loop that also carries the input.
-	fRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-	if (fRenderer == nullptr)
-		fRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-	if (fRenderer == nullptr) {
-		if (error != nullptr)
-			*error = std::string("cannot create a renderer: ") + SDL_GetError();
-		return false;
+// SDL's window surface: the frame's pixels go straight into the window's framebuffer (on X11 a
+// shared-memory image), and only the changed rectangles are handed to the server.
+class SurfacePresenter : public SdlPresenter {
+public:
+	explicit SurfacePresenter(SDL_Window* window) : fWindow(window) {}
+
+	bool Open(std::string* error)
+	{
+		SDL_Surface* surface = SDL_GetWindowSurface(fWindow);
+		if (surface == nullptr) {
+			*error = std::string("no window surface: ") + SDL_GetError();
+			return false;
+		}
+		const Uint32 format = surface->format->format;
+		if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+			*error = std::string("the window surface is ") + SDL_GetPixelFormatName(format)
+				+ ", not 32-bit RGB";
+			return false;
+		}
+		// The window shows white until the first frame, as the renderer's does.
+		SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
+		return true;
 	}
-	return true;
-}
 
-void SdlPresenter::Upload(const Surface& frame)
-{
-	if (frame.Width() <= 0 || frame.Height() <= 0)
-		return;
-	if (fTexture == nullptr || fTextureWidth != frame.Width()
-		|| fTextureHeight != frame.Height()) {
+	void Present(const Surface& frame, const std::vector<IntRect>& changed) override
+	{
+		SDL_Surface* surface = SDL_GetWindowSurface(fWindow);
+		if (surface == nullptr)
+			return;
+		// A surface made anew (the window's size changed) holds nothing of the frame yet.
+		if (surface != fLastSurface) {
+			Repaint(frame);
+			return;
+		}
+		fRects.clear();
+		const IntRect reach = Reach(surface, frame);
+		for (const IntRect& rect : changed) {
+			const IntRect area = rect.Intersect(reach);
+			if (area.IsEmpty())
+				continue;
+			CopyScaled(frame, area, 1, surface->pixels, size_t(surface->pitch));
+			fRects.push_back(ToSdl(area));
+		}
+		if (!fRects.empty())
+			SDL_UpdateWindowSurfaceRects(fWindow, fRects.data(), int(fRects.size()));
+	}
+
+	void Repaint(const Surface& frame) override
+	{
+		SDL_Surface* surface = SDL_GetWindowSurface(fWindow);
+		if (surface == nullptr)
+			return;
+		fLastSurface = surface;
+		CopyScaled(frame, Reach(surface, frame), 1, surface->pixels, size_t(surface->pitch));
+		SDL_UpdateWindowSurface(fWindow);
+	}
+
+	const char* Name() const override { return "surface"; }
+
+private:
+	// The frame pixels the surface has room for.
+	IntRect Reach(const SDL_Surface* surface, const Surface& frame) const
+	{
+		return IntRect{0, 0, surface->w - 1, surface->h - 1}.Intersect(frame.Bounds());
+	}
+
+	SDL_Window* fWindow;
+	const SDL_Surface* fLastSurface = nullptr;
+	std::vector<SDL_Rect> fRects;
+};
+
+// A renderer (accelerated if there is one, else SDL's software one) and a streaming texture of
+// the frame's size, drawn over the whole window.
+class RendererPresenter : public SdlPresenter {
+public:
+	explicit RendererPresenter(SDL_Window* window) : fWindow(window) {}
+
+	~RendererPresenter() override
+	{
+		if (fTexture != nullptr)
+			SDL_DestroyTexture(fTexture);
+		if (fRenderer != nullptr)
+			SDL_DestroyRenderer(fRenderer);
+	}
+
+	bool Open(std::string* error)
+	{
+		// No vsync: a present must never stall the loop that also carries the input.
+		fRenderer = SDL_CreateRenderer(fWindow, -1, SDL_RENDERER_ACCELERATED);
+		if (fRenderer == nullptr)
+			fRenderer = SDL_CreateRenderer(fWindow, -1, SDL_RENDERER_SOFTWARE);
+		if (fRenderer == nullptr) {
+			*error = std::string("cannot create a renderer: ") + SDL_GetError();
+			return false;
+		}
+		SDL_RendererInfo info;
+		if (SDL_GetRendererInfo(fRenderer, &info) == 0 && info.name != nullptr)
+			fName = info.name;
+		return true;
+	}
+
+	void Present(const Surface& frame, const std::vector<IntRect>& changed) override
+	{
+		if (!_MatchTexture(frame)) {
+			_Upload(frame, frame.Bounds());
+		} else {
+			for (const IntRect& rect : changed)
+				_Upload(frame, rect.Intersect(frame.Bounds()));
+		}
+		_Render();
+	}
+
+	void Repaint(const Surface& frame) override
+	{
+		_MatchTexture(frame);
+		_Upload(frame, frame.Bounds());
+		_Render();
+	}
+
+	const char* Name() const override { return fName.c_str(); }
+
+private:
+	// Makes the texture the frame's size; false when it had to be made anew.
+	bool _MatchTexture(const Surface& frame)
+	{
+		if (frame.Width() <= 0 || frame.Height() <= 0)
+			return true;
+		if (fTexture != nullptr && fTextureWidth == frame.Width()
+			&& fTextureHeight == frame.Height()) {
+			return true;
+		}
 		if (fTexture != nullptr)
 			SDL_DestroyTexture(fTexture);
 		// Nearest-neighbour, so a scaled window keeps its pixels sharp; the hint is read when
@@ -41,34 +160,84 @@ void SdlPresenter::Upload(const Surface& frame)
 		SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
 		fTexture = SDL_CreateTexture(fRenderer, SDL_PIXELFORMAT_ARGB8888,
 			SDL_TEXTUREACCESS_STREAMING, frame.Width(), frame.Height());
+		fTextureWidth = 0;
+		fTextureHeight = 0;
 		if (fTexture == nullptr)
-			return;
+			return false;
 		SDL_SetTextureBlendMode(fTexture, SDL_BLENDMODE_NONE);
 		fTextureWidth = frame.Width();
 		fTextureHeight = frame.Height();
+		return false;
 	}
-	SDL_UpdateTexture(fTexture, nullptr, frame.Data(), int(frame.Width() * sizeof(uint32_t)));
+
+	void _Upload(const Surface& frame, const IntRect& area)
+	{
+		if (fTexture == nullptr || area.IsEmpty())
+			return;
+		const SDL_Rect rect = ToSdl(area);
+		SDL_UpdateTexture(fTexture, &rect, frame.Row(area.top) + area.left,
+			int(frame.Width() * sizeof(uint32_t)));
+	}
+
+	void _Render()
+	{
+		SDL_SetRenderDrawColor(fRenderer, 255, 255, 255, 255);
+		SDL_RenderClear(fRenderer);
+		// Drawn to the whole output rather than through a render scale, so that SDL leaves the
+		// pointer's window coordinates alone and the display scales them back itself.
+		if (fTexture != nullptr)
+			SDL_RenderCopy(fRenderer, fTexture, nullptr, nullptr);
+		SDL_RenderPresent(fRenderer);
+	}
+
+	SDL_Window* fWindow;
+	SDL_Renderer* fRenderer = nullptr;
+	SDL_Texture* fTexture = nullptr;
+	int32 fTextureWidth = 0;
+	int32 fTextureHeight = 0;
+	std::string fName;
+};
+
+}  // namespace
+
+bool ReadPresentPath(const char* value, PresentPath* path, std::string* error)
+{
+	if (value == nullptr || value[0] == '\0' || std::strcmp(value, "auto") == 0) {
+		*path = PresentPath::kAuto;
+	} else if (std::strcmp(value, "surface") == 0) {
+		*path = PresentPath::kSurface;
+	} else if (std::strcmp(value, "renderer") == 0) {
+		*path = PresentPath::kRenderer;
+	} else {
+		*error = std::string("MORVAX_PRESENT is '") + value
+			+ "'; it may be 'surface', 'renderer' or 'auto'";
+		return false;
+	}
+	return true;
 }
 
-void SdlPresenter::Render()
+std::unique_ptr<SdlPresenter> OpenPresenter(SDL_Window* window, PresentPath path,
+	const char* videoDriver, std::string* error)
 {
-	if (fRenderer == nullptr)
-		return;
-	SDL_SetRenderDrawColor(fRenderer, 255, 255, 255, 255);
-	SDL_RenderClear(fRenderer);
-	// Drawn to the whole output rather than through a render scale, so that SDL leaves the
-	// pointer's window coordinates alone and the display scales them back itself.
-	if (fTexture != nullptr)
-		SDL_RenderCopy(fRenderer, fTexture, nullptr, nullptr);
-	SDL_RenderPresent(fRenderer);
-}
-
-const char* SdlPresenter::RendererName() const
-{
-	SDL_RendererInfo info;
-	if (fRenderer == nullptr || SDL_GetRendererInfo(fRenderer, &info) != 0)
-		return "";
-	return info.name;
+	// Only X11 gives SDL a framebuffer of the window's own; elsewhere SDL would make one out of
+	// a renderer anyway.
+	const bool x11 = videoDriver != nullptr && std::strcmp(videoDriver, "x11") == 0;
+	std::string surfaceError;
+	if (path == PresentPath::kSurface || (path == PresentPath::kAuto && x11)) {
+		auto surface = std::make_unique<SurfacePresenter>(window);
+		if (surface->Open(&surfaceError))
+			return surface;
+		if (path == PresentPath::kSurface) {
+			*error = surfaceError + " (MORVAX_PRESENT is 'surface')";
+			return nullptr;
+		}
+	}
+	auto renderer = std::make_unique<RendererPresenter>(window);
+	if (renderer->Open(error))
+		return renderer;
+	if (!surfaceError.empty())
+		*error = surfaceError + "; " + *error;
+	return nullptr;
 }
 
 }  // namespace kit

@@ -1,4 +1,6 @@
-// Puts one window's frames on the screen: its renderer and the texture the frames go into.
+// Puts one window's frames on the screen: through SDL's window surface, the window's own
+// framebuffer without GL, where the platform has one (X11), else through a renderer and the
+// texture the frames go into. Either way only the changed rectangles are copied.
 #ifndef KIT_SDL_SDL_PRESENTER_H
 #define KIT_SDL_SDL_PRESENTER_H
 
@@ -6,38 +8,43 @@
 
 #include <SupportDefs.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
-struct SDL_Renderer;
-struct SDL_Texture;
 struct SDL_Window;
 
 namespace kit {
 
+enum class PresentPath {
+	kAuto,      // the window surface on X11, the renderer elsewhere or where it fails
+	kSurface,   // the window surface or nothing
+	kRenderer,  // the renderer or nothing
+};
+
+// The path MORVAX_PRESENT asks for: unset, empty or "auto", "surface", "renderer". False, with
+// the reason, for anything else.
+bool ReadPresentPath(const char* value, PresentPath* path, std::string* error);
+
 // Lives on the display's thread, like every SDL object.
 class SdlPresenter {
 public:
-	SdlPresenter() = default;
-	~SdlPresenter();
-	SdlPresenter(const SdlPresenter&) = delete;
-	SdlPresenter& operator=(const SdlPresenter&) = delete;
+	virtual ~SdlPresenter() = default;
 
-	// An accelerated renderer if there is one, else the software one (as under Xvfb).
-	bool Open(SDL_Window* window, std::string* error);
-	// Copies the frame into the texture; the texture follows the frame's size.
-	void Upload(const Surface& frame);
-	// Draws the texture over the whole window, nearest-neighbour, and shows it.
-	void Render();
-	bool HasFrame() const { return fTexture != nullptr; }
-	const char* RendererName() const;
-
-private:
-	SDL_Window* fWindow = nullptr;
-	SDL_Renderer* fRenderer = nullptr;
-	SDL_Texture* fTexture = nullptr;
-	int32 fTextureWidth = 0;
-	int32 fTextureHeight = 0;
+	// Copies the frame's changed rectangles (frame pixels, the window's own) to the window
+	// and shows them.
+	virtual void Present(const Surface& frame, const std::vector<IntRect>& changed) = 0;
+	// Shows the whole frame again (the window was exposed, shown or restored).
+	virtual void Repaint(const Surface& frame) = 0;
+	// "surface", or the renderer's name.
+	virtual const char* Name() const = 0;
 };
+
+// The presenter for a window of the video driver; null, with the reason, when the path cannot
+// be had. The window surface needs SDL_HINT_FRAMEBUFFER_ACCELERATION "0" set before SDL makes
+// the first one.
+std::unique_ptr<SdlPresenter> OpenPresenter(SDL_Window* window, PresentPath path,
+	const char* videoDriver, std::string* error);
 
 }  // namespace kit
 

@@ -3,6 +3,8 @@
 
 #include "sdl/SdlDisplay.h"
 
+#include <cstring>
+
 namespace kit {
 
 void SdlWindowState::Close()
@@ -24,7 +26,7 @@ SdlWindow::~SdlWindow()
 	fLink->Execute([id](SdlDisplay& display) { display.DestroyNative(id); });
 }
 
-uint64_t SdlWindow::Present(const Surface& frame)
+uint64_t SdlWindow::Present(const Surface& frame, const std::vector<IntRect>& changed)
 {
 	uint64_t serial;
 	bool first;
@@ -33,11 +35,25 @@ uint64_t SdlWindow::Present(const Surface& frame)
 		serial = ++fState->lastSerial;
 		if (fState->closed)
 			return serial;
-		fState->pending = frame;
+		Surface& kept = fState->kept;
+		if (kept.Width() != frame.Width() || kept.Height() != frame.Height()) {
+			kept = frame;
+			fState->damage.SetBounds(kept.Bounds());
+			fState->damage.AddAll();
+		} else {
+			for (const IntRect& rect : changed) {
+				const IntRect area = rect.Intersect(kept.Bounds());
+				for (int32_t y = area.top; y <= area.bottom; y++) {
+					std::memcpy(kept.Row(y) + area.left, frame.Row(y) + area.left,
+						size_t(area.Width()) * sizeof(uint32_t));
+				}
+				fState->damage.Add(area);
+			}
+		}
 		first = !fState->hasPending;
 		fState->hasPending = true;
 	}
-	// One task carries every frame handed over before it runs; the newest one wins.
+	// One task carries every frame handed over before it runs, with their damage together.
 	if (first || fLink->OnLoopThread()) {
 		uint32_t id = fID;
 		if (!fLink->Execute([id](SdlDisplay& display) { display.PresentNative(id); }))
@@ -79,6 +95,12 @@ void SdlWindow::Raise()
 {
 	uint32_t id = fID;
 	fLink->Execute([id](SdlDisplay& display) { display.RaiseNative(id); });
+}
+
+void SdlWindow::Minimize(bool minimize)
+{
+	uint32_t id = fID;
+	fLink->Execute([id, minimize](SdlDisplay& display) { display.MinimizeNative(id, minimize); });
 }
 
 void SdlWindow::SetIcon(const Surface& icon)

@@ -3,6 +3,7 @@
 #define KIT_SDL_SDL_WINDOW_H
 
 #include "display/Display.h"
+#include "render/Damage.h"
 #include "sdl/SdlLink.h"
 
 #include <condition_variable>
@@ -16,7 +17,11 @@ namespace kit {
 struct SdlWindowState {
 	std::mutex lock;
 	std::condition_variable presentedCondition;
-	Surface pending;
+	// The newest frame handed over, whole: what the screen shows once the loop has put the
+	// damage on it, and what an expose repaints from.
+	Surface kept;
+	// What changed in kept since the loop last put it on the screen.
+	Damage damage;
 	bool hasPending = false;
 	uint64_t lastSerial = 0;
 	uint64_t presentedSerial = 0;
@@ -38,11 +43,12 @@ public:
 		: fLink(std::move(link)), fState(std::move(state)), fID(id) {}
 	~SdlWindow() override;
 
-	uint64_t Present(const Surface& frame) override;
+	uint64_t Present(const Surface& frame, const std::vector<IntRect>& changed) override;
 	void WaitPresented(uint64_t serial) override;
 	void Show() override;
 	void Hide() override;
 	void Raise() override;
+	void Minimize(bool minimize) override;
 	void SetIcon(const Surface& icon) override;
 
 private:

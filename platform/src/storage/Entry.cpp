@@ -134,14 +134,12 @@ entry_ref::operator==(const entry_ref& other) const
 
 BEntry::BEntry()
 	:
-	fPath(nullptr),
 	fStatus(B_NO_INIT)
 {
 }
 
 BEntry::BEntry(const entry_ref* ref, bool traverse)
 	:
-	fPath(nullptr),
 	fStatus(B_NO_INIT)
 {
 	SetTo(ref, traverse);
@@ -149,35 +147,16 @@ BEntry::BEntry(const entry_ref* ref, bool traverse)
 
 BEntry::BEntry(const char* path, bool traverse)
 	:
-	fPath(nullptr),
 	fStatus(B_NO_INIT)
 {
 	SetTo(path, traverse);
 }
 
-BEntry::BEntry(const BEntry& other)
-	:
-	fPath(CopyOrNull(other.fPath)),
-	fStatus(other.fStatus)
-{
-}
+BEntry::BEntry(const BEntry& other) = default;
 
-BEntry&
-BEntry::operator=(const BEntry& other)
-{
-	if (this != &other) {
-		char* copy = CopyOrNull(other.fPath);
-		free(fPath);
-		fPath = copy;
-		fStatus = other.fStatus;
-	}
-	return *this;
-}
+BEntry& BEntry::operator=(const BEntry& other) = default;
 
-BEntry::~BEntry()
-{
-	free(fPath);
-}
+BEntry::~BEntry() = default;
 
 status_t
 BEntry::InitCheck() const
@@ -189,7 +168,7 @@ bool
 BEntry::Exists() const
 {
 	struct stat info;
-	return fPath != nullptr && lstat(fPath, &info) == 0;
+	return !fPath.empty() && lstat(fPath.c_str(), &info) == 0;
 }
 
 status_t
@@ -219,15 +198,14 @@ BEntry::SetTo(const char* path, bool traverse)
 	Unset();
 	fStatus = status;
 	if (status == B_OK)
-		fPath = strdup(result.c_str());
+		fPath = std::move(result);
 	return status;
 }
 
 void
 BEntry::Unset()
 {
-	free(fPath);
-	fPath = nullptr;
+	fPath.clear();
 	fStatus = B_NO_INIT;
 }
 
@@ -236,11 +214,11 @@ BEntry::GetPath(BPath* path) const
 {
 	if (path == nullptr)
 		return B_BAD_VALUE;
-	if (fPath == nullptr) {
+	if (fPath.empty()) {
 		path->Unset();
 		return B_NO_INIT;
 	}
-	return path->SetTo(fPath);
+	return path->SetTo(fPath.c_str());
 }
 
 status_t
@@ -248,10 +226,10 @@ BEntry::GetRef(entry_ref* ref) const
 {
 	if (ref == nullptr)
 		return B_BAD_VALUE;
-	if (fPath == nullptr)
+	if (fPath.empty())
 		return B_NO_INIT;
 	std::string folder = kit::ParentOf(fPath);
-	std::string leaf = strcmp(fPath, "/") == 0 ? std::string(".") : kit::LeafOf(fPath);
+	std::string leaf = fPath == "/" ? std::string(".") : kit::LeafOf(fPath);
 	struct stat info;
 	if (stat(folder.c_str(), &info) != 0)
 		return B_ENTRY_NOT_FOUND;
@@ -266,11 +244,11 @@ BEntry::GetName(char* buffer) const
 {
 	if (buffer == nullptr)
 		return B_BAD_VALUE;
-	if (fPath == nullptr) {
+	if (fPath.empty()) {
 		buffer[0] = '\0';
 		return B_NO_INIT;
 	}
-	std::string leaf = strcmp(fPath, "/") == 0 ? std::string("/") : kit::LeafOf(fPath);
+	std::string leaf = fPath == "/" ? std::string("/") : kit::LeafOf(fPath);
 	// ResolveEntry keeps every leaf shorter than B_FILE_NAME_LENGTH.
 	memcpy(buffer, leaf.c_str(), leaf.size() + 1);
 	return B_OK;
@@ -281,11 +259,11 @@ BEntry::GetParent(BEntry* entry) const
 {
 	if (entry == nullptr)
 		return B_BAD_VALUE;
-	if (fPath == nullptr) {
+	if (fPath.empty()) {
 		entry->Unset();
 		return B_NO_INIT;
 	}
-	if (strcmp(fPath, "/") == 0) {
+	if (fPath == "/") {
 		entry->Unset();
 		return B_ENTRY_NOT_FOUND;
 	}

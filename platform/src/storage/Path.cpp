@@ -59,14 +59,12 @@ ResolvePath(const char* dir, const char* leaf, bool normalize, std::string* out)
 
 BPath::BPath()
 	:
-	fName(nullptr),
 	fStatus(B_NO_INIT)
 {
 }
 
 BPath::BPath(const char* dir, const char* leaf, bool normalize)
 	:
-	fName(nullptr),
 	fStatus(B_NO_INIT)
 {
 	SetTo(dir, leaf, normalize);
@@ -74,7 +72,6 @@ BPath::BPath(const char* dir, const char* leaf, bool normalize)
 
 BPath::BPath(const BEntry* entry)
 	:
-	fName(nullptr),
 	fStatus(B_NO_INIT)
 {
 	SetTo(entry);
@@ -82,35 +79,16 @@ BPath::BPath(const BEntry* entry)
 
 BPath::BPath(const entry_ref* ref)
 	:
-	fName(nullptr),
 	fStatus(B_NO_INIT)
 {
 	SetTo(ref);
 }
 
-BPath::BPath(const BPath& other)
-	:
-	fName(other.fName != nullptr ? strdup(other.fName) : nullptr),
-	fStatus(other.fStatus)
-{
-}
+BPath::BPath(const BPath& other) = default;
 
-BPath&
-BPath::operator=(const BPath& other)
-{
-	if (this != &other) {
-		char* copy = other.fName != nullptr ? strdup(other.fName) : nullptr;
-		free(fName);
-		fName = copy;
-		fStatus = other.fStatus;
-	}
-	return *this;
-}
+BPath& BPath::operator=(const BPath& other) = default;
 
-BPath::~BPath()
-{
-	free(fName);
-}
+BPath::~BPath() = default;
 
 status_t
 BPath::InitCheck() const
@@ -127,7 +105,7 @@ BPath::SetTo(const char* dir, const char* leaf, bool normalize)
 	Unset();
 	fStatus = status;
 	if (status == B_OK)
-		fName = strdup(result.c_str());
+		fName = std::move(result);
 	return status;
 }
 
@@ -162,31 +140,31 @@ BPath::SetTo(const entry_ref* ref)
 status_t
 BPath::Append(const char* path, bool normalize)
 {
-	if (fName == nullptr)
+	if (fName.empty())
 		return SetTo(nullptr, path, normalize);
-	return SetTo(fName, path, normalize);
+	return SetTo(fName.c_str(), path, normalize);
 }
 
 void
 BPath::Unset()
 {
-	free(fName);
-	fName = nullptr;
+	fName.clear();
 	fStatus = B_NO_INIT;
 }
 
+// An unset path (its name is empty: a set one is absolute) has none.
 const char*
 BPath::Path() const
 {
-	return fName;
+	return fName.empty() ? nullptr : fName.c_str();
 }
 
 const char*
 BPath::Leaf() const
 {
-	if (fName == nullptr)
+	if (fName.empty())
 		return nullptr;
-	return strrchr(fName, '/') + 1;
+	return fName.c_str() + fName.rfind('/') + 1;
 }
 
 status_t
@@ -194,13 +172,13 @@ BPath::GetParent(BPath* path) const
 {
 	if (path == nullptr)
 		return B_BAD_VALUE;
-	if (fName == nullptr) {
+	if (fName.empty()) {
 		path->Unset();
 		return B_NO_INIT;
 	}
 	// As with an entry, a failure leaves the argument unset, so no caller mistakes "/" for
 	// a folder it asked about; path may be this object itself.
-	if (strcmp(fName, "/") == 0) {
+	if (fName == "/") {
 		path->Unset();
 		path->fStatus = B_ENTRY_NOT_FOUND;
 		return B_ENTRY_NOT_FOUND;
@@ -212,7 +190,7 @@ BPath::GetParent(BPath* path) const
 bool
 BPath::operator==(const char* path) const
 {
-	if (fName == nullptr || path == nullptr)
-		return fName == nullptr && path == nullptr;
-	return strcmp(fName, path) == 0;
+	if (fName.empty() || path == nullptr)
+		return fName.empty() && path == nullptr;
+	return fName == path;
 }

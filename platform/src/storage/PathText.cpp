@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 namespace kit {
@@ -40,45 +41,24 @@ JoinPath(const std::string& base, const std::string& path)
 std::string
 NormalizeLexically(const std::string& absolute)
 {
-	std::vector<std::string> parts;
-	size_t start = 0;
-	while (start <= absolute.size()) {
-		size_t end = absolute.find('/', start);
-		if (end == std::string::npos)
-			end = absolute.size();
-		std::string part = absolute.substr(start, end - start);
-		if (part == "..") {
-			if (!parts.empty())
-				parts.pop_back();
-		} else if (!part.empty() && part != ".") {
-			parts.push_back(std::move(part));
-		}
-		start = end + 1;
-	}
-	if (parts.empty())
-		return "/";
-	std::string result;
-	for (const std::string& part : parts)
-		result += "/" + part;
-	return result;
+	std::string result = std::filesystem::path(absolute).lexically_normal().string();
+	// What it leaves: a trailing slash after a folder or a "..", and "//" for the root.
+	while (result.size() > 1 && result.back() == '/')
+		result.pop_back();
+	return result.empty() ? "/" : result;
 }
 
 std::string
 ParentOf(const std::string& normalized)
 {
-	size_t slash = normalized.rfind('/');
-	if (slash == std::string::npos || slash == 0)
-		return "/";
-	return normalized.substr(0, slash);
+	std::string parent = std::filesystem::path(normalized).parent_path().string();
+	return parent.empty() ? "/" : parent;
 }
 
 std::string
 LeafOf(const std::string& normalized)
 {
-	size_t slash = normalized.rfind('/');
-	if (slash == std::string::npos)
-		return normalized;
-	return normalized.substr(slash + 1);
+	return std::filesystem::path(normalized).filename().string();
 }
 
 }  // namespace kit

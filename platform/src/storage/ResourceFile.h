@@ -41,12 +41,6 @@ bool AppendResourcesToElf(const std::string& path, const std::vector<Resource>& 
 	std::string* error);
 const Resource* FindResource(const std::vector<Resource>& resources, uint32_t type, int32_t id);
 
-// The platform's 8-bit colour map, and an icon converted through it (index 255 transparent).
-// Of its 256 entries 255 are opaque; they hold 36 greys and 196 of the 216 colours whose
-// channels lie on the six levels 0, 51, 102, 152, 203 and 255.
-uint32_t SystemColor(uint8_t index);  // 0xAARRGGBB
-std::vector<uint32_t> IconToArgb(const std::vector<uint8_t>& indices);
-
 }  // namespace kit
 
 #endif

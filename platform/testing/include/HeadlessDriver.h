@@ -3,6 +3,9 @@
 #ifndef KIT_TESTING_HEADLESS_DRIVER_H
 #define KIT_TESTING_HEADLESS_DRIVER_H
 
+#include "display/Scale.h"
+#include "render/Surface.h"
+
 #include <InterfaceDefs.h>
 #include <SupportDefs.h>
 
@@ -16,17 +19,20 @@ class BApplication;
 class BWindow;
 
 namespace kit {
-
-class Surface;
-
 namespace testing {
 
 class HeadlessDriver {
 public:
-	// Installs the headless display; make the driver before the application object.
-	HeadlessDriver();
+	// Installs the headless display; make the driver before the application object. The
+	// application draws at the scale given (screen pixels per window pixel), whatever the
+	// environment says.
+	explicit HeadlessDriver(int32 scale = 1);
 	// Quits a running application, joins its threads and removes the display.
 	~HeadlessDriver();
+
+	// Lets the application choose its scale from what the "screen" says instead (with the
+	// environment's MORVAX_SCALE and GDK_SCALE); before Start().
+	void SetDesktop(const DesktopFacts& facts);
 
 	// What app_info.ref names as the executable (default: the test binary itself).
 	void SetExecutablePath(const std::string& path);
@@ -61,6 +67,12 @@ public:
 		int32 key = 0);
 	// The window's close box.
 	void CloseWindow(BWindow* window);
+	// What a window manager tells a window about itself: it has got the keyboard focus or
+	// lost it to another window; the user has minimised it or brought it back.
+	void SetActive(BWindow* window, bool active);
+	void SetMinimized(BWindow* window, bool minimized);
+	// Whether the window has asked the display to minimise it.
+	bool IsMinimizedOnScreen(BWindow* window) const;
 
 	// A flood: input handed to the window at once, without waiting for it, faster than any
 	// display delivers it. A key goes down and up; a click is a press and a release.
@@ -86,12 +98,20 @@ public:
 	// until the alert ends.
 	void RunOnWindow(BWindow* window, const std::function<void()>& fn);
 
-	// What the screen shows of the window: its last presented frame, open menus included.
+	// Screen pixels per window pixel, as the application chose it (1 before a window opened).
+	int32 Scale(BWindow* window) const;
+	// What the screen shows of the window: its last presented frame, open menus included, at
+	// the screen's pixels (Scale() x Scale() for each of the window's).
 	Surface Screenshot(BWindow* window) const;
-	uint32 Pixel(BWindow* window, int32 x, int32 y) const;  // 0xAARRGGBB
+	// The window pixel (x, y): the top-left screen pixel of its block. 0xAARRGGBB.
+	uint32 Pixel(BWindow* window, int32 x, int32 y) const;
+	// The screen pixel (x, y) of the window.
+	uint32 DevicePixel(BWindow* window, int32 x, int32 y) const;
 	bool SavePng(BWindow* window, const std::string& path) const;
 	// Number of frames the window has presented so far.
 	uint64 FrameCount(BWindow* window) const;
+	// The rectangles (screen pixels) its last frame handed over as changed.
+	std::vector<IntRect> LastChanged(BWindow* window) const;
 
 	struct Impl;
 

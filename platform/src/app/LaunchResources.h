@@ -1,6 +1,6 @@
 // The running executable's own resources, as the kit uses them when an application starts.
-#ifndef KIT_STORAGE_LAUNCH_RESOURCES_H
-#define KIT_STORAGE_LAUNCH_RESOURCES_H
+#ifndef KIT_APP_LAUNCH_RESOURCES_H
+#define KIT_APP_LAUNCH_RESOURCES_H
 
 #include "render/Surface.h"
 #include "storage/ResourceFile.h"
@@ -32,11 +32,12 @@ uint32_t ResourceLaunchFlags(const std::vector<Resource>& resources);
 
 // Called by the application's constructor: reads the resources once, compares the stored
 // signature with the given one (a mismatch is reported on stderr; the stored one counts),
-// and when the flags ask for single or exclusive launch claims the executable into *claim
-// (destroying it gives the claim up and stops its thread). False means another instance
-// runs and has been asked to come forward: the caller exits with status 0, writing nothing.
-// onRelaunch runs on a kit thread each time a later start asks this one to come forward.
-bool ApplyLaunchResources(const char* signature, std::function<void()> onRelaunch,
+// and when the flags ask for single or exclusive launch claims the executable on this
+// display into *claim (destroying it gives the claim up and stops its thread). False means
+// another instance runs and has brought its window forward: the caller exits with status 0,
+// writing nothing. onRelaunch runs on a kit thread each time a later start asks this one to
+// come forward, and returns whether a window came forward.
+bool ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunch,
 	LaunchInfo* info, std::unique_ptr<SingleLaunch>* claim);
 
 // The large icon ('ICON' 101) as a 32 x 32 ARGB surface, index 255 transparent.

@@ -1,10 +1,12 @@
 // The running executable's own resources: signature, launch flags and icon at start-up.
-#include "storage/LaunchResources.h"
-
-#include <Roster.h>
+#include "app/LaunchResources.h"
 
 #include "app/SingleLaunch.h"
+#include "display/DisplayKey.h"
+#include "storage/ColorMap.h"
 #include "storage/ExecutablePath.h"
+
+#include <Roster.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -66,7 +68,7 @@ ResourceLaunchFlags(const std::vector<Resource>& resources)
 }
 
 bool
-ApplyLaunchResources(const char* signature, std::function<void()> onRelaunch, LaunchInfo* info,
+ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunch, LaunchInfo* info,
 	std::unique_ptr<SingleLaunch>* claim)
 {
 	std::vector<Resource> resources;
@@ -84,13 +86,14 @@ ApplyLaunchResources(const char* signature, std::function<void()> onRelaunch, La
 			info->icon = Surface();
 	}
 
-	// Exclusive launch is kept to one instance per file as well; per signature not yet.
+	// Exclusive launch is kept to one instance per file and display as well; per signature
+	// not yet.
 	uint32_t mode = flags & B_LAUNCH_MASK;
 	if (mode != B_SINGLE_LAUNCH && mode != B_EXCLUSIVE_LAUNCH)
 		return true;
 	if (*claim != nullptr)
 		return true;
-	*claim = SingleLaunch::Claim(ExecutablePath(), std::move(onRelaunch));
+	*claim = SingleLaunch::Claim(ExecutablePath(), DisplayKey(), std::move(onRelaunch));
 	return *claim != nullptr;
 }
 

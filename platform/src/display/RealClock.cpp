@@ -1,18 +1,18 @@
-// The real clock that pulses and timeouts run on under the SDL display: monotonic microseconds.
-#include "sdl/SdlClock.h"
+// The real clock: monotonic microseconds, waited on in steps that cannot overflow.
+#include "display/RealClock.h"
 
 #include <chrono>
 
 namespace kit {
 
-bigtime_t SdlClock::SteadyNow()
+bigtime_t RealClock::SteadyNow()
 {
 	return std::chrono::duration_cast<std::chrono::microseconds>(
 		std::chrono::steady_clock::now().time_since_epoch())
 		.count();
 }
 
-void SdlClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+void RealClock::WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
 	bigtime_t deadline)
 {
 	if (deadline == B_INFINITE_TIMEOUT) {

@@ -1,8 +1,10 @@
-// The end-to-end tests' own rules model, held to the settling and scoring the game promises,
-// so that a disagreement on the screen points at the game and not at the oracle.
+// The tests' own rules model, held to the settling and scoring the game promises, so that a
+// disagreement with the game points at the game and not at the oracle.
 #include "Board.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -76,6 +78,36 @@ TEST(BoardTest, HasMoveSeesOnlySideBySideNeighbours)
 	EXPECT_TRUE(Board::FromPicture({"SC", "SX"}).HasMove());
 	EXPECT_TRUE(Board::FromPicture({"TT"}).HasMove());
 	EXPECT_FALSE(Board().HasMove());
+}
+
+// The core tests compare boards through pictures and Fits: a Fits that took too much would
+// let a wrong board through unseen.
+TEST(BoardTest, PicturesReadBackAndFitOnlyWhatTheySay)
+{
+	std::vector<std::string> rows(14, "SCXT............");
+	rows[13] = "TTTTTTTTTTTTTTT.";
+	Board board = Board::FromPicture(rows);
+	std::string joined;
+	for (const std::string& row : rows)
+		joined += row + "\n";
+	EXPECT_EQ(board.Picture(), joined);
+	EXPECT_EQ(Board::FromCells(board.AllCells().data()), board);
+	EXPECT_EQ(board.CountBlocks(), 13 * 4 + 15);
+
+	EXPECT_TRUE(board.Fits(rows));
+	std::vector<std::string> anyBlock = rows;
+	anyBlock[0] = "####............";
+	EXPECT_TRUE(board.Fits(anyBlock));
+	anyBlock[0] = "#####...........";
+	EXPECT_FALSE(board.Fits(anyBlock)) << "'#' is a block, not an empty cell";
+	std::vector<std::string> otherBlock = rows;
+	otherBlock[5][0] = 'C';
+	EXPECT_FALSE(board.Fits(otherBlock));
+	EXPECT_FALSE(board.Fits(std::vector<std::string>(rows.begin() + 1, rows.end())));
+
+	EXPECT_THROW(Board::FromPicture({"SCXQ"}), std::invalid_argument);
+	EXPECT_THROW(Board::FromPicture({"SCXTSCXTSCXTSCXTS"}), std::invalid_argument);
+	EXPECT_THROW(Board::FromPicture(std::vector<std::string>(15, "S")), std::invalid_argument);
 }
 
 }  // namespace

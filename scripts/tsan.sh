@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the tree with ThreadSanitizer into build-tsan/ and runs every test there except the
+# end-to-end ones (arguments go to ctest); any data race fails its test. The kit's lock order
+# is checked in this build too.
+source "$(dirname "$0")/common.sh"
+morvax_install "${MORVAX_BUILD_PACKAGES[@]}" "${MORVAX_TEST_PACKAGES[@]}"
+MORVAX_BUILD="${MORVAX_TSAN_BUILD:-$MORVAX_ROOT/build-tsan}"
+morvax_build -DMORVAX_TSAN=ON -DMORVAX_TESTS=ON -DMORVAX_BENCH=OFF
+
+# Races inside libraries built without ThreadSanitizer are theirs to report, not ours.
+export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:second_deadlock_stack=1:suppressions=$MORVAX_ROOT/scripts/tsan.supp"
+# Two single-launch tests fork a child of a process that already runs threads, and the child
+# starts threads of its own: ThreadSanitizer cannot follow that ("dup thread with used id")
+# and ends the child. The sanitizer run covers them.
+forked='^StorageSingleLaunch\.(LaterStartsOfTheSameFileGiveWay|OnlyAWindowBroughtForwardEndsALaterStart)$'
+cd "$MORVAX_BUILD"
+ctest --output-on-failure -j "$MORVAX_JOBS" -LE e2e -E "$forked" "$@"
+echo "ThreadSanitizer run: every test but the end-to-end ones (and two that fork a threaded" \
+  "child) passed without a data race."
