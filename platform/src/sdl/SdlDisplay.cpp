@@ -7,7 +7,9 @@
 // exposed windows repainted from the last frame; window icons; modal windows kept in front of
 // the last plain window, as dialogs transient for it, centred on it; the
 // system's minimising and hiding told to the window; an idle loop that sleeps in
-// SDL_WaitEvent.
+// SDL_WaitEvent; floods of input bounded: a turn of the loop hands on at most
+// kEventsPerTurn events, and an X connection queues a bounded amount (sdl/SdlX11Input); a
+// pointer leaving a window reported outside it, not on the edge SDL clamps it to.
 // Not yet: resizable windows and zoom, B_NOT_CLOSABLE (the close box always shows), the mouse
 // wheel and the fourth and fifth buttons, input methods that compose text without a key press
 // of their own (their text arrives with the modifiers of the moment and no key code).
