@@ -21,6 +21,7 @@
 #include "sdl/SdlLink.h"
 #include "sdl/SdlPresenter.h"
 #include "sdl/SdlWindow.h"
+#include "sdl/SdlX11Input.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -37,6 +38,9 @@
 namespace kit {
 
 namespace {
+
+// Display events handled in one turn of the loop.
+const int kEventsPerTurn = 256;
 
 bool IsWindowingDriver(const char* name)
 {
@@ -271,6 +275,7 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 		return 0;
 	}
 
+	BoundX11InputQueue(window);
 	if (fXFd < 0 && fLink->wakeFd >= 0) {
 		SDL_SysWMinfo info;
 		SDL_VERSION(&info.version);
@@ -453,12 +458,14 @@ void SdlDisplay::_WaitForX11()
 	// both wake it, without a wake-up travelling through the server.
 	SDL_PumpEvents();
 	SDL_Event event;
-	bool any = false;
-	while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+	// At most a turn's worth: the rest waits for the loop's next turn.
+	int handled = 0;
+	while (handled < kEventsPerTurn
+		&& SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
 		_Dispatch(event);
-		any = true;
+		handled++;
 	}
-	if (any)
+	if (handled > 0)
 		return;
 	pollfd fds[2] = {{fXFd, POLLIN, 0}, {fLink->wakeFd, POLLIN, 0}};
 	if (poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN) != 0) {
@@ -482,8 +489,12 @@ void SdlDisplay::Run(AppClient& app)
 		else
 			_WaitForNudge();  // rather than spin on an error
 		// What SDL_WaitEvent has read already; another pump would ask the server again for
-		// nothing, and the next wait reads whatever came since.
-		while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+		// nothing, and the next wait reads whatever came since. A flood of input waits for
+		// the next turn: frames, tasks and the application's messages (a quit) get theirs
+		// after this many events, however many are pending.
+		for (int handled = 1; handled < kEventsPerTurn
+			&& SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+			handled++)
 			_Dispatch(event);
 		_RunTasks();
 
