@@ -95,7 +95,7 @@ struct HeadlessDriver::Impl {
 	bool running = false;
 	bool returned = false;
 
-	void Inject(BWindow* window, const InputEvent& event, HeadlessDriver& driver)
+	void Post(BWindow* window, const InputEvent& event)
 	{
 		InputEvent stamped = event;
 		stamped.when = display->GetClock().Now();
@@ -104,16 +104,31 @@ struct HeadlessDriver::Impl {
 			if (Registered(windows, window))
 				PortOf(window).HandleInput(stamped);
 		});
+	}
+
+	void Inject(BWindow* window, const InputEvent& event, HeadlessDriver& driver)
+	{
+		Post(window, event);
 		driver.WaitIdle();
 	}
 };
 
 
-HeadlessDriver::HeadlessDriver()
+HeadlessDriver::HeadlessDriver(int32 scale)
 	: fImpl(std::make_unique<Impl>())
 {
 	fImpl->display = std::make_shared<HeadlessDisplay>(HeadlessDisplay::kSteppedClock);
+	DesktopFacts facts;
+	facts.fixedScale = scale < 1 ? 1 : scale;
+	fImpl->display->SetDesktop(facts);
 	InstallDisplay(fImpl->display);
+}
+
+
+void
+HeadlessDriver::SetDesktop(const DesktopFacts& facts)
+{
+	fImpl->display->SetDesktop(facts);
 }
 
 
@@ -328,6 +343,44 @@ HeadlessDriver::IsMinimizedOnScreen(BWindow* window) const
 }
 
 
+void
+HeadlessDriver::PostKey(BWindow* window, const std::string& bytes, uint32 modifiers)
+{
+	fImpl->Post(window, KeyEvent(InputEvent::kKeyDown, bytes, modifiers, 0));
+	fImpl->Post(window, KeyEvent(InputEvent::kKeyUp, bytes, modifiers, 0));
+}
+
+
+void
+HeadlessDriver::PostMotion(BWindow* window, float x, float y)
+{
+	fImpl->Post(window, PointerEvent(InputEvent::kMouseMoved, x, y));
+}
+
+
+void
+HeadlessDriver::PostClick(BWindow* window, float x, float y)
+{
+	InputEvent down = PointerEvent(InputEvent::kMouseDown, x, y);
+	down.buttons = B_PRIMARY_MOUSE_BUTTON;
+	down.clicks = 1;
+	fImpl->Post(window, down);
+	fImpl->Post(window, PointerEvent(InputEvent::kMouseUp, x, y));
+}
+
+
+size_t
+HeadlessDriver::QueuedMessages(BWindow* window) const
+{
+	size_t count = 0;
+	WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
+		if (Registered(windows, window))
+			count = PortOf(window).QueuedMessages();
+	});
+	return count;
+}
+
+
 bigtime_t
 HeadlessDriver::Now() const
 {
@@ -442,8 +495,26 @@ HeadlessDriver::Screenshot(BWindow* window) const
 }
 
 
+int32
+HeadlessDriver::Scale(BWindow* window) const
+{
+	if (window != nullptr && IsWindowAlive(window))
+		return PortOf(window).Scale();
+	AppContext* context = AppContext::Current();
+	return context != nullptr ? context->Scale() : 1;
+}
+
+
 uint32
 HeadlessDriver::Pixel(BWindow* window, int32 x, int32 y) const
+{
+	const int32 scale = Scale(window);
+	return DevicePixel(window, x * scale, y * scale);
+}
+
+
+uint32
+HeadlessDriver::DevicePixel(BWindow* window, int32 x, int32 y) const
 {
 	// Read in place: a test that reads many pixels must not copy the frame for each.
 	HeadlessWindow* headless = HeadlessWindowOf(window);

@@ -229,6 +229,25 @@ Surface Pattern()
 	return frame;
 }
 
+// The frame as the display takes it from a window at scale 2: each pixel a 2 x 2 block.
+Surface Device(const Surface& frame)
+{
+	Surface device(frame.Width() * 2, frame.Height() * 2);
+	for (int32_t y = 0; y < device.Height(); y++) {
+		for (int32_t x = 0; x < device.Width(); x++)
+			device.SetPixel(x, y, frame.Pixel(x / 2, y / 2));
+	}
+	return device;
+}
+
+std::vector<IntRect> Device(const std::vector<IntRect>& rects)
+{
+	std::vector<IntRect> device;
+	for (const IntRect& r : rects)
+		device.push_back(IntRect{r.left * 2, r.top * 2, r.right * 2 + 1, r.bottom * 2 + 1});
+	return device;
+}
+
 WindowSpec GameWindowSpec(const std::string& title, WindowClient* client)
 {
 	WindowSpec spec;
@@ -237,6 +256,7 @@ WindowSpec GameWindowSpec(const std::string& title, WindowClient* client)
 	spec.top = 100;
 	spec.width = 321;
 	spec.height = 321;
+	spec.scale = 2;
 	spec.flags = B_NOT_RESIZABLE | B_NOT_ZOOMABLE;
 	spec.client = client;
 	return spec;
@@ -255,7 +275,7 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
 	Surface frame = Pattern();
-	uint64_t serial = window->PresentAll(frame);
+	uint64_t serial = window->PresentAll(Device(frame));
 	window->Show();
 
 	std::vector<uint32_t> screen;
@@ -269,7 +289,7 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 			return e.kind == InputEvent::kActivated && e.active;
 		});
 		screen = GrabScreen(&screenWidth, &screenHeight);
-		// 1024 x 768 leaves room for twice the size: window pixel 101 is content 50.5.
+		// 1024 x 768 leaves room for twice the size: window pixel 101 lies in content pixel 50.
 		XDoTool("mousemove --sync 201 221");
 		XDoTool("click 1");
 		XDoTool("click 3");
@@ -309,12 +329,12 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 	ASSERT_NE(moved, nullptr);
 	const InputEvent* left = find(InputEvent::kMouseDown, B_PRIMARY_MOUSE_BUTTON);
 	ASSERT_NE(left, nullptr);
-	EXPECT_FLOAT_EQ(left->x, 50.5f);
-	EXPECT_FLOAT_EQ(left->y, 60.5f);
+	EXPECT_FLOAT_EQ(left->x, 50.0f);
+	EXPECT_FLOAT_EQ(left->y, 60.0f);
 	EXPECT_EQ(left->clicks, 1);
 	const InputEvent* right = find(InputEvent::kMouseDown, B_SECONDARY_MOUSE_BUTTON);
 	ASSERT_NE(right, nullptr);
-	EXPECT_FLOAT_EQ(right->x, 50.5f);
+	EXPECT_FLOAT_EQ(right->x, 50.0f);
 	EXPECT_NE(find(InputEvent::kMouseUp, 0), nullptr);
 	// The second press of a quick pair counts as a double click.
 	std::vector<int32> primaryClicks;
@@ -359,7 +379,7 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 	}
 
 	// Once the loop has ended, waiting for a frame returns instead of hanging.
-	uint64_t late = window->PresentAll(frame);
+	uint64_t late = window->PresentAll(Device(frame));
 	std::thread waiter([&] { window->WaitPresented(late); });
 	waiter.join();
 }
@@ -376,7 +396,7 @@ TEST_F(SdlXvfb, HeldKeyRepeatsAndExposedWindowShowsItsFrameAgain)
 		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
 	Surface frame = Pattern();
-	uint64_t serial = window->PresentAll(frame);
+	uint64_t serial = window->PresentAll(Device(frame));
 	window->Show();
 
 	bool reappeared = false;
@@ -444,7 +464,7 @@ TEST_F(SdlXvfb, PointerLeavingTheWindowIsOutsideIt)
 	std::unique_ptr<DisplayWindow> window
 		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
-	uint64_t serial = window->PresentAll(Pattern());
+	uint64_t serial = window->PresentAll(Device(Pattern()));
 	window->Show();
 
 	// Screen positions: the window's 642 x 642 pixels start at (100, 100).
@@ -465,14 +485,14 @@ TEST_F(SdlXvfb, PointerLeavingTheWindowIsOutsideIt)
 		std::string id = VisibleWindowId(title);
 		XDoTool("windowfocus --sync " + id);
 		for (size_t i = 0; i < exits.size(); i++) {
-			// Content (130.5, 100.5): cell (6, 5) of a board at the window's top left. Each
+			// Content pixel (130, 100): cell (6, 5) of a board at the window's top left. Each
 			// exit starts from a fresh position inside the window, at a place of its own.
 			size_t before = recorder.Events().size();
 			std::string inside = std::to_string(361 + 2 * i) + " 301";
-			float insideX = 130.5f + float(i);
+			float insideX = 130.0f + float(i);
 			XDoTool("mousemove --sync " + inside);
 			recorder.WaitFor([&](const InputEvent& e) {
-				return e.kind == InputEvent::kMouseMoved && e.x == insideX && e.y == 100.5f;
+				return e.kind == InputEvent::kMouseMoved && e.x == insideX && e.y == 100.0f;
 			});
 			std::vector<InputEvent> now = recorder.Events();
 			while (before < now.size() && !(now[before].kind == InputEvent::kMouseMoved
@@ -511,7 +531,7 @@ TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 	std::unique_ptr<DisplayWindow> window = display->CreateWindow(
 		GameWindowSpec("sdl-owner-" + std::to_string(getpid()), &game), &error);
 	ASSERT_NE(window, nullptr) << error;
-	window->PresentAll(Pattern());
+	window->PresentAll(Device(Pattern()));
 	window->Show();
 
 	std::string alertTitle = "sdl-alert-" + std::to_string(getpid());
@@ -623,7 +643,7 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredWindowRepaintsA
 		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
 	Surface frame = Pattern();
-	uint64_t serial = window->PresentAll(frame);
+	uint64_t serial = window->PresentAll(Device(frame));
 	window->Show();
 
 	std::vector<std::string> mismatches;
@@ -668,10 +688,10 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredWindowRepaintsA
 			return IntRect{left, top, right, bottom};
 		};
 		std::vector<IntRect> one = {paint(20, 20, 39, 39, 0xff101010)};
-		window->Present(frame, one);
+		window->Present(Device(frame), Device(one));
 		std::vector<IntRect> more = {paint(0, 0, 19, 19, 0xffe0e040),
 			paint(300, 300, 400, 400, 0xff802080), paint(160, 100, 171, 103, 0xff000000)};
-		window->WaitPresented(window->Present(frame, more));
+		window->WaitPresented(window->Present(Device(frame), Device(more)));
 		mismatches.push_back(settle(frame));
 
 		// Another window over it, then gone: the server asks for the covered part again,
@@ -681,7 +701,7 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredWindowRepaintsA
 		std::string reason;
 		std::unique_ptr<DisplayWindow> cover = display->CreateWindow(spec, &reason);
 		if (cover != nullptr) {
-			uint64_t shown = cover->PresentAll(Surface(321, 321, 0xff000000));
+			uint64_t shown = cover->PresentAll(Surface(642, 642, 0xff000000));
 			cover->Show();
 			cover->Raise();
 			cover->WaitPresented(shown);

@@ -45,10 +45,21 @@ GameViewIn(BWindow* window)
 uint32
 ViewShot::Argb(int x, int y) const
 {
-	int32 row = y + kViewTop;
+	int32 row = (y + kViewTop) * fScale;
+	int32 column = x * fScale;
+	if (column < 0 || row < 0 || column >= fWindow.Width() || row >= fWindow.Height())
+		return 0;
+	return fWindow.Pixel(column, row);
+}
+
+
+uint32
+ViewShot::DevicePixel(int x, int y) const
+{
+	int32 row = y + kViewTop * fScale;
 	if (x < 0 || row < 0 || x >= fWindow.Width() || row >= fWindow.Height())
 		return 0;
-	return fWindow.Pixel(x, row);
+	return fWindow.Pixel(x, row) & 0xffffff;
 }
 
 
@@ -126,7 +137,7 @@ HeadlessGame::~HeadlessGame()
 void
 HeadlessGame::_Start()
 {
-	fDriver = std::make_unique<kit::testing::HeadlessDriver>();
+	fDriver = std::make_unique<kit::testing::HeadlessDriver>(fSetup.scale);
 	if (!fSetup.asStarted)
 		fDriver->SetExecutablePath(fSetup.executable);
 	fApp = std::make_unique<MorvaxApp>();
@@ -222,7 +233,7 @@ HeadlessGame::SetRound(int mode, const Board& board, int cursorX, int cursorY,
 ViewShot
 HeadlessGame::Shot() const
 {
-	return ViewShot(fDriver->Screenshot(fWindow));
+	return ViewShot(fDriver->Screenshot(fWindow), fDriver->Scale(fWindow));
 }
 
 

@@ -49,18 +49,25 @@ public:
 	// The view starts this far below the window's top, under the menu bar.
 	static constexpr int kViewTop = 20;
 
-	explicit ViewShot(kit::Surface window) : fWindow(std::move(window)) {}
+	// The window's screen pixels, scale x scale of them for each of the view's.
+	explicit ViewShot(kit::Surface window, int32 scale = 1)
+		: fWindow(std::move(window)), fScale(scale < 1 ? 1 : scale) {}
 
-	// 0xRRGGBB, or 0 outside the window.
+	// The view's pixel (the top-left screen pixel of its block): 0xRRGGBB, or 0 outside the
+	// window.
 	uint32 Pixel(int x, int y) const { return Argb(x, y) & 0xffffff; }
 	// 0xAARRGGBB, or 0 outside the window.
 	uint32 Argb(int x, int y) const;
+	// A screen pixel, counted from the view's top-left screen pixel: 0xRRGGBB, or 0 outside.
+	uint32 DevicePixel(int x, int y) const;
+	int32 Scale() const { return fScale; }
 	const kit::Surface& Window() const { return fWindow; }
 	// Every pixel of the window alike.
 	bool operator==(const ViewShot& other) const;
 
 private:
 	kit::Surface fWindow;
+	int32 fScale = 1;
 };
 
 // How a HeadlessGame starts.
@@ -75,6 +82,8 @@ struct GameSetup {
 	TempFolder::Place place = TempFolder::kSystemTemp;
 	// The program as it was started, in a process of its own: no name is put in its place.
 	bool asStarted = false;
+	// Screen pixels per window pixel.
+	int32 scale = 1;
 
 	// The usual ones.
 	static GameSetup WithScores(std::optional<std::string> content);

@@ -44,6 +44,23 @@ AppContext::~AppContext()
 }
 
 
+int32
+AppContext::ScaleForWindow(int32 left, int32 top, int32 width, int32 height)
+{
+	std::lock_guard<std::mutex> lock(fScaleLock);
+	if (fScale == 0) {
+		ScaleRequest request;
+		request.morvaxScale = getenv("MORVAX_SCALE");
+		request.gdkScale = getenv("GDK_SCALE");
+		request.desktop = fDisplay->Desktop(left, top);
+		request.width = width;
+		request.height = height;
+		fScale = ChooseScale(request);
+	}
+	return fScale;
+}
+
+
 AppContext*
 AppContext::Current()
 {
@@ -52,7 +69,7 @@ AppContext::Current()
 
 
 void
-AppContext::RetireWindow(RegisteredWindow* window, std::thread thread)
+AppContext::RetireWindow(RegisteredWindow* window, kit::Thread thread)
 {
 	BWindow* gone = window->Window();
 	if (fWindows.Remove(window, std::move(thread))) {
@@ -66,7 +83,7 @@ AppContext::RetireWindow(RegisteredWindow* window, std::thread thread)
 void
 AppContext::JoinFinishedThreads()
 {
-	for (std::thread& thread : fWindows.TakeFinished()) {
+	for (kit::Thread& thread : fWindows.TakeFinished()) {
 		if (thread.joinable())
 			thread.join();
 	}

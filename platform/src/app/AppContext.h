@@ -15,8 +15,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
+#include "support/Threads.h"
 #include <vector>
 
 class BApplication;
@@ -57,9 +58,15 @@ public:
 	const LaunchInfo& Launch() const { return fLaunch; }
 	WindowRegistry& Windows() { return fWindows; }
 
+	// The application's scale: chosen when its first window opens (a window of that size at
+	// that place), then the same for every window. Any thread.
+	int32 ScaleForWindow(int32 left, int32 top, int32 width, int32 height);
+	// The scale chosen, or 1 before any window opened. Any thread.
+	int32 Scale() const { return fScale > 0 ? fScale.load() : 1; }
+
 	// Takes the window out of the registry and keeps its thread for the application to
 	// join; the application hears of it through kMsgWindowGone.
-	void RetireWindow(RegisteredWindow* window, std::thread thread);
+	void RetireWindow(RegisteredWindow* window, kit::Thread thread);
 	void JoinFinishedThreads();
 	// Gives up the single-launch claim and stops its thread, so that no relaunch request
 	// reaches an application that is going.
@@ -101,6 +108,8 @@ private:
 	std::atomic<bool> fLoopRunning{false};
 	std::atomic<bool> fHandling{false};
 	std::atomic<thread_id> fThread{-1};
+	std::mutex fScaleLock;
+	std::atomic<int32> fScale{0};
 };
 
 // The program's name for messages to stderr.

@@ -6,13 +6,14 @@
 #ifndef KIT_DISPLAY_DISPLAY_H
 #define KIT_DISPLAY_DISPLAY_H
 
+#include "display/Scale.h"
 #include "render/Surface.h"
 #include "support/LockOrder.h"
 
 #include <InterfaceDefs.h>
 #include <SupportDefs.h>
 
-#include <condition_variable>
+#include "support/Threads.h"
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -21,8 +22,8 @@
 
 namespace kit {
 
-// One piece of user input, in the window's content coordinates (a scaled display has already
-// scaled the pointer back).
+// One piece of user input, in the window's content coordinates: the pointer at the pixel of the
+// application's under it, whatever the scale.
 struct InputEvent {
 	enum Kind {
 		kMouseMoved,
@@ -62,8 +63,11 @@ struct WindowSpec {
 	std::string title;
 	int32 left = 0;  // screen position of the content area
 	int32 top = 0;
-	int32 width = 0;  // content size in pixels
+	int32 width = 0;  // content size in the application's pixels
 	int32 height = 0;
+	// Screen pixels per application pixel: the frames handed over are width x height times
+	// this, and the pointer comes back divided by it.
+	int32 scale = 1;
 	window_type type = B_TITLED_WINDOW;
 	uint32 flags = 0;
 	bool modal = false;  // an alert: in front of, and blocking input to, the other windows
@@ -102,15 +106,15 @@ public:
 	virtual bigtime_t Now() const = 0;
 	// Waits on cv (lock held) until Now() >= deadline or cv is notified; spurious returns are
 	// allowed, callers loop. A deadline of B_INFINITE_TIMEOUT waits for a notification only.
-	virtual void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+	virtual void WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
 		bigtime_t deadline) = 0;
 	// Waiters to notify when a stepped clock moves; a real clock ignores them.
-	virtual void AddWaiter(std::condition_variable* cv, RankedMutex* mutex)
+	virtual void AddWaiter(ConditionVariable* cv, RankedMutex* mutex)
 	{
 		(void)cv;
 		(void)mutex;
 	}
-	virtual void RemoveWaiter(std::condition_variable* cv) { (void)cv; }
+	virtual void RemoveWaiter(ConditionVariable* cv) { (void)cv; }
 };
 
 constexpr bigtime_t B_INFINITE_TIMEOUT = INT64_MAX;
@@ -130,6 +134,9 @@ public:
 	// Any thread. A display whose loop runs on another thread does the work there and waits.
 	virtual std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec,
 		std::string* error) = 0;
+	// Any thread: what the display knows of the screen that holds (left, top), for choosing
+	// the application's scale.
+	virtual DesktopFacts Desktop(int32 left, int32 top) const = 0;
 	// The application's loop on the calling thread: display events and app messages, until
 	// app.HandlePendingMessages() returns false. Sleeps while nothing happens.
 	virtual void Run(AppClient& app) = 0;

@@ -22,7 +22,7 @@ SteppedClock::Now() const
 
 
 void
-SteppedClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+SteppedClock::WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
 	bigtime_t deadline)
 {
 	if (Now() >= deadline)
@@ -32,7 +32,7 @@ SteppedClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex
 
 
 void
-SteppedClock::AddWaiter(std::condition_variable* cv, RankedMutex* mutex)
+SteppedClock::AddWaiter(ConditionVariable* cv, RankedMutex* mutex)
 {
 	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	fWaiters.emplace_back(cv, mutex);
@@ -40,7 +40,7 @@ SteppedClock::AddWaiter(std::condition_variable* cv, RankedMutex* mutex)
 
 
 void
-SteppedClock::RemoveWaiter(std::condition_variable* cv)
+SteppedClock::RemoveWaiter(ConditionVariable* cv)
 {
 	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	std::erase_if(fWaiters, [cv](const auto& waiter) { return waiter.first == cv; });
@@ -62,7 +62,10 @@ SteppedClock::Set(bigtime_t now)
 
 
 HeadlessWindow::HeadlessWindow(const WindowSpec& spec)
-	: fSpec(spec), fSnapshot(std::max(spec.width, 0), std::max(spec.height, 0))
+	:
+	fSpec(spec),
+	fSnapshot(std::max(spec.width, 0) * std::max(spec.scale, 1),
+		std::max(spec.height, 0) * std::max(spec.scale, 1))
 {
 }
 
@@ -197,6 +200,25 @@ HeadlessWindow::IsShown() const
 HeadlessDisplay::HeadlessDisplay(ClockMode mode)
 	: fMode(mode)
 {
+	fDesktop.fixedScale = 1;
+}
+
+
+DesktopFacts
+HeadlessDisplay::Desktop(int32 left, int32 top) const
+{
+	(void)left;
+	(void)top;
+	std::lock_guard<std::mutex> lock(fDesktopLock);
+	return fDesktop;
+}
+
+
+void
+HeadlessDisplay::SetDesktop(const DesktopFacts& facts)
+{
+	std::lock_guard<std::mutex> lock(fDesktopLock);
+	fDesktop = facts;
 }
 
 

@@ -20,17 +20,17 @@ namespace kit {
 class SteppedClock : public Clock {
 public:
 	bigtime_t Now() const override;
-	void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+	void WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
 		bigtime_t deadline) override;
-	void AddWaiter(std::condition_variable* cv, RankedMutex* mutex) override;
-	void RemoveWaiter(std::condition_variable* cv) override;
+	void AddWaiter(ConditionVariable* cv, RankedMutex* mutex) override;
+	void RemoveWaiter(ConditionVariable* cv) override;
 
 	void Set(bigtime_t now);
 
 private:
 	std::atomic<bigtime_t> fNow{1000000};
 	RankedMutex fWaitersLock{LockRank::kSteppedClock};
-	std::vector<std::pair<std::condition_variable*, RankedMutex*>> fWaiters;
+	std::vector<std::pair<ConditionVariable*, RankedMutex*>> fWaiters;
 };
 
 class HeadlessWindow : public DisplayWindow {
@@ -45,8 +45,8 @@ public:
 	void Minimize(bool minimize) override;
 	void SetIcon(const Surface& icon) override;
 
-	// Any thread. What the "screen" shows: the frames' changed rectangles, and nothing else of
-	// them, copied one over another.
+	// Any thread. What the "screen" shows, at the window's scale: the frames' changed
+	// rectangles, and nothing else of them, copied one over another.
 	Surface Snapshot() const;
 	// One pixel of the snapshot without copying it; 0 outside it.
 	uint32_t SnapshotPixel(int32 x, int32 y) const;
@@ -82,6 +82,11 @@ public:
 	void Wake() override;
 	Clock& GetClock() override;
 	const char* Name() const override { return "headless"; }
+	DesktopFacts Desktop(int32 left, int32 top) const override;
+
+	// What the "screen" says about itself to the application choosing its scale; by default
+	// the scale is fixed at 1, whatever the environment says.
+	void SetDesktop(const DesktopFacts& facts);
 
 	// The stepped clock, or null in real-clock mode.
 	SteppedClock* Stepped() { return fMode == kSteppedClock ? &fStepped : nullptr; }
@@ -95,14 +100,16 @@ public:
 
 private:
 	ClockMode fMode;
+	mutable std::mutex fDesktopLock;
+	DesktopFacts fDesktop;
 	SteppedClock fStepped;
 	RealClock fReal;
 	std::mutex fLock;
-	std::condition_variable fWakeCondition;
+	ConditionVariable fWakeCondition;
 	bool fWoken = false;
 
 	std::mutex fSettledLock;
-	std::condition_variable fSettledCondition;
+	ConditionVariable fSettledCondition;
 	uint64_t fSettled = 0;
 };
 

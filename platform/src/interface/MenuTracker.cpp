@@ -312,7 +312,9 @@ void MenuTracker::Open(int32 title, bool selectFirst)
 	BRect titleFrame = TitleFrame(title);
 	fColumn = MenuLook::LayoutColumn(*menu, titleFrame.IntegerWidth() + 1);
 	fSelected = selectFirst ? _StepItem(-1, 1) : -1;
-	fSurface = Surface(fColumn.width, fColumn.height, MenuLook::kFace);
+	// At the window's scale, like the frame it is composed into.
+	const int32 scale = fPort != nullptr ? fPort->Scale() : 1;
+	fSurface = Surface(fColumn.width * scale, fColumn.height * scale, MenuLook::kFace);
 	BPoint origin = _MenuOrigin(title, fColumn);
 	fOverlay.surface = &fSurface;
 	fOverlay.x = int32_t(origin.x);
@@ -341,7 +343,8 @@ void MenuTracker::Refresh()
 		fColumn = MenuLook::LayoutColumn(*menu, TitleFrame(fOpen).IntegerWidth() + 1);
 		if (fSelected >= menu->CountItems() || !MenuLook::IsChoosable(menu->ItemAt(fSelected)))
 			fSelected = -1;
-		fSurface = Surface(fColumn.width, fColumn.height, MenuLook::kFace);
+		fSurface = Surface(fColumn.width * fPort->Scale(), fColumn.height * fPort->Scale(),
+			MenuLook::kFace);
 		BPoint origin = _MenuOrigin(fOpen, fColumn);
 		fOverlay.x = int32_t(origin.x);
 		fOverlay.y = int32_t(origin.y);
@@ -504,7 +507,7 @@ void MenuTracker::_PaintMenu()
 	BMenu* menu = OpenMenu();
 	if (menu == nullptr)
 		return;
-	Canvas canvas{&fSurface, 0, 0, fSurface.Bounds()};
+	Canvas canvas{&fSurface, 0, 0, fSurface.Bounds(), fPort != nullptr ? fPort->Scale() : 1};
 	MenuLook::PaintColumn(canvas, *menu, fColumn, fSelected);
 }
 
@@ -526,7 +529,7 @@ BPoint MenuTracker::_MenuOrigin(int32 title, const MenuLook::Column& column) con
 	float x = titleFrame.left;
 	if (fPort != nullptr) {
 		// Kept inside the window where it fits, since it cannot draw beyond it.
-		float windowWidth = float(fPort->FrameBuffer().Width());
+		float windowWidth = float(fPort->FrameBuffer().Width() / fPort->Scale());
 		if (x + float(column.width) > windowWidth)
 			x = std::max(0.0f, windowWidth - float(column.width));
 	}

@@ -56,15 +56,22 @@ DrawPatterned(const kit::Canvas& canvas, const pattern& fill, rgb_color high, rg
 	maskCanvas.originX = canvas.originX - canvas.clip.left;
 	maskCanvas.originY = canvas.originY - canvas.clip.top;
 	maskCanvas.clip = mask.Bounds();
+	maskCanvas.scale = canvas.scale;
 	kit::IntRect drawn = shape(maskCanvas, 0xffffffff);
+	// The pattern repeats every eight of the view's pixels, whatever the scale.
+	const int32_t scale = canvas.scale > 1 ? canvas.scale : 1;
+	auto patternIndex = [scale](int32_t offset) {
+		int32_t pixel = offset >= 0 ? offset / scale : -((-offset + scale - 1) / scale);
+		return (pixel % 8 + 8) % 8;
+	};
 	for (int32_t y = 0; y < mask.Height(); y++) {
 		int32_t surfaceY = canvas.clip.top + y;
-		uint8 row = fill.data[((surfaceY - canvas.originY) % 8 + 8) % 8];
+		uint8 row = fill.data[patternIndex(surfaceY - canvas.originY)];
 		for (int32_t x = 0; x < mask.Width(); x++) {
 			if (mask.Pixel(x, y) == 0)
 				continue;
 			int32_t surfaceX = canvas.clip.left + x;
-			int32_t bit = ((surfaceX - canvas.originX) % 8 + 8) % 8;
+			int32_t bit = patternIndex(surfaceX - canvas.originX);
 			bool isHigh = (row & (0x80 >> bit)) != 0;
 			canvas.surface->SetPixel(surfaceX, surfaceY, Pack(isHigh ? high : low));
 		}

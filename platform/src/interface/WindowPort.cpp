@@ -162,10 +162,15 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 		roundf(frame.bottom));
 	int32 width = std::max(int32(fFrame.right - fFrame.left) + 1, int32(1));
 	int32 height = std::max(int32(fFrame.bottom - fFrame.top) + 1, int32(1));
-	fFrameBuffer = Surface(width, height, 0xffffffff);
+	AppContext* context = AppContext::Current();
+	// Every window of the application draws at the scale its first window was given.
+	if (context != nullptr) {
+		fScale = context->ScaleForWindow(int32(fFrame.left), int32(fFrame.top), width,
+			height);
+	}
+	fFrameBuffer = Surface(width * fScale, height * fScale, 0xffffffff);
 	fDamage.SetBounds(fFrameBuffer.Bounds());
 
-	AppContext* context = AppContext::Current();
 	std::string error = "no application object";
 	if (context != nullptr) {
 		fDisplay = context->DisplayRef();
@@ -175,6 +180,7 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 		spec.top = int32(fFrame.top);
 		spec.width = width;
 		spec.height = height;
+		spec.scale = fScale;
 		spec.type = type;
 		spec.flags = flags;
 		spec.modal = type == B_MODAL_WINDOW;
@@ -205,7 +211,7 @@ WindowPort::~WindowPort()
 {
 	// Teardown has unregistered it already; a window deleted by hand is taken out here.
 	if (AppContext* context = AppContext::Current())
-		context->RetireWindow(this, std::thread());
+		context->RetireWindow(this, kit::Thread());
 }
 
 
@@ -546,7 +552,7 @@ WindowPort::_Start()
 			return;
 		fStarted = true;
 	}
-	fThread = std::thread(&WindowPort::_Loop, this);
+	fThread = kit::Thread(&WindowPort::_Loop, this);
 }
 
 
@@ -558,7 +564,9 @@ WindowPort::_Loop()
 	std::string name = "w>" + fTitle;
 	if (name.size() > 15)
 		name.resize(15);
+#ifndef __EMSCRIPTEN__
 	pthread_setname_np(pthread_self(), name.c_str());
+#endif
 
 	Clock& clock = fDisplay->GetClock();
 	clock.AddWaiter(&fQueue.Condition(), &fQueue.Mutex());
@@ -718,6 +726,23 @@ WindowPort::_Dispatch(BMessage* message, BHandler* handler)
 // #pragma mark - Frames
 
 
+int32
+WindowPort::Scale() const
+{
+	return fScale;
+}
+
+
+IntRect
+WindowPort::ToFrame(const IntRect& rect) const
+{
+	if (rect.IsEmpty())
+		return rect;
+	return IntRect{rect.left * fScale, rect.top * fScale, rect.right * fScale + fScale - 1,
+		rect.bottom * fScale + fScale - 1};
+}
+
+
 Surface&
 WindowPort::FrameBuffer()
 {
@@ -731,9 +756,10 @@ WindowPort::CanvasFor(const BView* view)
 	const ViewState& state = StateOf(view);
 	Canvas canvas;
 	canvas.surface = &fFrameBuffer;
-	canvas.originX = state.originX;
-	canvas.originY = state.originY;
-	canvas.clip = state.pixelFrame.Intersect(fFrameBuffer.Bounds());
+	canvas.originX = state.originX * fScale;
+	canvas.originY = state.originY * fScale;
+	canvas.clip = ToFrame(state.pixelFrame).Intersect(fFrameBuffer.Bounds());
+	canvas.scale = fScale;
 	return canvas;
 }
 
@@ -824,8 +850,10 @@ WindowPort::_OverlayArea(const Overlay& overlay) const
 {
 	if (overlay.surface == nullptr)
 		return IntRect{};
-	return IntRect{overlay.x, overlay.y, overlay.x + overlay.surface->Width() - 1,
-		overlay.y + overlay.surface->Height() - 1}.Intersect(fFrameBuffer.Bounds());
+	const int32_t x = overlay.x * fScale;
+	const int32_t y = overlay.y * fScale;
+	return IntRect{x, y, x + overlay.surface->Width() - 1, y + overlay.surface->Height() - 1}
+		.Intersect(fFrameBuffer.Bounds());
 }
 
 
@@ -841,10 +869,10 @@ WindowPort::_ComposeOverlays(const IntRect& rect)
 		const Overlay& overlay = *shown.overlay;
 		const IntRect area = _OverlayArea(overlay).Intersect(rect);
 		for (int32_t y = area.top; y <= area.bottom; y++) {
-			const uint32_t* from = overlay.surface->Row(y - overlay.y);
+			const uint32_t* from = overlay.surface->Row(y - overlay.y * fScale);
 			uint32_t* to = fComposed.Row(y);
 			for (int32_t x = area.left; x <= area.right; x++) {
-				uint32_t pixel = from[x - overlay.x];
+				uint32_t pixel = from[x - overlay.x * fScale];
 				// Overlays are opaque where they draw; alpha 0 leaves the frame beneath.
 				if ((pixel >> 24) != 0)
 					to[x] = pixel | 0xff000000;
@@ -969,7 +997,20 @@ WindowPort::HandleInput(const InputEvent& event)
 {
 	if (event.kind != InputEvent::kMinimized && IsBlockedByModal())
 		return;
-	fQueue.Post(MessageFromEvent(event));
+	// Successive motions with the same buttons held fold into the last; a close request or
+	// a change of focus is rare and must not be lost to a flood of other input.
+	uint32 fold = event.kind == InputEvent::kMouseMoved ? event.buttons + 1 : 0;
+	bool keep = event.kind == InputEvent::kCloseRequested || event.kind == InputEvent::kActivated
+		|| event.kind == InputEvent::kMinimized;
+	fQueue.PostInput(MessageFromEvent(event), fold, keep);
+}
+
+
+size_t
+WindowPort::QueuedMessages() const
+{
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
+	return fQueue.CountLocked();
 }
 
 

@@ -25,7 +25,7 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
+#include "support/Threads.h"
 #include <vector>
 
 class BHandler;
@@ -55,7 +55,7 @@ int32 InputKey(const BMessage& message);
 // Something drawn over the frame buffer when a frame is presented (an open menu), without
 // touching the views' pixels beneath it.
 struct Overlay {
-	const Surface* surface = nullptr;
+	const Surface* surface = nullptr;  // at the window's scale
 	int32_t x = 0;  // window content coordinates of its top-left pixel
 	int32_t y = 0;
 };
@@ -113,8 +113,13 @@ public:
 	void SetPulseRate(bigtime_t rate);
 	bigtime_t PulseRate() const;
 
-	// The window's frame buffer, and where a view draws on it (its origin and its clip: its
-	// frame within the window).
+	// Screen pixels per window pixel: the application's scale, the same for all its windows.
+	int32 Scale() const;
+	// The frame pixels of a rectangle of window pixels.
+	IntRect ToFrame(const IntRect& rect) const;
+	// The window's frame buffer, at the screen's pixels (Scale() x Scale() for each of the
+	// window's), and where a view draws on it (its origin and its clip: its frame within the
+	// window).
 	Surface& FrameBuffer();
 	Canvas CanvasFor(const BView* view);
 
@@ -129,7 +134,7 @@ public:
 	void RemoveOverlay(const Overlay* overlay);
 	void DamageOverlay(const Overlay* overlay);
 
-	// Marks those frame pixels (window coordinates) as changed; the window hands them over
+	// Marks those frame pixels (at the screen's scale) as changed; the window hands them over
 	// once the current message is done.
 	void AddDamage(const IntRect& rect) { fDamage.Add(rect); }
 	// Marks the whole frame as changed.
@@ -165,6 +170,8 @@ public:
 
 	// WindowClient: queues the event for the window's thread.
 	void HandleInput(const InputEvent& event) override;
+	// Any thread: the messages waiting in the window's queue, input and any other.
+	size_t QueuedMessages() const;
 
 	// RegisteredWindow, for the application.
 	Phase CurrentPhase() const override;
@@ -202,6 +209,7 @@ private:
 	LooperQueue& fQueue;  // the window's own, as a BLooper
 	std::shared_ptr<Display> fDisplay;
 	std::unique_ptr<DisplayWindow> fDisplayWindow;
+	int32 fScale = 1;
 	Surface fFrameBuffer;
 	Surface fComposed;  // frame buffer + overlays, while there are overlays
 	bool fComposedCurrent = false;  // fComposed matches the frame buffer outside the damage
@@ -241,7 +249,7 @@ private:
 
 	std::atomic<int32> fModalDepth{0};
 	std::atomic<thread_id> fThreadId{-1};
-	std::thread fThread;
+	kit::Thread fThread;
 };
 
 }  // namespace kit

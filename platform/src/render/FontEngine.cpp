@@ -11,7 +11,9 @@
 #include "render/Rasterizer.h"
 #include "support/Utf8.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -165,7 +167,7 @@ struct FontEngine::Impl {
 		}
 	}
 
-	// Walks the string's glyphs at the size, calling visit(glyph, penOffset) for each, and
+	// Walks the string's glyphs at the size, calling visit(glyph, penOffset, character) for each, and
 	// returns the total advance. The caller holds the lock.
 	template<typename Visit>
 	float Walk(const char* utf8, int32_t length, int32_t pixels, Visit visit)
@@ -181,8 +183,10 @@ struct FontEngine::Impl {
 			char32_t character;
 			DecodeUtf8(&p, end, &character);
 			const Glyph& glyph = GlyphOf(character, pixels);
-			visit(glyph, pen);
-			pen += glyph.advance;
+			// Read first: a visit that loads other glyphs may empty the cache under it.
+			const float advance = glyph.advance;
+			visit(glyph, pen, character);
+			pen += advance;
 		}
 		return pen;
 	}
@@ -192,11 +196,23 @@ FontEngine::FontEngine(std::unique_ptr<Impl> impl) : fImpl(std::move(impl)) {}
 
 FontEngine::~FontEngine() = default;
 
+#ifdef __EMSCRIPTEN__
+// Where the web build embeds the face (see scripts/web.sh).
+constexpr char kEmbeddedFontPath[] = "/fonts/DejaVuSans.ttf";
+#endif
+
 std::unique_ptr<FontEngine> FontEngine::Open(std::string* error)
 {
 	std::string ignored;
 	if (error == nullptr)
 		error = &ignored;
+#ifdef __EMSCRIPTEN__
+	// A page has no fonts of its own to pick from: the build puts the face in the program.
+	auto embedded = std::make_unique<Impl>();
+	if (!embedded->Load(kEmbeddedFontPath, 0, error))
+		return nullptr;
+	return std::unique_ptr<FontEngine>(new FontEngine(std::move(embedded)));
+#else
 	FcConfig* config = FcInitLoadConfigAndFonts();
 	if (config == nullptr) {
 		*error = "fontconfig could not load its configuration";
@@ -230,6 +246,7 @@ std::unique_ptr<FontEngine> FontEngine::Open(std::string* error)
 	if (!impl->Load(file, index, error))
 		return nullptr;
 	return std::unique_ptr<FontEngine>(new FontEngine(std::move(impl)));
+#endif
 }
 
 std::unique_ptr<FontEngine> FontEngine::OpenFile(const std::string& path, std::string* error)
@@ -256,7 +273,7 @@ const std::string& FontEngine::FamilyName() const
 float FontEngine::StringWidth(const char* utf8, int32_t length, float size)
 {
 	std::lock_guard<std::mutex> guard(fImpl->lock);
-	return fImpl->Walk(utf8, length, PixelSize(size), [](const Glyph&, float) {});
+	return fImpl->Walk(utf8, length, PixelSize(size), [](const Glyph&, float, char32_t) {});
 }
 
 float FontEngine::DrawString(const Canvas& canvas, float x, float y, const char* utf8,
@@ -268,7 +285,9 @@ float FontEngine::DrawString(const Canvas& canvas, float x, float y, const char*
 	// lands on that row, descenders below it.
 	const int32_t baseline = int32_t(std::floor(y + 0.5f));
 	std::lock_guard<std::mutex> guard(fImpl->lock);
-	return fImpl->Walk(utf8, length, PixelSize(size), [&](const Glyph& glyph, float pen) {
+	if (canvas.scale > 1)
+		return _DrawScaled(canvas, x, baseline, utf8, length, size, color, touched);
+	return fImpl->Walk(utf8, length, PixelSize(size), [&](const Glyph& glyph, float pen, char32_t) {
 		if (glyph.coverage.empty())
 			return;
 		// Each glyph's origin is rounded on its own, from the unrounded pen, so the text
@@ -276,6 +295,29 @@ float FontEngine::DrawString(const Canvas& canvas, float x, float y, const char*
 		const int32_t originX = int32_t(std::floor(x + pen + 0.5f));
 		const IntRect drawn = BlendMask(canvas, originX + glyph.left, baseline - glyph.top + 1,
 			glyph.coverage.data(), glyph.width, glyph.rows, glyph.width, color);
+		if (touched != nullptr)
+			*touched = Union(*touched, drawn);
+	});
+}
+
+// The text is laid out as at scale 1, every glyph's pen where it would be there, so that
+// it measures the same at every scale; each glyph is drawn from the face at size x scale.
+// The caller holds the lock.
+float FontEngine::_DrawScaled(const Canvas& canvas, float x, int32_t baseline, const char* utf8,
+	int32_t length, float size, uint32_t color, IntRect* touched)
+{
+	const int32_t scale = canvas.scale;
+	const int32_t devicePixels = PixelSize(size * float(scale));
+	// The glyphs sit on the bottom row of the pen's block.
+	const int32_t deviceBaseline = baseline * scale + scale - 1;
+	return fImpl->Walk(utf8, length, PixelSize(size), [&](const Glyph&, float pen, char32_t c) {
+		const Glyph& glyph = fImpl->GlyphOf(c, devicePixels);
+		if (glyph.coverage.empty())
+			return;
+		const int32_t originX = int32_t(std::floor((x + pen) * float(scale) + 0.5f));
+		const IntRect drawn = BlendMask(canvas, originX + glyph.left,
+			deviceBaseline - glyph.top + 1, glyph.coverage.data(), glyph.width, glyph.rows,
+			glyph.width, color);
 		if (touched != nullptr)
 			*touched = Union(*touched, drawn);
 	});

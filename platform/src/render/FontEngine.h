@@ -27,7 +27,9 @@ public:
 	// advances, which DrawString moves by too. A negative length reads up to the NUL.
 	float StringWidth(const char* utf8, int32_t length, float size);
 	// Draws the string with its baseline starting at (x, y) in view coordinates; returns the
-	// advance, so the pen can move past the text. The surface pixels it may have changed are
+	// advance, so the pen can move past the text. On a canvas of scale s the glyphs come from
+	// the face at size x s and sit where they would at scale 1, so that measures and advances
+	// stay the view's whatever the scale. The surface pixels it may have changed are
 	// added to *touched when given.
 	float DrawString(const Canvas& canvas, float x, float y, const char* utf8, int32_t length,
 		float size, uint32_t color, IntRect* touched = nullptr);
@@ -35,6 +37,9 @@ public:
 	void GetHeight(float size, float* ascent, float* descent, float* leading);
 
 private:
+	float _DrawScaled(const Canvas& canvas, float x, int32_t baseline, const char* utf8,
+		int32_t length, float size, uint32_t color, IntRect* touched);
+
 	struct Impl;
 	explicit FontEngine(std::unique_ptr<Impl> impl);
 	std::unique_ptr<Impl> fImpl;

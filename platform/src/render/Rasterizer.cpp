@@ -268,6 +268,223 @@ bool EllipseGeometry(const Canvas& canvas, float cx, float cy, float rx, float r
 	return true;
 }
 
+
+// #pragma mark - Scaled canvases
+
+// The view's pixel a coordinate falls in (floor(v + 0.5)); false for NaN.
+inline bool ToViewPixel(float v, int64_t* out)
+{
+	return ToPixel(v, 0, out);
+}
+
+// The first surface pixel of a view pixel's block along one axis.
+inline int64_t BlockStart(int64_t p, int32_t origin, int32_t scale)
+{
+	return p * scale + origin;
+}
+
+inline int64_t BlockEnd(int64_t p, int32_t origin, int32_t scale)
+{
+	return p * scale + scale - 1 + origin;
+}
+
+// The view pixel whose block holds surface pixel d.
+inline int64_t ViewPixelOf(int64_t d, int32_t origin, int32_t scale)
+{
+	const int64_t offset = d - origin;
+	return offset >= 0 ? offset / scale : -((-offset + scale - 1) / scale);
+}
+
+// Four corners or end points in view pixels; false when one is NaN.
+inline bool ViewPixels(float x0, float y0, float x1, float y1, int64_t* px0, int64_t* py0,
+	int64_t* px1, int64_t* py1)
+{
+	return ToViewPixel(x0, px0) && ToViewPixel(y0, py0) && ToViewPixel(x1, px1)
+		&& ToViewPixel(y1, py1);
+}
+
+// The block of the view pixels [l, r] x [t, b], clipped and filled.
+IntRect FillBlocks(const Canvas& canvas, const IntRect& area, int64_t l, int64_t t, int64_t r,
+	int64_t b, uint32_t color)
+{
+	const int32_t s = canvas.scale;
+	return FillBox(canvas.surface, area, BlockStart(l, canvas.originX, s),
+		BlockStart(t, canvas.originY, s), BlockEnd(r, canvas.originX, s),
+		BlockEnd(b, canvas.originY, s), color);
+}
+
+IntRect BlocksBox(const Canvas& canvas, const IntRect& area, int64_t l, int64_t t, int64_t r,
+	int64_t b)
+{
+	const int32_t s = canvas.scale;
+	return ClippedBox(area, BlockStart(l, canvas.originX, s), BlockStart(t, canvas.originY, s),
+		BlockEnd(r, canvas.originX, s), BlockEnd(b, canvas.originY, s));
+}
+
+// An ellipse at the surface's pixels. The view's ellipse of centre pixel (cx, cy) and whole
+// radii covers the blocks of the pixels cx - rx to cx + rx at scale 1; at scale s the same
+// bounding box, (2 rx + 1) s surface pixels across, holds the ellipse that touches its edges,
+// and a surface pixel lies inside when its centre does. In doubled units about the centre,
+// with A = (2 rx + 1) s and B = (2 ry + 1) s, that is dx^2 B^2 + dy^2 A^2 <= A^2 B^2, where
+// dx = 2 (px - left of the centre block) + 1 - s. At s = 1 this is the unscaled test.
+class ScaledEllipse {
+public:
+	ScaledEllipse(const Canvas& canvas, int64_t cx, int64_t cy, int64_t rx, int64_t ry)
+		:
+		fScale(canvas.scale),
+		fBlockX(BlockStart(cx, canvas.originX, canvas.scale)),
+		fBlockY(BlockStart(cy, canvas.originY, canvas.scale)),
+		fA((2 * rx + 1) * canvas.scale),
+		fB((2 * ry + 1) * canvas.scale),
+		fRx(rx),
+		fRy(ry)
+	{
+		fExact = fA <= (int64_t(1) << 15) && fB <= (int64_t(1) << 15);
+	}
+
+	int64_t Top() const { return fBlockY - fRy * fScale; }
+	int64_t Bottom() const { return fBlockY + fRy * fScale + fScale - 1; }
+
+	// The inside of surface row py as [*left, *right]; false when the row has none.
+	bool Row(int64_t py, int64_t* left, int64_t* right) const
+	{
+		const int64_t dy = 2 * (py - fBlockY) + 1 - fScale;
+		if (dy <= -fB || dy >= fB)
+			return false;
+		// u counts surface pixels from the centre block's left edge; dx = 2 u + 1 - s. The
+		// inside is symmetric about the block's middle: u and s - 1 - u.
+		const double a = double(fA);
+		const double b = double(fB);
+		const double room = a * std::sqrt(std::max(0.0, 1.0 - (double(dy) / b) * (double(dy) / b)));
+		int64_t u = int64_t(std::floor((double(fScale - 1) + room) / 2));
+		const int64_t most = fRx * fScale + fScale - 1;
+		u = std::clamp<int64_t>(u, 0, most);
+		if (fExact) {
+			while (u < most && _Inside(2 * (u + 1) + 1 - fScale, dy))
+				u++;
+			while (2 * u + 1 - fScale >= 0 && !_Inside(2 * u + 1 - fScale, dy))
+				u--;
+		}
+		const int64_t mirrored = fScale - 1 - u;
+		if (u < mirrored)
+			return false;
+		*left = fBlockX + mirrored;
+		*right = fBlockX + u;
+		return true;
+	}
+
+private:
+	bool _Inside(int64_t dx, int64_t dy) const
+	{
+		return dx * dx * fB * fB + dy * dy * fA * fA <= fA * fA * fB * fB;
+	}
+
+	int32_t fScale;
+	int64_t fBlockX;
+	int64_t fBlockY;
+	int64_t fA;
+	int64_t fB;
+	int64_t fRx;
+	int64_t fRy;
+	bool fExact = true;
+};
+
+IntRect FillScaledEllipse(const Canvas& canvas, const IntRect& area, int64_t x, int64_t y,
+	int64_t rx, int64_t ry, uint32_t color)
+{
+	const ScaledEllipse ellipse(canvas, x, y, rx, ry);
+	const int64_t top = std::max(ellipse.Top(), int64_t(area.top));
+	const int64_t bottom = std::min(ellipse.Bottom(), int64_t(area.bottom));
+	for (int64_t py = top; py <= bottom; py++) {
+		int64_t left, right;
+		if (ellipse.Row(py, &left, &right))
+			ClippedSpan(canvas.surface, area, py, left, right, color);
+	}
+	return BlocksBox(canvas, area, x - rx, y - ry, x + rx, y + ry);
+}
+
+// The fill less the fill one of the view's pixels smaller all round, both at the surface's
+// pixels: a ring one view pixel wide that a fill of radius r - 1 drawn after it completes.
+IntRect StrokeScaledEllipse(const Canvas& canvas, const IntRect& area, int64_t x, int64_t y,
+	int64_t rx, int64_t ry, uint32_t color)
+{
+	if (rx < 1 || ry < 1)
+		return FillScaledEllipse(canvas, area, x, y, rx, ry, color);
+	const ScaledEllipse outer(canvas, x, y, rx, ry);
+	const ScaledEllipse inner(canvas, x, y, rx - 1, ry - 1);
+	const int64_t top = std::max(outer.Top(), int64_t(area.top));
+	const int64_t bottom = std::min(outer.Bottom(), int64_t(area.bottom));
+	for (int64_t py = top; py <= bottom; py++) {
+		int64_t left, right;
+		if (!outer.Row(py, &left, &right))
+			continue;
+		int64_t innerLeft, innerRight;
+		if (py < inner.Top() || py > inner.Bottom() || !inner.Row(py, &innerLeft, &innerRight)) {
+			ClippedSpan(canvas.surface, area, py, left, right, color);
+			continue;
+		}
+		ClippedSpan(canvas.surface, area, py, left, innerLeft - 1, color);
+		ClippedSpan(canvas.surface, area, py, innerRight + 1, right, color);
+	}
+	return BlocksBox(canvas, area, x - rx, y - ry, x + rx, y + ry);
+}
+
+IntRect StrokeScaledRect(const Canvas& canvas, const IntRect& area, int64_t l, int64_t t,
+	int64_t r, int64_t b, uint32_t color)
+{
+	if (l > r || t > b)
+		return IntRect{};
+	FillBlocks(canvas, area, l, t, r, t, color);
+	FillBlocks(canvas, area, l, b, r, b, color);
+	if (b - t >= 2) {
+		FillBlocks(canvas, area, l, t + 1, l, b - 1, color);
+		FillBlocks(canvas, area, r, t + 1, r, b - 1, color);
+	}
+	return BlocksBox(canvas, area, l, t, r, b);
+}
+
+// The line's pixels as at scale 1 (the same walk as StrokeLine's), each as its block.
+IntRect StrokeScaledLine(const Canvas& canvas, const IntRect& area, int64_t ax, int64_t ay,
+	int64_t bx, int64_t by, uint32_t color)
+{
+	const IntRect touched
+		= BlocksBox(canvas, area, std::min(ax, bx), std::min(ay, by), std::max(ax, bx),
+			std::max(ay, by));
+	if (ay == by || ax == bx) {
+		FillBlocks(canvas, area, std::min(ax, bx), std::min(ay, by), std::max(ax, bx),
+			std::max(ay, by), color);
+		return touched;
+	}
+	const bool xMajor = std::llabs(bx - ax) >= std::llabs(by - ay);
+	if ((xMajor && ax > bx) || (!xMajor && ay > by)) {
+		std::swap(ax, bx);
+		std::swap(ay, by);
+	}
+	const int64_t major0 = xMajor ? ax : ay;
+	const int64_t major1 = xMajor ? bx : by;
+	const int64_t minor0 = xMajor ? ay : ax;
+	const int64_t span = major1 - major0;
+	const int64_t delta = xMajor ? by - ay : bx - ax;
+	const int64_t sign = delta < 0 ? -1 : 1;
+	const int64_t absDelta = std::llabs(delta);
+	// Only the view pixels whose blocks reach the drawable area along the major axis.
+	const int32_t s = canvas.scale;
+	const int64_t first = xMajor ? ViewPixelOf(area.left, canvas.originX, s)
+		: ViewPixelOf(area.top, canvas.originY, s);
+	const int64_t last = xMajor ? ViewPixelOf(area.right, canvas.originX, s)
+		: ViewPixelOf(area.bottom, canvas.originY, s);
+	const int64_t lo = std::max(major0, first);
+	const int64_t hi = std::min(major1, last);
+	for (int64_t m = lo; m <= hi; m++) {
+		const int64_t i = m - major0;
+		const int64_t minor = minor0 + sign * ((2 * i * absDelta + span) / (2 * span));
+		const int64_t px = xMajor ? m : minor;
+		const int64_t py = xMajor ? minor : m;
+		FillBlocks(canvas, area, px, py, px, py, color);
+	}
+	return touched;
+}
+
 }  // namespace
 
 IntRect FillRect(const Canvas& canvas, float left, float top, float right, float bottom,
@@ -277,6 +494,11 @@ IntRect FillRect(const Canvas& canvas, float left, float top, float right, float
 	if (area.IsEmpty())
 		return IntRect{};
 	int64_t l, t, r, b;
+	if (canvas.scale > 1) {
+		if (!ViewPixels(left, top, right, bottom, &l, &t, &r, &b))
+			return IntRect{};
+		return FillBlocks(canvas, area, l, t, r, b, Opaque(color));
+	}
 	if (!PointsToPixels(canvas, left, top, right, bottom, &l, &t, &r, &b))
 		return IntRect{};
 	return FillBox(canvas.surface, area, l, t, r, b, Opaque(color));
@@ -289,6 +511,11 @@ IntRect StrokeRect(const Canvas& canvas, float left, float top, float right, flo
 	if (area.IsEmpty())
 		return IntRect{};
 	int64_t l, t, r, b;
+	if (canvas.scale > 1) {
+		if (!ViewPixels(left, top, right, bottom, &l, &t, &r, &b))
+			return IntRect{};
+		return StrokeScaledRect(canvas, area, l, t, r, b, Opaque(color));
+	}
 	if (!PointsToPixels(canvas, left, top, right, bottom, &l, &t, &r, &b))
 		return IntRect{};
 	if (l > r || t > b)
@@ -324,6 +551,11 @@ IntRect StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1,
 	if (area.IsEmpty())
 		return IntRect{};
 	int64_t ax, ay, bx, by;
+	if (canvas.scale > 1) {
+		if (!ViewPixels(x0, y0, x1, y1, &ax, &ay, &bx, &by))
+			return IntRect{};
+		return StrokeScaledLine(canvas, area, ax, ay, bx, by, Opaque(color));
+	}
 	if (!PointsToPixels(canvas, x0, y0, x1, y1, &ax, &ay, &bx, &by))
 		return IntRect{};
 	color = Opaque(color);
@@ -374,6 +606,14 @@ IntRect FillEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry
 	if (area.IsEmpty())
 		return IntRect{};
 	int64_t x, y, irx, iry;
+	if (canvas.scale > 1) {
+		Canvas view = canvas;
+		view.originX = 0;
+		view.originY = 0;
+		if (!EllipseGeometry(view, cx, cy, rx, ry, &x, &y, &irx, &iry))
+			return IntRect{};
+		return FillScaledEllipse(canvas, area, x, y, irx, iry, Opaque(color));
+	}
 	if (!EllipseGeometry(canvas, cx, cy, rx, ry, &x, &y, &irx, &iry))
 		return IntRect{};
 	color = Opaque(color);
@@ -393,6 +633,14 @@ IntRect StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float 
 	if (area.IsEmpty())
 		return IntRect{};
 	int64_t x, y, irx, iry;
+	if (canvas.scale > 1) {
+		Canvas view = canvas;
+		view.originX = 0;
+		view.originY = 0;
+		if (!EllipseGeometry(view, cx, cy, rx, ry, &x, &y, &irx, &iry))
+			return IntRect{};
+		return StrokeScaledEllipse(canvas, area, x, y, irx, iry, Opaque(color));
+	}
 	if (!EllipseGeometry(canvas, cx, cy, rx, ry, &x, &y, &irx, &iry))
 		return IntRect{};
 	color = Opaque(color);

@@ -61,11 +61,14 @@ private:
 };
 
 // Where a view draws: the surface, the view's origin on it, and the clip in surface pixels.
+// At a scale above 1 the surface has scale x scale pixels for each of the view's: the origin
+// and the clip are in surface pixels, what is drawn is given in the view's.
 struct Canvas {
 	Surface* surface = nullptr;
 	int32_t originX = 0;
 	int32_t originY = 0;
 	IntRect clip;
+	int32_t scale = 1;
 };
 
 }  // namespace kit

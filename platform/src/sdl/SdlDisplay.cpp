@@ -1,13 +1,15 @@
 // The SDL2 display: real windows for people, their input, and the frames put on the screen.
 //
 // Supports: X11 and Wayland (any other video driver counts as no display); several windows
-// with input routed to each; integer scaling on large screens, nearest-neighbour, pointer
-// positions scaled back; frames through the window surface without GL on X11, else through a
+// with input routed to each; windows at the application's scale, their frames at the screen's
+// own pixels, pointer positions brought back to the window pixel under them; frames through the window surface without GL on X11, else through a
 // renderer (accelerated, or SDL's software one), only the changed rectangles either way, and
 // exposed windows repainted from the last frame; window icons; modal windows kept in front of
-// the last plain window, as dialogs transient for it, centred on it at its scale; the
+// the last plain window, as dialogs transient for it, centred on it; the
 // system's minimising and hiding told to the window; an idle loop that sleeps in
-// SDL_WaitEvent.
+// SDL_WaitEvent; floods of input bounded: a turn of the loop hands on at most
+// kEventsPerTurn events, and an X connection queues a bounded amount (sdl/SdlX11Input); a
+// pointer leaving a window reported outside it, not on the edge SDL clamps it to.
 // Not yet: resizable windows and zoom, B_NOT_CLOSABLE (the close box always shows), the mouse
 // wheel and the fourth and fifth buttons, input methods that compose text without a key press
 // of their own (their text arrives with the modifiers of the moment and no key code).
@@ -21,6 +23,7 @@
 #include "sdl/SdlLink.h"
 #include "sdl/SdlPresenter.h"
 #include "sdl/SdlWindow.h"
+#include "sdl/SdlX11Input.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -37,6 +40,9 @@
 namespace kit {
 
 namespace {
+
+// Display events handled in one turn of the loop.
+const int kEventsPerTurn = 256;
 
 bool IsWindowingDriver(const char* name)
 {
@@ -133,6 +139,7 @@ bool SdlDisplay::Open(std::string* error)
 		SDL_Quit();
 		return false;
 	}
+	fScreens.Read(SDL_GetCurrentVideoDriver());
 	if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
 		fLink->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 	// SDL turns text input on by itself on desktops; asked for anyway, since every printable
@@ -218,28 +225,19 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 	}
 
 	// The screen that holds the asked-for position, else the first one.
-	int screen = 0;
-	int screens = SDL_GetNumVideoDisplays();
-	for (int i = 0; i < screens; i++) {
-		SDL_Rect bounds;
-		if (SDL_GetDisplayBounds(i, &bounds) == 0 && spec.left >= bounds.x
-			&& spec.left < bounds.x + bounds.w && spec.top >= bounds.y
-			&& spec.top < bounds.y + bounds.h) {
-			screen = i;
-			break;
-		}
-	}
+	const int screen = fScreens.ScreenAt(spec.left, spec.top);
 	SDL_Rect usable{0, 0, 0, 0};
 	if (SDL_GetDisplayUsableBounds(screen, &usable) != 0)
 		SDL_GetDisplayBounds(screen, &usable);
 	ScreenRect area{usable.x, usable.y, usable.w, usable.h};
-	int32 scale = ScaleFor(spec.width, spec.height, area);
 	auto owner = spec.modal ? fWindows.find(fOwnerID) : fWindows.end();
-	// An alert's pixels are as large as its window's, where the screen has room for them.
-	if (owner != fWindows.end())
-		scale = std::min(scale, owner->second.scale);
-	int32 width = spec.width * scale;
-	int32 height = spec.height * scale;
+	const int32 scale = std::max(spec.scale, 1);
+	// On Wayland SDL counts in the compositor's units, each the output's scale in pixels; a
+	// window that asks for high resolution gets the output's own pixels.
+	const bool wayland = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
+	const int32 units = wayland && fScreens.outputScale > 1 ? fScreens.outputScale : 1;
+	int32 width = (spec.width * scale + units - 1) / units;
+	int32 height = (spec.height * scale + units - 1) / units;
 	int x = SDL_WINDOWPOS_CENTERED_DISPLAY(screen);
 	int y = SDL_WINDOWPOS_CENTERED_DISPLAY(screen);
 	if (owner != fWindows.end()) {
@@ -263,7 +261,7 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 	if (spec.modal)
 		SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
 	SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), x, y, width, height,
-		SDL_WINDOW_HIDDEN);
+		SDL_WINDOW_HIDDEN | (wayland ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
 	if (window == nullptr) {
 		if (spec.modal)
 			SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
@@ -271,7 +269,7 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 		return 0;
 	}
 	std::unique_ptr<SdlPresenter> presenter
-		= OpenPresenter(window, scale, fPath, SDL_GetCurrentVideoDriver(), error);
+		= OpenPresenter(window, fPath, SDL_GetCurrentVideoDriver(), error);
 	if (spec.modal)
 		SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
 	if (presenter == nullptr) {
@@ -279,6 +277,7 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 		return 0;
 	}
 
+	BoundX11InputQueue(window);
 	if (fXFd < 0 && fLink->wakeFd >= 0) {
 		SDL_SysWMinfo info;
 		SDL_VERSION(&info.version);
@@ -335,15 +334,19 @@ void SdlDisplay::PresentNative(uint32_t id)
 	SdlWindowState& state = *native.state;
 	// The copy to the screen is of the changed rectangles only, so it is done with the frame
 	// held rather than with a copy of it.
-	std::lock_guard<std::mutex> guard(state.lock);
-	if (!state.hasPending)
-		return;
-	native.changed = state.damage.Rects();
-	state.damage.Clear();
-	state.hasPending = false;
-	native.presenter->Present(state.kept, native.changed);
-	if (state.lastSerial > state.presentedSerial)
-		state.presentedSerial = state.lastSerial;
+	{
+		std::lock_guard<std::mutex> guard(state.lock);
+		if (!state.hasPending)
+			return;
+		native.changed = state.damage.Rects();
+		state.damage.Clear();
+		state.hasPending = false;
+		native.presenter->Present(state.kept, native.changed);
+		if (state.lastSerial > state.presentedSerial)
+			state.presentedSerial = state.lastSerial;
+	}
+	// After the lock, so that the waiter it wakes does not at once wait for the lock; the
+	// state lives on in the native window meanwhile.
 	state.presentedCondition.notify_all();
 }
 
@@ -457,12 +460,14 @@ void SdlDisplay::_WaitForX11()
 	// both wake it, without a wake-up travelling through the server.
 	SDL_PumpEvents();
 	SDL_Event event;
-	bool any = false;
-	while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+	// At most a turn's worth: the rest waits for the loop's next turn.
+	int handled = 0;
+	while (handled < kEventsPerTurn
+		&& SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
 		_Dispatch(event);
-		any = true;
+		handled++;
 	}
-	if (any)
+	if (handled > 0)
 		return;
 	pollfd fds[2] = {{fXFd, POLLIN, 0}, {fLink->wakeFd, POLLIN, 0}};
 	if (poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN) != 0) {
@@ -486,8 +491,12 @@ void SdlDisplay::Run(AppClient& app)
 		else
 			_WaitForNudge();  // rather than spin on an error
 		// What SDL_WaitEvent has read already; another pump would ask the server again for
-		// nothing, and the next wait reads whatever came since.
-		while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+		// nothing, and the next wait reads whatever came since. A flood of input waits for
+		// the next turn: frames, tasks and the application's messages (a quit) get theirs
+		// after this many events, however many are pending.
+		for (int handled = 1; handled < kEventsPerTurn
+			&& SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+			handled++)
 			_Dispatch(event);
 		_RunTasks();
 
@@ -557,8 +566,7 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 			}
 			InputEvent input;
 			input.kind = InputEvent::kMouseMoved;
-			input.x = float(x) / float(found->second.scale);
-			input.y = float(y) / float(found->second.scale);
+			_ToWindowPixel(found->second, x, y, &input);
 			input.buttons = fButtons;
 			input.modifiers = TranslateModifiers(Uint16(SDL_GetModState()));
 			_Deliver(event.motion.windowID, input);
@@ -578,8 +586,7 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 				fButtons &= ~button;
 			InputEvent input;
 			input.kind = down ? InputEvent::kMouseDown : InputEvent::kMouseUp;
-			input.x = float(event.button.x) / float(found->second.scale);
-			input.y = float(event.button.y) / float(found->second.scale);
+			_ToWindowPixel(found->second, event.button.x, event.button.y, &input);
 			input.buttons = fButtons;
 			input.clicks = down ? event.button.clicks : 0;
 			input.modifiers = TranslateModifiers(Uint16(SDL_GetModState()));
@@ -599,6 +606,26 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 		default:
 			break;
 	}
+}
+
+void SdlDisplay::_ToWindowPixel(const NativeWindow& native, int32 x, int32 y,
+	InputEvent* event) const
+{
+	// Where SDL counts in larger units than pixels (a scaled Wayland output), to pixels first.
+	int unitsWide = 0, unitsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
+	SDL_GetWindowSize(native.window, &unitsWide, &unitsHigh);
+	SDL_GetWindowSizeInPixels(native.window, &pixelsWide, &pixelsHigh);
+	if (unitsWide > 0 && pixelsWide > unitsWide && pixelsWide % unitsWide == 0) {
+		x *= pixelsWide / unitsWide;
+		y *= pixelsWide / unitsWide;
+	}
+	event->x = float(LogicalPixel(x, native.scale));
+	event->y = float(LogicalPixel(y, native.scale));
+}
+
+DesktopFacts SdlDisplay::Desktop(int32 left, int32 top) const
+{
+	return fScreens.At(left, top);
 }
 
 bool SdlDisplay::_LeavesNext(uint32_t id)

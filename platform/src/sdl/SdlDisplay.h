@@ -4,6 +4,7 @@
 
 #include "display/Display.h"
 #include "display/RealClock.h"
+#include "sdl/SdlDesktop.h"
 #include "sdl/SdlPresenter.h"
 
 #include <cstdint>
@@ -47,6 +48,7 @@ public:
 	void Wake() override;
 	Clock& GetClock() override { return fClock; }
 	const char* Name() const override { return "sdl"; }
+	DesktopFacts Desktop(int32 left, int32 top) const override;
 
 	// The display's thread only; the window handles' tasks call them.
 	uint32_t CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWindowState> state,
@@ -70,7 +72,7 @@ private:
 		std::unique_ptr<SdlPresenter> presenter;
 		std::shared_ptr<SdlWindowState> state;
 		std::vector<IntRect> changed;  // kept, so that a present does not allocate
-		int32 scale = 1;
+		int32 scale = 1;  // screen pixels per window pixel
 		bool modal = false;
 		bool shown = false;  // as the kit asked; a window hidden otherwise was hidden by the system
 	};
@@ -95,11 +97,14 @@ private:
 	void _DispatchKey(const SDL_KeyboardEvent& event);
 	void _DispatchText(const SDL_TextInputEvent& event);
 	void _Deliver(uint32_t id, InputEvent& event);
+	// A pointer position SDL reports in the window (its units) as the window pixel under it.
+	void _ToWindowPixel(const NativeWindow& native, int32 x, int32 y, InputEvent* event) const;
 	void _EndLoop();
 
 	std::shared_ptr<SdlLink> fLink;
 	RealClock fClock;
 	PresentPath fPath = PresentPath::kAuto;
+	SdlScreens fScreens;  // read once, when the display opens
 	int fXFd = -1;  // the X server connection, once there is a window
 	std::map<uint32_t, NativeWindow> fWindows;
 	uint32_t fOwnerID = 0;  // the last plain window: modal windows stay in front of it

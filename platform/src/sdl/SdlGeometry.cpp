@@ -1,20 +1,9 @@
-// Where a window goes on the screen and by how much its pixels are scaled up.
+// Where a window goes on the screen, and where the pointer went when it left.
 #include "sdl/SdlGeometry.h"
 
 #include <algorithm>
 
 namespace kit {
-
-int32 ScaleFor(int32 width, int32 height, const ScreenRect& usable)
-{
-	if (width <= 0 || height <= 0 || usable.width <= 0 || usable.height <= 0)
-		return 1;
-	// A window filling the screen edge to edge would leave no room for the title bar and panels.
-	int64 roomX = int64(usable.width) * 85 / 100;
-	int64 roomY = int64(usable.height) * 85 / 100;
-	int64 factor = std::min(roomX / width, roomY / height);
-	return int32(std::max<int64>(factor, 1));
-}
 
 bool FitsAt(int32 left, int32 top, int32 width, int32 height, const ScreenRect& usable)
 {

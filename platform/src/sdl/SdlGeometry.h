@@ -1,21 +1,12 @@
-// Where a window goes on the screen and by how much its pixels are scaled up.
+// Where a window goes on the screen, and where the pointer went when it left.
 #ifndef KIT_SDL_SDL_GEOMETRY_H
 #define KIT_SDL_SDL_GEOMETRY_H
+
+#include "display/Scale.h"
 
 #include <SupportDefs.h>
 
 namespace kit {
-
-struct ScreenRect {
-	int32 x = 0;
-	int32 y = 0;
-	int32 width = 0;
-	int32 height = 0;
-};
-
-// The largest whole factor by which content of that size still sits comfortably in the usable
-// area (at most 85% of its height and of its width); at least 1.
-int32 ScaleFor(int32 width, int32 height, const ScreenRect& usable);
 
 // True if a window of that size at (left, top) lies wholly inside the usable area, so that the
 // asked-for position can be kept; otherwise the window is centred.

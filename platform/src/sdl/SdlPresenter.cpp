@@ -1,7 +1,9 @@
 // Puts one window's frames on the screen: the window surface (no GL) or a renderer's texture.
 //
-// Supports: 32-bit window surfaces (XRGB or ARGB), integer scaling, nearest-neighbour, of each
-// changed rectangle; the renderer updating only the changed part of its texture. Not yet:
+// Supports: 32-bit window surfaces (XRGB or ARGB), frames at the window's own pixels, each
+// changed rectangle copied as it is; the renderer updating only the changed part of its
+// texture, which it stretches over the window's pixels where they differ (a Wayland output
+// of another scale). Not yet:
 // window surfaces of other depths (the renderer is used instead).
 #include "sdl/SdlPresenter.h"
 
@@ -24,7 +26,7 @@ SDL_Rect ToSdl(const IntRect& rect)
 // shared-memory image), and only the changed rectangles are handed to the server.
 class SurfacePresenter : public SdlPresenter {
 public:
-	SurfacePresenter(SDL_Window* window, int32 scale) : fWindow(window), fScale(scale) {}
+	explicit SurfacePresenter(SDL_Window* window) : fWindow(window) {}
 
 	bool Open(std::string* error)
 	{
@@ -60,8 +62,8 @@ public:
 			const IntRect area = rect.Intersect(reach);
 			if (area.IsEmpty())
 				continue;
-			CopyScaled(frame, area, fScale, surface->pixels, size_t(surface->pitch));
-			fRects.push_back(ToSdl(ScaleUp(area, fScale)));
+			CopyScaled(frame, area, 1, surface->pixels, size_t(surface->pitch));
+			fRects.push_back(ToSdl(area));
 		}
 		if (!fRects.empty())
 			SDL_UpdateWindowSurfaceRects(fWindow, fRects.data(), int(fRects.size()));
@@ -73,7 +75,7 @@ public:
 		if (surface == nullptr)
 			return;
 		fLastSurface = surface;
-		CopyScaled(frame, Reach(surface, frame), fScale, surface->pixels, size_t(surface->pitch));
+		CopyScaled(frame, Reach(surface, frame), 1, surface->pixels, size_t(surface->pitch));
 		SDL_UpdateWindowSurface(fWindow);
 	}
 
@@ -83,12 +85,10 @@ private:
 	// The frame pixels the surface has room for.
 	IntRect Reach(const SDL_Surface* surface, const Surface& frame) const
 	{
-		return IntRect{0, 0, surface->w / fScale - 1, surface->h / fScale - 1}.Intersect(
-			frame.Bounds());
+		return IntRect{0, 0, surface->w - 1, surface->h - 1}.Intersect(frame.Bounds());
 	}
 
 	SDL_Window* fWindow;
-	int32 fScale;
 	const SDL_Surface* fLastSurface = nullptr;
 	std::vector<SDL_Rect> fRects;
 };
@@ -216,7 +216,7 @@ bool ReadPresentPath(const char* value, PresentPath* path, std::string* error)
 	return true;
 }
 
-std::unique_ptr<SdlPresenter> OpenPresenter(SDL_Window* window, int32 scale, PresentPath path,
+std::unique_ptr<SdlPresenter> OpenPresenter(SDL_Window* window, PresentPath path,
 	const char* videoDriver, std::string* error)
 {
 	// Only X11 gives SDL a framebuffer of the window's own; elsewhere SDL would make one out of
@@ -224,7 +224,7 @@ std::unique_ptr<SdlPresenter> OpenPresenter(SDL_Window* window, int32 scale, Pre
 	const bool x11 = videoDriver != nullptr && std::strcmp(videoDriver, "x11") == 0;
 	std::string surfaceError;
 	if (path == PresentPath::kSurface || (path == PresentPath::kAuto && x11)) {
-		auto surface = std::make_unique<SurfacePresenter>(window, scale < 1 ? 1 : scale);
+		auto surface = std::make_unique<SurfacePresenter>(window);
 		if (surface->Open(&surfaceError))
 			return surface;
 		if (path == PresentPath::kSurface) {

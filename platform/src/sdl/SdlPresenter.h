@@ -31,8 +31,8 @@ class SdlPresenter {
 public:
 	virtual ~SdlPresenter() = default;
 
-	// Copies the frame's changed rectangles (frame pixels) to the window, each frame pixel a
-	// scale x scale block, and shows them.
+	// Copies the frame's changed rectangles (frame pixels, the window's own) to the window
+	// and shows them.
 	virtual void Present(const Surface& frame, const std::vector<IntRect>& changed) = 0;
 	// Shows the whole frame again (the window was exposed, shown or restored).
 	virtual void Repaint(const Surface& frame) = 0;
@@ -43,7 +43,7 @@ public:
 // The presenter for a window of the video driver; null, with the reason, when the path cannot
 // be had. The window surface needs SDL_HINT_FRAMEBUFFER_ACCELERATION "0" set before SDL makes
 // the first one.
-std::unique_ptr<SdlPresenter> OpenPresenter(SDL_Window* window, int32 scale, PresentPath path,
+std::unique_ptr<SdlPresenter> OpenPresenter(SDL_Window* window, PresentPath path,
 	const char* videoDriver, std::string* error);
 
 }  // namespace kit

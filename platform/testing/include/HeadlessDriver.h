@@ -3,11 +3,13 @@
 #ifndef KIT_TESTING_HEADLESS_DRIVER_H
 #define KIT_TESTING_HEADLESS_DRIVER_H
 
+#include "display/Scale.h"
 #include "render/Surface.h"
 
 #include <InterfaceDefs.h>
 #include <SupportDefs.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,10 +23,16 @@ namespace testing {
 
 class HeadlessDriver {
 public:
-	// Installs the headless display; make the driver before the application object.
-	HeadlessDriver();
+	// Installs the headless display; make the driver before the application object. The
+	// application draws at the scale given (screen pixels per window pixel), whatever the
+	// environment says.
+	explicit HeadlessDriver(int32 scale = 1);
 	// Quits a running application, joins its threads and removes the display.
 	~HeadlessDriver();
+
+	// Lets the application choose its scale from what the "screen" says instead (with the
+	// environment's MORVAX_SCALE and GDK_SCALE); before Start().
+	void SetDesktop(const DesktopFacts& facts);
 
 	// What app_info.ref names as the executable (default: the test binary itself).
 	void SetExecutablePath(const std::string& path);
@@ -66,6 +74,14 @@ public:
 	// Whether the window has asked the display to minimise it.
 	bool IsMinimizedOnScreen(BWindow* window) const;
 
+	// A flood: input handed to the window at once, without waiting for it, faster than any
+	// display delivers it. A key goes down and up; a click is a press and a release.
+	void PostKey(BWindow* window, const std::string& bytes, uint32 modifiers = 0);
+	void PostMotion(BWindow* window, float x, float y);
+	void PostClick(BWindow* window, float x, float y);
+	// How many messages, input or other, wait in the window's queue.
+	size_t QueuedMessages(BWindow* window) const;
+
 	// The pulse clock, in microseconds. AdvanceClock moves through every pulse deadline on the
 	// way, letting the windows go idle after each, as a responsive window would see the time
 	// pass; JumpClock moves at once, as a window that was busy all that time would.
@@ -82,13 +98,19 @@ public:
 	// until the alert ends.
 	void RunOnWindow(BWindow* window, const std::function<void()>& fn);
 
-	// What the screen shows of the window: its last presented frame, open menus included.
+	// Screen pixels per window pixel, as the application chose it (1 before a window opened).
+	int32 Scale(BWindow* window) const;
+	// What the screen shows of the window: its last presented frame, open menus included, at
+	// the screen's pixels (Scale() x Scale() for each of the window's).
 	Surface Screenshot(BWindow* window) const;
-	uint32 Pixel(BWindow* window, int32 x, int32 y) const;  // 0xAARRGGBB
+	// The window pixel (x, y): the top-left screen pixel of its block. 0xAARRGGBB.
+	uint32 Pixel(BWindow* window, int32 x, int32 y) const;
+	// The screen pixel (x, y) of the window.
+	uint32 DevicePixel(BWindow* window, int32 x, int32 y) const;
 	bool SavePng(BWindow* window, const std::string& path) const;
 	// Number of frames the window has presented so far.
 	uint64 FrameCount(BWindow* window) const;
-	// The rectangles (window pixels) its last frame handed over as changed.
+	// The rectangles (screen pixels) its last frame handed over as changed.
 	std::vector<IntRect> LastChanged(BWindow* window) const;
 
 	struct Impl;
