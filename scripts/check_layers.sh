@@ -17,7 +17,8 @@ declare -A allowed=(
   [display]="render support"
   [headless]="display render support"
   [sdl]="display render support"
-  [app]="display sdl storage render support"
+  [web]="display render support"
+  [app]="display sdl web storage render support"
   [interface]="app display storage render support"
   [testing]="app display headless interface render sdl storage support"
 )

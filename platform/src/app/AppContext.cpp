@@ -69,7 +69,7 @@ AppContext::Current()
 
 
 void
-AppContext::RetireWindow(RegisteredWindow* window, std::thread thread)
+AppContext::RetireWindow(RegisteredWindow* window, kit::Thread thread)
 {
 	BWindow* gone = window->Window();
 	if (fWindows.Remove(window, std::move(thread))) {
@@ -83,7 +83,7 @@ AppContext::RetireWindow(RegisteredWindow* window, std::thread thread)
 void
 AppContext::JoinFinishedThreads()
 {
-	for (std::thread& thread : fWindows.TakeFinished()) {
+	for (kit::Thread& thread : fWindows.TakeFinished()) {
 		if (thread.joinable())
 			thread.join();
 	}

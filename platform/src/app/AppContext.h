@@ -17,7 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+#include "support/Threads.h"
 #include <vector>
 
 class BApplication;
@@ -66,7 +66,7 @@ public:
 
 	// Takes the window out of the registry and keeps its thread for the application to
 	// join; the application hears of it through kMsgWindowGone.
-	void RetireWindow(RegisteredWindow* window, std::thread thread);
+	void RetireWindow(RegisteredWindow* window, kit::Thread thread);
 	void JoinFinishedThreads();
 	// Gives up the single-launch claim and stops its thread, so that no relaunch request
 	// reaches an application that is going.

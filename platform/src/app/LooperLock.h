@@ -6,7 +6,7 @@
 
 #include <SupportDefs.h>
 
-#include <condition_variable>
+#include "support/Threads.h"
 #include <mutex>
 
 namespace kit {
@@ -22,7 +22,7 @@ public:
 
 private:
 	mutable std::mutex fMutex;
-	std::condition_variable fReleased;
+	ConditionVariable fReleased;
 	int32 fOwner = -1;
 	int32 fDepth = 0;
 };

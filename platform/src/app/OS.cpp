@@ -9,6 +9,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include "support/Cooperative.h"
+#endif
+
 bigtime_t
 system_time()
 {
@@ -23,6 +27,11 @@ snooze(bigtime_t microseconds)
 {
 	if (microseconds <= 0)
 		return B_OK;
+#ifdef __EMSCRIPTEN__
+	// The page has one thread: sleeping lets the kit's other threads and the browser run.
+	kit::web::Suspend(kit::web::NowMicros() + microseconds);
+	return B_OK;
+#endif
 	timespec delay = {time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
 	while (nanosleep(&delay, &delay) != 0) {
 		if (errno != EINTR)
@@ -37,8 +46,13 @@ snooze(bigtime_t microseconds)
 thread_id
 find_thread(const char* name)
 {
-	if (name == NULL)
+	if (name == NULL) {
+#ifdef __EMSCRIPTEN__
+		return thread_id(kit::web::CurrentId());
+#else
 		return thread_id(gettid());
+#endif
+	}
 
 	std::string wanted(name, strnlen(name, 15));
 	DIR* tasks = opendir("/proc/self/task");

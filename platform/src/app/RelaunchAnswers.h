@@ -4,7 +4,7 @@
 #ifndef KIT_APP_RELAUNCH_ANSWERS_H
 #define KIT_APP_RELAUNCH_ANSWERS_H
 
-#include <condition_variable>
+#include "support/Threads.h"
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -27,7 +27,7 @@ public:
 
 private:
 	std::mutex fLock;
-	std::condition_variable fChanged;
+	ConditionVariable fChanged;
 	bool fOpen = false;
 	uint64_t fAsked = 0;
 	uint64_t fAnswered = 0;

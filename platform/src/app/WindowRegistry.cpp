@@ -15,7 +15,7 @@ WindowRegistry::Add(RegisteredWindow* window)
 
 
 bool
-WindowRegistry::Remove(RegisteredWindow* window, std::thread thread)
+WindowRegistry::Remove(RegisteredWindow* window, kit::Thread thread)
 {
 	bool wasThere = false;
 	{
@@ -91,11 +91,11 @@ WindowRegistry::WaitGone(const BWindow* window) const
 }
 
 
-std::vector<std::thread>
+std::vector<kit::Thread>
 WindowRegistry::TakeFinished()
 {
 	std::lock_guard<RankedMutex> lock(fLock);
-	std::vector<std::thread> threads;
+	std::vector<kit::Thread> threads;
 	threads.swap(fFinished);
 	return threads;
 }

@@ -9,10 +9,9 @@
 
 #include <OS.h>
 
-#include <condition_variable>
+#include "support/Threads.h"
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class BWindow;
@@ -45,7 +44,7 @@ public:
 	void Add(RegisteredWindow* window);
 	// Takes the window out and keeps its thread for the application to join. False when it
 	// was not registered (any more).
-	bool Remove(RegisteredWindow* window, std::thread thread);
+	bool Remove(RegisteredWindow* window, kit::Thread thread);
 
 	// The windows now, oldest first.
 	std::vector<BWindow*> Snapshot() const;
@@ -62,15 +61,15 @@ public:
 	void WaitGone(const BWindow* window) const;
 
 	// The threads of windows that have gone, for the caller to join.
-	std::vector<std::thread> TakeFinished();
+	std::vector<kit::Thread> TakeFinished();
 
 private:
 	bool _ContainsLocked(const BWindow* window) const;
 
 	mutable RankedMutex fLock{LockRank::kRegistry};
-	mutable std::condition_variable fChanged;
+	mutable ConditionVariable fChanged;
 	std::vector<RegisteredWindow*> fWindows;
-	std::vector<std::thread> fFinished;
+	std::vector<kit::Thread> fFinished;
 };
 
 }  // namespace kit

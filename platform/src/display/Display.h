@@ -13,7 +13,7 @@
 #include <InterfaceDefs.h>
 #include <SupportDefs.h>
 
-#include <condition_variable>
+#include "support/Threads.h"
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -106,15 +106,15 @@ public:
 	virtual bigtime_t Now() const = 0;
 	// Waits on cv (lock held) until Now() >= deadline or cv is notified; spurious returns are
 	// allowed, callers loop. A deadline of B_INFINITE_TIMEOUT waits for a notification only.
-	virtual void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+	virtual void WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
 		bigtime_t deadline) = 0;
 	// Waiters to notify when a stepped clock moves; a real clock ignores them.
-	virtual void AddWaiter(std::condition_variable* cv, RankedMutex* mutex)
+	virtual void AddWaiter(ConditionVariable* cv, RankedMutex* mutex)
 	{
 		(void)cv;
 		(void)mutex;
 	}
-	virtual void RemoveWaiter(std::condition_variable* cv) { (void)cv; }
+	virtual void RemoveWaiter(ConditionVariable* cv) { (void)cv; }
 };
 
 constexpr bigtime_t B_INFINITE_TIMEOUT = INT64_MAX;

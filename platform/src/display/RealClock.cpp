@@ -12,7 +12,7 @@ bigtime_t RealClock::SteadyNow()
 		.count();
 }
 
-void RealClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+void RealClock::WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
 	bigtime_t deadline)
 {
 	if (deadline == B_INFINITE_TIMEOUT) {

@@ -13,7 +13,7 @@ public:
 	static bigtime_t SteadyNow();
 
 	bigtime_t Now() const override { return SteadyNow(); }
-	void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+	void WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
 		bigtime_t deadline) override;
 };
 

@@ -22,7 +22,7 @@ SteppedClock::Now() const
 
 
 void
-SteppedClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+SteppedClock::WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
 	bigtime_t deadline)
 {
 	if (Now() >= deadline)
@@ -32,7 +32,7 @@ SteppedClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex
 
 
 void
-SteppedClock::AddWaiter(std::condition_variable* cv, RankedMutex* mutex)
+SteppedClock::AddWaiter(ConditionVariable* cv, RankedMutex* mutex)
 {
 	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	fWaiters.emplace_back(cv, mutex);
@@ -40,7 +40,7 @@ SteppedClock::AddWaiter(std::condition_variable* cv, RankedMutex* mutex)
 
 
 void
-SteppedClock::RemoveWaiter(std::condition_variable* cv)
+SteppedClock::RemoveWaiter(ConditionVariable* cv)
 {
 	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	std::erase_if(fWaiters, [cv](const auto& waiter) { return waiter.first == cv; });

@@ -20,17 +20,17 @@ namespace kit {
 class SteppedClock : public Clock {
 public:
 	bigtime_t Now() const override;
-	void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+	void WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
 		bigtime_t deadline) override;
-	void AddWaiter(std::condition_variable* cv, RankedMutex* mutex) override;
-	void RemoveWaiter(std::condition_variable* cv) override;
+	void AddWaiter(ConditionVariable* cv, RankedMutex* mutex) override;
+	void RemoveWaiter(ConditionVariable* cv) override;
 
 	void Set(bigtime_t now);
 
 private:
 	std::atomic<bigtime_t> fNow{1000000};
 	RankedMutex fWaitersLock{LockRank::kSteppedClock};
-	std::vector<std::pair<std::condition_variable*, RankedMutex*>> fWaiters;
+	std::vector<std::pair<ConditionVariable*, RankedMutex*>> fWaiters;
 };
 
 class HeadlessWindow : public DisplayWindow {
@@ -105,11 +105,11 @@ private:
 	SteppedClock fStepped;
 	RealClock fReal;
 	std::mutex fLock;
-	std::condition_variable fWakeCondition;
+	ConditionVariable fWakeCondition;
 	bool fWoken = false;
 
 	std::mutex fSettledLock;
-	std::condition_variable fSettledCondition;
+	ConditionVariable fSettledCondition;
 	uint64_t fSettled = 0;
 };
 

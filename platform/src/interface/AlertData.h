@@ -5,7 +5,7 @@
 #include <Alert.h>
 #include <Rect.h>
 
-#include <condition_variable>
+#include "support/Threads.h"
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,7 +19,7 @@ namespace kit {
 // reads the answer.
 struct AlertWait {
 	std::mutex mutex;
-	std::condition_variable changed;
+	ConditionVariable changed;
 	bool answered = false;
 	bool gone = false;
 	int32 result = -1;  // stays -1 when the alert closes without a button (the app quits)

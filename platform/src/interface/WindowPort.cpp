@@ -211,7 +211,7 @@ WindowPort::~WindowPort()
 {
 	// Teardown has unregistered it already; a window deleted by hand is taken out here.
 	if (AppContext* context = AppContext::Current())
-		context->RetireWindow(this, std::thread());
+		context->RetireWindow(this, kit::Thread());
 }
 
 
@@ -552,7 +552,7 @@ WindowPort::_Start()
 			return;
 		fStarted = true;
 	}
-	fThread = std::thread(&WindowPort::_Loop, this);
+	fThread = kit::Thread(&WindowPort::_Loop, this);
 }
 
 
@@ -564,7 +564,9 @@ WindowPort::_Loop()
 	std::string name = "w>" + fTitle;
 	if (name.size() > 15)
 		name.resize(15);
+#ifndef __EMSCRIPTEN__
 	pthread_setname_np(pthread_self(), name.c_str());
+#endif
 
 	Clock& clock = fDisplay->GetClock();
 	clock.AddWaiter(&fQueue.Condition(), &fQueue.Mutex());
@@ -995,7 +997,20 @@ WindowPort::HandleInput(const InputEvent& event)
 {
 	if (event.kind != InputEvent::kMinimized && IsBlockedByModal())
 		return;
-	fQueue.Post(MessageFromEvent(event));
+	// Successive motions with the same buttons held fold into the last; a close request or
+	// a change of focus is rare and must not be lost to a flood of other input.
+	uint32 fold = event.kind == InputEvent::kMouseMoved ? event.buttons + 1 : 0;
+	bool keep = event.kind == InputEvent::kCloseRequested || event.kind == InputEvent::kActivated
+		|| event.kind == InputEvent::kMinimized;
+	fQueue.PostInput(MessageFromEvent(event), fold, keep);
+}
+
+
+size_t
+WindowPort::QueuedMessages() const
+{
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
+	return fQueue.CountLocked();
 }
 
 

@@ -25,7 +25,7 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
+#include "support/Threads.h"
 #include <vector>
 
 class BHandler;
@@ -170,6 +170,8 @@ public:
 
 	// WindowClient: queues the event for the window's thread.
 	void HandleInput(const InputEvent& event) override;
+	// Any thread: the messages waiting in the window's queue, input and any other.
+	size_t QueuedMessages() const;
 
 	// RegisteredWindow, for the application.
 	Phase CurrentPhase() const override;
@@ -247,7 +249,7 @@ private:
 
 	std::atomic<int32> fModalDepth{0};
 	std::atomic<thread_id> fThreadId{-1};
-	std::thread fThread;
+	kit::Thread fThread;
 };
 
 }  // namespace kit

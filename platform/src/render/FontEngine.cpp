@@ -11,7 +11,9 @@
 #include "render/Rasterizer.h"
 #include "support/Utf8.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -194,11 +196,23 @@ FontEngine::FontEngine(std::unique_ptr<Impl> impl) : fImpl(std::move(impl)) {}
 
 FontEngine::~FontEngine() = default;
 
+#ifdef __EMSCRIPTEN__
+// Where the web build embeds the face (see scripts/web.sh).
+constexpr char kEmbeddedFontPath[] = "/fonts/DejaVuSans.ttf";
+#endif
+
 std::unique_ptr<FontEngine> FontEngine::Open(std::string* error)
 {
 	std::string ignored;
 	if (error == nullptr)
 		error = &ignored;
+#ifdef __EMSCRIPTEN__
+	// A page has no fonts of its own to pick from: the build puts the face in the program.
+	auto embedded = std::make_unique<Impl>();
+	if (!embedded->Load(kEmbeddedFontPath, 0, error))
+		return nullptr;
+	return std::unique_ptr<FontEngine>(new FontEngine(std::move(embedded)));
+#else
 	FcConfig* config = FcInitLoadConfigAndFonts();
 	if (config == nullptr) {
 		*error = "fontconfig could not load its configuration";
@@ -232,6 +246,7 @@ std::unique_ptr<FontEngine> FontEngine::Open(std::string* error)
 	if (!impl->Load(file, index, error))
 		return nullptr;
 	return std::unique_ptr<FontEngine>(new FontEngine(std::move(impl)));
+#endif
 }
 
 std::unique_ptr<FontEngine> FontEngine::OpenFile(const std::string& path, std::string* error)

@@ -66,6 +66,11 @@ ProcSelfExe()
 std::string
 Compute()
 {
+#ifdef __EMSCRIPTEN__
+	// A page has no file it was started from: its folder is where the page keeps its files
+	// (the browser's storage is mounted there).
+	return "/morvax/morvax";
+#endif
 	std::string argv0 = ReadArgv0();
 	std::string startFolder = CurrentDirectory();
 	struct stat running;

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the game for the browser into build-web/ (index.html, morvax.js, morvax.wasm), with
+# FreeType compiled for the page from Debian's own source package; --serve then serves it on
+# 127.0.0.1 (MORVAX_WEB_PORT, default 8020) to play.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+WEB_OUT="${MORVAX_WEB_BUILD:-$MORVAX_ROOT/build-web}"
+WEB_WORK="$WEB_OUT/work"
+serve=0
+for arg in "$@"; do
+  case "$arg" in
+    --serve) serve=1 ;;
+    *) echo "usage: scripts/web.sh [--serve]" >&2; exit 2 ;;
+  esac
+done
+
+# Emscripten (with its clang, binaryen and Node), dpkg-source to unpack FreeType's source,
+# and the face the page embeds.
+morvax_install emscripten dpkg-dev xz-utils cmake ninja-build fonts-dejavu-core
+# Debian's emcc finds its JavaScript modules (acorn) through Debian's Node path.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+# Debian's emscripten brings its system libraries prebuilt (a frozen cache): use its own Python.
+[ -x /usr/bin/python3 ] && export EMSDK_PYTHON=/usr/bin/python3
+mkdir -p "$WEB_WORK"
+
+# FreeType's Debian source, fetched through an apt configuration of our own whose only source
+# is a deb-src copy of the machine's: the system's own configuration is left as it is.
+fetch_freetype_source() {
+  local apt="$WEB_WORK/apt"
+  mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial"
+  rm -f "$apt/sources.list.d/"*
+  local file
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    sed -E 's/^Types:.*/Types: deb-src/' "$file" > "$apt/sources.list.d/$(basename "$file")"
+  done
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] || continue
+    sed -nE 's/^deb[[:space:]]+/deb-src /p' "$file" > "$apt/sources.list.d/$(basename "$file")"
+  done
+  local options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=root")
+  apt-get "${options[@]}" -qq update
+  (cd "$WEB_WORK" && apt-get "${options[@]}" -qq source --download-only freetype)
+  rm -rf "$WEB_WORK/freetype-src"
+  dpkg-source --no-check -x "$(ls "$WEB_WORK"/freetype_*.dsc | head -n 1)" "$WEB_WORK/freetype-src" >/dev/null
+}
+
+FT_PREFIX="$WEB_WORK/freetype"
+if [ ! -f "$FT_PREFIX/lib/libfreetype.a" ]; then
+  [ -f "$WEB_WORK/freetype-src/CMakeLists.txt" ] || fetch_freetype_source
+  # Only what the game's one TrueType face needs: no compressed fonts, PNG glyphs or shaping.
+  emcmake cmake -S "$WEB_WORK/freetype-src" -B "$WEB_WORK/freetype-build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$FT_PREFIX" \
+    -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
+    -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE >/dev/null
+  cmake --build "$WEB_WORK/freetype-build" -j "$MORVAX_JOBS" >/dev/null
+  cmake --install "$WEB_WORK/freetype-build" >/dev/null
+fi
+
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+emcmake cmake -S "$MORVAX_ROOT" -B "$WEB_WORK/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DMORVAX_WERROR="$werror" -DMORVAX_WEB_DEBUG="${MORVAX_WEB_DEBUG:-OFF}" \
+  -DFREETYPE_INCLUDE_DIR_ft2build="$FT_PREFIX/include/freetype2" \
+  -DFREETYPE_INCLUDE_DIR_freetype2="$FT_PREFIX/include/freetype2" \
+  -DFREETYPE_LIBRARY="$FT_PREFIX/lib/libfreetype.a" >/dev/null
+cmake --build "$WEB_WORK/game" -j "$MORVAX_JOBS" --target morvax
+cp "$WEB_WORK/game/morvax.js" "$WEB_WORK/game/morvax.wasm" "$WEB_OUT/"
+cp "$MORVAX_ROOT/web/index.html" "$WEB_OUT/index.html"
+echo "Built $WEB_OUT/index.html"
+
+if [ "$serve" = 1 ]; then
+  exec node "$MORVAX_ROOT/web/serve.mjs" "$WEB_OUT" "${MORVAX_WEB_PORT:-8020}"
+fi

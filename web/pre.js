@@ -1,0 +1,81 @@
+// Runs before the program: the browser's storage under /morvax, where the game keeps its
+// score file, loaded before main() and written back after every completed write.
+(function() {
+  var persistent = false;
+  var syncing = false;
+  var again = false;
+
+  function problem(text) {
+    if (Module["onStorageProblem"])
+      Module["onStorageProblem"](text);
+    else
+      console.warn(text);
+  }
+
+  function persist() {
+    if (!persistent)
+      return;
+    if (syncing) {
+      again = true;
+      return;
+    }
+    syncing = true;
+    FS.syncfs(false, function(error) {
+      syncing = false;
+      if (error) {
+        persistent = false;
+        problem("The browser refused to store the scores (" + error +
+          "): they last for this visit.");
+        return;
+      }
+      if (again) {
+        again = false;
+        persist();
+      }
+    });
+  }
+
+  Module["preRun"] = Module["preRun"] || [];
+  if (typeof Module["preRun"] === "function")
+    Module["preRun"] = [Module["preRun"]];
+  Module["preRun"].push(function() {
+    FS.mkdir("/morvax");
+    FS.chdir("/morvax");
+    try {
+      if (typeof indexedDB === "undefined" || indexedDB === null)
+        throw new Error("no IndexedDB");
+      FS.mount(IDBFS, {}, "/morvax");
+    } catch (e) {
+      problem("This browser keeps no storage for the page (" + e.message +
+        "): the scores last for this visit.");
+      return;
+    }
+    addRunDependency("morvax-storage");
+    FS.syncfs(true, function(error) {
+      if (error)
+        problem("The browser refused its storage (" + error + "): the scores last for this visit.");
+      else
+        persistent = true;
+      removeRunDependency("morvax-storage");
+    });
+    // The score file is written beside and renamed over the old one: the rename is the
+    // moment the new scores count, so it is the moment they go to the browser's storage.
+    var rename = FS.rename;
+    FS.rename = function(from, to) {
+      var result = rename.call(FS, from, to);
+      if (to.indexOf("/morvax/") === 0 || FS.cwd().indexOf("/morvax") === 0)
+        persist();
+      return result;
+    };
+    var close = FS.close;
+    FS.close = function(stream) {
+      var wrote = (stream.flags & 3) !== 0;
+      var result = close.call(FS, stream);
+      if (wrote)
+        persist();
+      return result;
+    };
+  });
+  Module["morvaxStorageIsPersistent"] = function() { return persistent; };
+  Module["morvaxStorageSynced"] = function() { return !syncing && !again; };
+})();
