@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Builds the game for the browser into build-web/ (index.html, morvax.js, morvax.wasm), with
-# FreeType compiled for the page from Debian's own source package; --serve then serves it on
-# 127.0.0.1 (MORVAX_WEB_PORT, default 8020) to play.
+# FreeType compiled for the page from Debian's own source package; then
+#   --serve  serves it on 127.0.0.1 (MORVAX_WEB_PORT, default 8020) to play,
+#   --test   plays it in a headless Chromium (tests/web; needs the native build's frame reader),
+#   --bench  measures it (bench/web_bench.mjs) and prints the table.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 WEB_OUT="${MORVAX_WEB_BUILD:-$MORVAX_ROOT/build-web}"
 WEB_WORK="$WEB_OUT/work"
-serve=0
+action=build
 for arg in "$@"; do
   case "$arg" in
-    --serve) serve=1 ;;
-    *) echo "usage: scripts/web.sh [--serve]" >&2; exit 2 ;;
+    --serve) action=serve ;;
+    --test) action=test ;;
+    --bench) action=bench ;;
+    *) echo "usage: scripts/web.sh [--serve | --test | --bench]" >&2; exit 2 ;;
   esac
 done
 
@@ -71,6 +75,24 @@ cp "$WEB_WORK/game/morvax.js" "$WEB_WORK/game/morvax.wasm" "$WEB_OUT/"
 cp "$MORVAX_ROOT/web/index.html" "$WEB_OUT/index.html"
 echo "Built $WEB_OUT/index.html"
 
-if [ "$serve" = 1 ]; then
-  exec node "$MORVAX_ROOT/web/serve.mjs" "$WEB_OUT" "${MORVAX_WEB_PORT:-8020}"
-fi
+# The browser tests and the benchmark read the canvas with the end-to-end suite's own reader,
+# built natively beside the rest of the tests.
+native_frame_reader() {
+  morvax_install chromium "${MORVAX_BUILD_PACKAGES[@]}" "${MORVAX_TEST_PACKAGES[@]}"
+  if [ -f "$MORVAX_BUILD/build.ninja" ]; then
+    cmake --build "$MORVAX_BUILD" -j "$MORVAX_JOBS" --target morvax_web_frames
+  else
+    morvax_build
+  fi
+  export MORVAX_WEB_BUILD="$WEB_OUT" MORVAX_WEB_FRAMES="$MORVAX_BUILD/tests/web/morvax_web_frames"
+}
+
+case "$action" in
+  serve) exec node "$MORVAX_ROOT/web/serve.mjs" "$WEB_OUT" "${MORVAX_WEB_PORT:-8020}" ;;
+  test)
+    native_frame_reader
+    node "$MORVAX_ROOT/tests/web/game.test.mjs" ;;
+  bench)
+    native_frame_reader
+    node "$MORVAX_ROOT/bench/web_bench.mjs" ;;
+esac
