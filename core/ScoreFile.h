@@ -17,7 +17,7 @@ class ScoreFile {
 public:
 	// Reading stops here: far beyond any pair the game writes, short of a start-up that
 	// hangs on a huge file.
-	static const size_t kReadLimit = 64 * 1024;
+	static constexpr size_t kReadLimit = 64 * 1024;
 
 	enum Status {
 		SCORES_MISSING,     // nothing at the name (or a link of ours that leads nowhere)

@@ -95,7 +95,7 @@ struct HeadlessDriver::Impl {
 	bool running = false;
 	bool returned = false;
 
-	void Inject(BWindow* window, const InputEvent& event, HeadlessDriver& driver)
+	void Post(BWindow* window, const InputEvent& event)
 	{
 		InputEvent stamped = event;
 		stamped.when = display->GetClock().Now();
@@ -104,6 +104,11 @@ struct HeadlessDriver::Impl {
 			if (Registered(windows, window))
 				PortOf(window).HandleInput(stamped);
 		});
+	}
+
+	void Inject(BWindow* window, const InputEvent& event, HeadlessDriver& driver)
+	{
+		Post(window, event);
 		driver.WaitIdle();
 	}
 };
@@ -335,6 +340,44 @@ HeadlessDriver::IsMinimizedOnScreen(BWindow* window) const
 {
 	HeadlessWindow* headless = HeadlessWindowOf(window);
 	return headless != nullptr && headless->IsMinimized();
+}
+
+
+void
+HeadlessDriver::PostKey(BWindow* window, const std::string& bytes, uint32 modifiers)
+{
+	fImpl->Post(window, KeyEvent(InputEvent::kKeyDown, bytes, modifiers, 0));
+	fImpl->Post(window, KeyEvent(InputEvent::kKeyUp, bytes, modifiers, 0));
+}
+
+
+void
+HeadlessDriver::PostMotion(BWindow* window, float x, float y)
+{
+	fImpl->Post(window, PointerEvent(InputEvent::kMouseMoved, x, y));
+}
+
+
+void
+HeadlessDriver::PostClick(BWindow* window, float x, float y)
+{
+	InputEvent down = PointerEvent(InputEvent::kMouseDown, x, y);
+	down.buttons = B_PRIMARY_MOUSE_BUTTON;
+	down.clicks = 1;
+	fImpl->Post(window, down);
+	fImpl->Post(window, PointerEvent(InputEvent::kMouseUp, x, y));
+}
+
+
+size_t
+HeadlessDriver::QueuedMessages(BWindow* window) const
+{
+	size_t count = 0;
+	WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
+		if (Registered(windows, window))
+			count = PortOf(window).QueuedMessages();
+	});
+	return count;
 }
 
 

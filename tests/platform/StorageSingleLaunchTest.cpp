@@ -219,6 +219,34 @@ TEST_F(StorageSingleLaunch, OnlyAWindowBroughtForwardEndsALaterStart)
 	}
 }
 
+// SIGSTOP reaches the other process's threads a little later: a thread already serving a request
+// would still answer it. True once every thread of the process is stopped.
+static bool WaitUntilStopped(pid_t pid)
+{
+	namespace fs = std::filesystem;
+	for (int tries = 0; tries < 2000; tries++) {
+		bool allStopped = true;
+		std::error_code error;
+		for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task",
+				error)) {
+			std::ifstream stat(task.path() / "stat");
+			std::string line;
+			std::getline(stat, line);
+			// The state follows the command's closing parenthesis.
+			size_t close = line.rfind(')');
+			char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+			if (state != 't' && state != 'T') {
+				allStopped = false;
+				break;
+			}
+		}
+		if (allStopped && !error)
+			return true;
+		usleep(1000);
+	}
+	return false;
+}
+
 TEST_F(StorageSingleLaunch, AStoppedHolderDoesNotStopALaterStart)
 {
 	std::unique_ptr<ChildProcess> holder;
@@ -232,6 +260,7 @@ TEST_F(StorageSingleLaunch, AStoppedHolderDoesNotStopALaterStart)
 
 	// Stopped, it cannot answer: the later start goes on, holding nothing.
 	holder->Kill(SIGSTOP);
+	ASSERT_TRUE(WaitUntilStopped(holder->Pid()));
 	std::unique_ptr<kit::SingleLaunch> later = kit::SingleLaunch::Claim(fDir + "/app",
 		kDisplay, nullptr);
 	ASSERT_NE(later, nullptr);

@@ -3,6 +3,8 @@
 
 #include <Message.h>
 
+#include <algorithm>
+
 namespace kit {
 
 status_t
@@ -25,6 +27,38 @@ LooperQueue::Post(std::unique_ptr<BMessage> message, BHandler* target)
 }
 
 
+status_t
+LooperQueue::PostInput(std::unique_ptr<BMessage> message, uint32 fold, bool keep)
+{
+	std::function<void()> hook;
+	{
+		std::lock_guard<RankedMutex> lock(fMutex);
+		if (fClosed)
+			return B_ERROR;
+		if (fold != 0 && !fItems.empty() && fItems.back().input && fItems.back().fold == fold) {
+			// The looper has not seen the older one yet: it only ever needs the newer.
+			fItems.back().message = std::move(message);
+			return B_OK;
+		}
+		if (fInputCount >= kMaxInput) {
+			auto oldest = std::find_if(fItems.begin(), fItems.end(),
+				[](const Item& item) { return item.input && !item.keep; });
+			if (oldest != fItems.end()) {
+				fItems.erase(oldest);
+				fInputCount--;
+			}
+		}
+		fItems.push_back(Item{std::move(message), nullptr, true, keep, fold});
+		fInputCount++;
+		hook = fWakeHook;
+		fCondition.notify_all();
+	}
+	if (hook)
+		hook();
+	return B_OK;
+}
+
+
 bool
 LooperQueue::PopLocked(Item* item)
 {
@@ -32,6 +66,8 @@ LooperQueue::PopLocked(Item* item)
 		return false;
 	*item = std::move(fItems.front());
 	fItems.pop_front();
+	if (item->input)
+		fInputCount--;
 	return true;
 }
 
@@ -41,6 +77,7 @@ LooperQueue::CloseLocked()
 {
 	fClosed = true;
 	fItems.clear();
+	fInputCount = 0;
 }
 
 

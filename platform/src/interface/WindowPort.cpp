@@ -997,7 +997,20 @@ WindowPort::HandleInput(const InputEvent& event)
 {
 	if (event.kind != InputEvent::kMinimized && IsBlockedByModal())
 		return;
-	fQueue.Post(MessageFromEvent(event));
+	// Successive motions with the same buttons held fold into the last; a close request or
+	// a change of focus is rare and must not be lost to a flood of other input.
+	uint32 fold = event.kind == InputEvent::kMouseMoved ? event.buttons + 1 : 0;
+	bool keep = event.kind == InputEvent::kCloseRequested || event.kind == InputEvent::kActivated
+		|| event.kind == InputEvent::kMinimized;
+	fQueue.PostInput(MessageFromEvent(event), fold, keep);
+}
+
+
+size_t
+WindowPort::QueuedMessages() const
+{
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
+	return fQueue.CountLocked();
 }
 
 

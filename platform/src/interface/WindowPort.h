@@ -170,6 +170,8 @@ public:
 
 	// WindowClient: queues the event for the window's thread.
 	void HandleInput(const InputEvent& event) override;
+	// Any thread: the messages waiting in the window's queue, input and any other.
+	size_t QueuedMessages() const;
 
 	// RegisteredWindow, for the application.
 	Phase CurrentPhase() const override;

@@ -7,7 +7,9 @@
 // exposed windows repainted from the last frame; window icons; modal windows kept in front of
 // the last plain window, as dialogs transient for it, centred on it; the
 // system's minimising and hiding told to the window; an idle loop that sleeps in
-// SDL_WaitEvent.
+// SDL_WaitEvent; floods of input bounded: a turn of the loop hands on at most
+// kEventsPerTurn events, and an X connection queues a bounded amount (sdl/SdlX11Input); a
+// pointer leaving a window reported outside it, not on the edge SDL clamps it to.
 // Not yet: resizable windows and zoom, B_NOT_CLOSABLE (the close box always shows), the mouse
 // wheel and the fourth and fifth buttons, input methods that compose text without a key press
 // of their own (their text arrives with the modifiers of the moment and no key code).
@@ -21,6 +23,7 @@
 #include "sdl/SdlLink.h"
 #include "sdl/SdlPresenter.h"
 #include "sdl/SdlWindow.h"
+#include "sdl/SdlX11Input.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -37,6 +40,9 @@
 namespace kit {
 
 namespace {
+
+// Display events handled in one turn of the loop.
+const int kEventsPerTurn = 256;
 
 bool IsWindowingDriver(const char* name)
 {
@@ -271,6 +277,7 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 		return 0;
 	}
 
+	BoundX11InputQueue(window);
 	if (fXFd < 0 && fLink->wakeFd >= 0) {
 		SDL_SysWMinfo info;
 		SDL_VERSION(&info.version);
@@ -327,15 +334,19 @@ void SdlDisplay::PresentNative(uint32_t id)
 	SdlWindowState& state = *native.state;
 	// The copy to the screen is of the changed rectangles only, so it is done with the frame
 	// held rather than with a copy of it.
-	std::lock_guard<std::mutex> guard(state.lock);
-	if (!state.hasPending)
-		return;
-	native.changed = state.damage.Rects();
-	state.damage.Clear();
-	state.hasPending = false;
-	native.presenter->Present(state.kept, native.changed);
-	if (state.lastSerial > state.presentedSerial)
-		state.presentedSerial = state.lastSerial;
+	{
+		std::lock_guard<std::mutex> guard(state.lock);
+		if (!state.hasPending)
+			return;
+		native.changed = state.damage.Rects();
+		state.damage.Clear();
+		state.hasPending = false;
+		native.presenter->Present(state.kept, native.changed);
+		if (state.lastSerial > state.presentedSerial)
+			state.presentedSerial = state.lastSerial;
+	}
+	// After the lock, so that the waiter it wakes does not at once wait for the lock; the
+	// state lives on in the native window meanwhile.
 	state.presentedCondition.notify_all();
 }
 
@@ -449,12 +460,14 @@ void SdlDisplay::_WaitForX11()
 	// both wake it, without a wake-up travelling through the server.
 	SDL_PumpEvents();
 	SDL_Event event;
-	bool any = false;
-	while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+	// At most a turn's worth: the rest waits for the loop's next turn.
+	int handled = 0;
+	while (handled < kEventsPerTurn
+		&& SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
 		_Dispatch(event);
-		any = true;
+		handled++;
 	}
-	if (any)
+	if (handled > 0)
 		return;
 	pollfd fds[2] = {{fXFd, POLLIN, 0}, {fLink->wakeFd, POLLIN, 0}};
 	if (poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN) != 0) {
@@ -478,8 +491,12 @@ void SdlDisplay::Run(AppClient& app)
 		else
 			_WaitForNudge();  // rather than spin on an error
 		// What SDL_WaitEvent has read already; another pump would ask the server again for
-		// nothing, and the next wait reads whatever came since.
-		while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+		// nothing, and the next wait reads whatever came since. A flood of input waits for
+		// the next turn: frames, tasks and the application's messages (a quit) get theirs
+		// after this many events, however many are pending.
+		for (int handled = 1; handled < kEventsPerTurn
+			&& SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+			handled++)
 			_Dispatch(event);
 		_RunTasks();
 

@@ -24,8 +24,11 @@ void SdlLink::NudgeLocked()
 		SDL_Event event;
 		std::memset(&event, 0, sizeof(event));
 		event.type = eventType;
-		// Thread-safe, and it wakes SDL_WaitEvent on the loop thread.
-		SDL_PushEvent(&event);
+		// Thread-safe, and it wakes SDL_WaitEvent on the loop thread. A queue full of input
+		// refuses it; the loop is busy then and looks at the wake flag each turn, and the
+		// next nudge must not think one is still on its way.
+		if (SDL_PushEvent(&event) <= 0)
+			nudged = false;
 	}
 	condition.notify_all();
 }

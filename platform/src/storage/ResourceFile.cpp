@@ -274,6 +274,43 @@ RoundUp(uint64_t value, uint64_t alignment)
 	return (value + alignment - 1) / alignment * alignment;
 }
 
+// The most a container may take: the game's resources are a few kilobytes, and a tail made
+// larger than this is not read into memory.
+constexpr uint64_t kMaxContainerSize = 64 * 1024 * 1024;
+
+// What the start of a container says of its length: the end of its furthest part (the
+// sections, the info table and every resource's data). 0 when the start is no container's.
+uint64_t
+DeclaredContainerSize(const std::vector<uint8_t>& head)
+{
+	Reader r{head.data(), head.size(), false};
+	if (!r.Has(0, kIndexOffset))
+		return 0;
+	if (r.U32(0) != kMagic) {
+		r.bigEndian = true;
+		if (r.U32(0) != kMagic)
+			return 0;
+	}
+	const uint32_t count = r.U32(4);
+	if (count > kMaxResources)
+		return 0;
+	const uint64_t unknownOffset = uint64_t(kIndexOffset) + IndexSectionSize(count);
+	if (!r.Has(0, unknownOffset))
+		return 0;
+	uint64_t end = std::max<uint64_t>(unknownOffset + kUnknownSectionSize,
+		uint64_t(r.U32(kInfoTableOffsetField)) + r.U32(kInfoTableOffsetField + 4));
+	for (uint64_t at = kIndexTableOffset; at + kIndexEntrySize <= unknownOffset;
+		at += kIndexEntrySize) {
+		uint32_t offset = r.U32(at);
+		uint32_t length = r.U32(at + 4);
+		if (offset == PatternAt(at) && length == PatternAt(at + 4)
+			&& r.U32(at + 8) == PatternAt(at + 8))
+			break;
+		end = std::max(end, uint64_t(offset) + length);
+	}
+	return end;
+}
+
 bool
 ReadWholeFile(const std::string& path, std::vector<uint8_t>* out)
 {
@@ -533,9 +570,25 @@ ReadExecutableResources(const std::string& path, std::vector<Resource>* out, std
 			return Fail(error, "no resources in " + path);
 		start = RoundUp(elf.end, elf.alignment);
 	}
+	// Only what the container declares is read, and only up to a sane size: its start first,
+	// which is enough to tell its length.
+	const uint64_t tail = size - start;
+	const uint64_t headSize = std::min<uint64_t>(tail, uint64_t(kIndexOffset)
+		+ IndexSectionSize(kMaxResources) + kUnknownSectionSize);
 	std::vector<uint8_t> container;
-	if (!read(start, size - start, &container))
+	if (!read(start, headSize, &container))
 		return Fail(error, "cannot read " + path);
+	const uint64_t declared = DeclaredContainerSize(container);
+	if (declared > kMaxContainerSize)
+		return Fail(error, "resources in " + path + " declare more than 64 MiB");
+	if (declared > headSize) {
+		std::vector<uint8_t> rest;
+		if (!read(start + headSize, std::min(declared, tail) - headSize, &rest))
+			return Fail(error, "cannot read " + path);
+		container.insert(container.end(), rest.begin(), rest.end());
+	} else if (declared > 0) {
+		container.resize(size_t(declared));
+	}
 	return ReadResourceContainer(container.data(), container.size(), out, error);
 }
 

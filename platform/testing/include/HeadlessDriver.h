@@ -9,6 +9,7 @@
 #include <InterfaceDefs.h>
 #include <SupportDefs.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,6 +73,14 @@ public:
 	void SetMinimized(BWindow* window, bool minimized);
 	// Whether the window has asked the display to minimise it.
 	bool IsMinimizedOnScreen(BWindow* window) const;
+
+	// A flood: input handed to the window at once, without waiting for it, faster than any
+	// display delivers it. A key goes down and up; a click is a press and a release.
+	void PostKey(BWindow* window, const std::string& bytes, uint32 modifiers = 0);
+	void PostMotion(BWindow* window, float x, float y);
+	void PostClick(BWindow* window, float x, float y);
+	// How many messages, input or other, wait in the window's queue.
+	size_t QueuedMessages(BWindow* window) const;
 
 	// The pulse clock, in microseconds. AdvanceClock moves through every pulse deadline on the
 	// way, letting the windows go idle after each, as a responsive window would see the time
