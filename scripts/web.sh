@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Builds the game for the browser into build-web/ (index.html, morvax.js, morvax.wasm), with
-# FreeType compiled for the page from Debian's own source package; --serve then serves it on
-# 127.0.0.1 (MORVAX_WEB_PORT, default 8020) to play.
+# FreeType compiled for the page from Debian's own source package; then
+#   --serve  serves it on 127.0.0.1 (MORVAX_WEB_PORT, default 8020) to play,
+#   --test   plays it in a headless Chromium (tests/web; needs the native build's frame reader),
+#   --bench  measures it (bench/web_bench.mjs) and prints the table.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 WEB_OUT="${MORVAX_WEB_BUILD:-$MORVAX_ROOT/build-web}"
 WEB_WORK="$WEB_OUT/work"
-serve=0
+action=build
 for arg in "$@"; do
   case "$arg" in
-    --serve) serve=1 ;;
-    *) echo "usage: scripts/web.sh [--serve]" >&2; exit 2 ;;
+    --serve) action=serve ;;
+    --test) action=test ;;
+    --bench) action=bench ;;
+    *) echo "usage: scripts/web.sh [--serve | --test | --bench]" >&2; exit 2 ;;
   esac
 done
 
 # Emscripten (with its clang, binaryen and Node), dpkg-source to unpack FreeType's source,
 # and the face the page embeds.
-morvax_install emscripten dpkg-dev xz-utils cmake ninja-build fonts-dejavu-core
+morvax_install emscripten dpkg-dev xz-utils cmake ninja-build fonts-dejavu-core fonttools
 # Debian's emcc finds its JavaScript modules (acorn) through Debian's Node path.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 # Debian's emscripten brings its system libraries prebuilt (a frozen cache): use its own Python.
@@ -59,18 +63,51 @@ if [ ! -f "$FT_PREFIX/lib/libfreetype.a" ]; then
   cmake --install "$WEB_WORK/freetype-build" >/dev/null
 fi
 
+# The face, cut to the characters the game can draw (Latin-1 and the usual punctuation), its
+# outlines and hinting as they are: a tenth of the download of the whole face.
+WEB_FONT="$WEB_WORK/DejaVuSans-web.ttf"
+if [ ! -f "$WEB_FONT" ] || [ /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -nt "$WEB_FONT" ]; then
+  pyftsubset /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
+    --unicodes="U+0020-007E,U+00A0-00FF,U+2013-2014,U+2018-201D,U+2022,U+2026,U+20AC,U+FFFD" \
+    --output-file="$WEB_FONT" 2>/dev/null
+fi
+
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 emcmake cmake -S "$MORVAX_ROOT" -B "$WEB_WORK/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DMORVAX_WERROR="$werror" -DMORVAX_WEB_DEBUG="${MORVAX_WEB_DEBUG:-OFF}" \
+  -DMORVAX_WEB_FONT="$WEB_FONT" \
   -DFREETYPE_INCLUDE_DIR_ft2build="$FT_PREFIX/include/freetype2" \
   -DFREETYPE_INCLUDE_DIR_freetype2="$FT_PREFIX/include/freetype2" \
   -DFREETYPE_LIBRARY="$FT_PREFIX/lib/libfreetype.a" >/dev/null
-cmake --build "$WEB_WORK/game" -j "$MORVAX_JOBS" --target morvax
+targets=(morvax)
+[ "$action" = bench ] && targets+=(pulse_probe)
+cmake --build "$WEB_WORK/game" -j "$MORVAX_JOBS" --target "${targets[@]}"
 cp "$WEB_WORK/game/morvax.js" "$WEB_WORK/game/morvax.wasm" "$WEB_OUT/"
 cp "$MORVAX_ROOT/web/index.html" "$WEB_OUT/index.html"
 echo "Built $WEB_OUT/index.html"
 
-if [ "$serve" = 1 ]; then
-  exec node "$MORVAX_ROOT/web/serve.mjs" "$WEB_OUT" "${MORVAX_WEB_PORT:-8020}"
-fi
+# The browser tests and the benchmark read the canvas with the end-to-end suite's own reader,
+# built natively beside the rest of the tests.
+native_frame_reader() {
+  morvax_install chromium "${MORVAX_BUILD_PACKAGES[@]}" "${MORVAX_TEST_PACKAGES[@]}"
+  if [ -f "$MORVAX_BUILD/build.ninja" ]; then
+    cmake --build "$MORVAX_BUILD" -j "$MORVAX_JOBS" --target morvax_web_frames
+  else
+    morvax_build
+  fi
+  export MORVAX_WEB_BUILD="$WEB_OUT" MORVAX_WEB_FRAMES="$MORVAX_BUILD/tests/web/morvax_web_frames"
+}
+
+case "$action" in
+  serve) exec node "$MORVAX_ROOT/web/serve.mjs" "$WEB_OUT" "${MORVAX_WEB_PORT:-8020}" ;;
+  test)
+    native_frame_reader
+    node "$MORVAX_ROOT/tests/web/game.test.mjs" ;;
+  bench)
+    native_frame_reader
+    # The native Redraw the page's repaint is held against, from the same machine and run.
+    cmake --build "$MORVAX_BUILD" -j "$MORVAX_JOBS" --target game_bench
+    MORVAX_WEB_PULSE_SITE="$WEB_WORK/game/pulse-site" MORVAX_GAME_BENCH="$MORVAX_BUILD/bench/game_bench" \
+      node "$MORVAX_ROOT/bench/web_bench.mjs" ;;
+esac

@@ -10,7 +10,7 @@ export function chromiumPath() {
 }
 
 export class Browser {
-  // extraFlags: e.g. ["--js-flags=--noexpose_wasm"] for a browser without WebAssembly.
+  // extraFlags: e.g. ["--js-flags=--jitless"] for a browser without WebAssembly.
   static async launch(extraFlags = []) {
     const profile = mkdtempSync(join(tmpdir(), "morvax-chromium-"));
     const flags = [
@@ -137,6 +137,9 @@ export class Page {
     });
     await this.send("Page.navigate", { url });
     await loaded;
+    // The blank page a new tab starts with may have sent its own load event first.
+    await this.waitFor(`location.href === ${JSON.stringify(url)} && document.readyState === "complete"`,
+      10000, `${url} to load`);
   }
 
   async evaluate(expression) {

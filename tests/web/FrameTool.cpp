@@ -1,8 +1,9 @@
 // morvax_web_frames: the end-to-end suite's reading of the game's window and its rules model,
 // for the browser tests, which hand it the canvas's pixels as raw RGBA files.
-//   read FRAME W H                  what the frame shows (see PrintReading)
-//   play FRAME W H X Y AFTER        whether AFTER shows what the rules make of FRAME's board
+//   read FRAME W H S                what the frame shows (see PrintReading)
+//   play FRAME W H S X Y AFTER      whether AFTER shows what the rules make of FRAME's board
 //                                   after a move at (X, Y)
+// W x H are the canvas's pixels, S how many of them make one of the game's.
 #include "Board.h"
 #include "GameFrame.h"
 
@@ -16,7 +17,8 @@
 namespace {
 
 bool
-LoadFrame(const char* path, const char* width, const char* height, GameFrame* frame)
+LoadFrame(const char* path, const char* width, const char* height, const char* scale,
+	GameFrame* frame)
 {
 	std::ifstream file(path, std::ios::binary);
 	std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
@@ -31,7 +33,7 @@ LoadFrame(const char* path, const char* width, const char* height, GameFrame* fr
 	std::vector<uint32_t> pixels(size_t(w) * size_t(h));
 	for (size_t i = 0; i < pixels.size(); i++)
 		pixels[i] = Rgb(bytes[i * 4], bytes[i * 4 + 1], bytes[i * 4 + 2]);
-	*frame = GameFrame(w, h, 1, std::move(pixels));
+	*frame = GameFrame(w, h, atoi(scale), std::move(pixels));
 	return true;
 }
 
@@ -68,16 +70,16 @@ main(int argc, char** argv)
 {
 	std::string command = argc > 1 ? argv[1] : "";
 	GameFrame frame;
-	if (command == "read" && argc == 5) {
-		if (!LoadFrame(argv[2], argv[3], argv[4], &frame))
+	if (command == "read" && argc == 6) {
+		if (!LoadFrame(argv[2], argv[3], argv[4], argv[5], &frame))
 			return 2;
 		PrintReading(frame);
 		return 0;
 	}
-	if (command == "play" && argc == 8) {
+	if (command == "play" && argc == 9) {
 		GameFrame after;
-		if (!LoadFrame(argv[2], argv[3], argv[4], &frame)
-			|| !LoadFrame(argv[7], argv[3], argv[4], &after))
+		if (!LoadFrame(argv[2], argv[3], argv[4], argv[5], &frame)
+			|| !LoadFrame(argv[8], argv[3], argv[4], argv[5], &after))
 			return 2;
 		GameFrame::Reading before;
 		GameFrame::Reading now;
@@ -87,7 +89,7 @@ main(int argc, char** argv)
 			return 1;
 		}
 		Board expected = before.board;
-		int removed = expected.Play(atoi(argv[5]), atoi(argv[6]));
+		int removed = expected.Play(atoi(argv[6]), atoi(argv[7]));
 		if (removed > 0 && expected == now.board) {
 			printf("match %d\n", removed);
 			return 0;
@@ -96,6 +98,6 @@ main(int argc, char** argv)
 			now.board.Picture().c_str());
 		return 1;
 	}
-	fprintf(stderr, "usage: morvax_web_frames read FRAME W H | play FRAME W H X Y AFTER\n");
+	fprintf(stderr, "usage: morvax_web_frames read FRAME W H S | play FRAME W H S X Y AFTER\n");
 	return 2;
 }

@@ -79,15 +79,28 @@ EM_JS(void, kit_web_sleep, (double milliseconds), {
 	Asyncify.handleSleep(function(wakeUp) {
 		var done = false;
 		var timer = 0;
+		var controller = null;
 		var finish = function() {
 			if (done)
 				return;
 			done = true;
-			clearTimeout(timer);
+			if (controller)
+				controller.abort();
+			else
+				clearTimeout(timer);
 			Module["kitWake"] = null;
 			wakeUp();
 		};
-		timer = setTimeout(finish, milliseconds);
+		// The browser's scheduler runs a task of the highest priority ahead of the page's
+		// other work (pulses stay on time); plain timers where there is none.
+		if (typeof scheduler !== "undefined" && scheduler.postTask
+			&& typeof TaskController !== "undefined") {
+			controller = new TaskController({priority: "user-blocking"});
+			scheduler.postTask(finish, {delay: milliseconds, signal: controller.signal})
+				.catch(function() {});
+		} else {
+			timer = setTimeout(finish, milliseconds);
+		}
 		// Called from inside a callback into the program: resume once that has returned.
 		Module["kitWake"] = function() { Promise.resolve().then(finish); };
 	});

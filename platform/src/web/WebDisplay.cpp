@@ -380,7 +380,7 @@ WebDisplay::_Compose(const IntRect& wanted)
 		return;
 	int32 width = rect.Width();
 	int32 height = rect.Height();
-	fRgba.assign(size_t(width) * size_t(height) * 4, 0);
+	fRgba.assign(size_t(width) * size_t(height), 0xff000000u);
 	// Bottom to top: the plain window, then what lies over it.
 	for (WebWindow* window : fWindows) {
 		if (!window->IsShown())
@@ -397,21 +397,21 @@ WebDisplay::_Compose(const IntRect& wanted)
 			int32 fy = cy - oy;
 			if (fy < 0 || fy >= frame.Height())
 				continue;
-			const uint32_t* source = frame.Row(fy);
-			uint8_t* out = fRgba.data() + (size_t(cy - rect.top) * size_t(width)
-				+ size_t(on.left - rect.left)) * 4;
-			for (int32 cx = on.left; cx <= on.right; cx++) {
-				int32 fx = cx - ox;
-				uint32_t pixel = fx < frame.Width() ? source[fx] : 0xffffffff;
-				out[0] = uint8_t(pixel >> 16);
-				out[1] = uint8_t(pixel >> 8);
-				out[2] = uint8_t(pixel);
-				out[3] = 255;
-				out += 4;
+			// 0xAARRGGBB to the canvas's bytes R, G, B, A: one word each (little-endian),
+			// red and blue swapped, opaque.
+			const uint32_t* source = frame.Row(fy) + (on.left - ox);
+			uint32_t* out = fRgba.data() + size_t(cy - rect.top) * size_t(width)
+				+ size_t(on.left - rect.left);
+			int32 count = std::min(on.right - ox, frame.Width() - 1) - (on.left - ox) + 1;
+			for (int32 i = 0; i < count; i++) {
+				uint32_t pixel = source[i];
+				out[i] = 0xff000000u | (pixel & 0x0000ff00u) | ((pixel >> 16) & 0xffu)
+					| ((pixel & 0xffu) << 16);
 			}
 		}
 	}
-	kit_web_put(fCanvasSelector.c_str(), fRgba.data(), rect.left, rect.top, width, height);
+	kit_web_put(fCanvasSelector.c_str(), reinterpret_cast<const uint8_t*>(fRgba.data()),
+		rect.left, rect.top, width, height);
 }
 
 

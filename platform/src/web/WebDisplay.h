@@ -58,7 +58,7 @@ private:
 	WebClock fClock;
 	std::string fCanvasSelector;
 	std::vector<WebWindow*> fWindows;  // in the order made; later ones lie on top
-	std::vector<uint8_t> fRgba;  // kept, so that a hand-over does not allocate
+	std::vector<uint32_t> fRgba;  // the canvas's RGBA bytes; kept, so that a hand-over does not allocate
 	int32 fCanvasWidth = 0;
 	int32 fCanvasHeight = 0;
 	RankedMutex fWakeLock{LockRank::kDisplayQueue};
