@@ -653,7 +653,7 @@ bool GlDriverLoaded()
 // Either way of putting frames on the screen, forced through MORVAX_PRESENT.
 class SdlPresentPaths : public SdlXvfb, public testing::WithParamInterface<const char*> {};
 
-TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredWindowRepaintsAlone)
+TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredOrResizedWindowRepaints)
 {
 	fEnv.Set("MORVAX_PRESENT", GetParam());
 	std::string error;
@@ -674,6 +674,10 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredWindowRepaintsA
 	bool covered = false;
 	size_t eventsBefore = 0;
 	size_t eventsAfter = 0;
+	const bool surfacePath = std::string(GetParam()) == "surface";
+	bool askedAgain = false;
+	std::string afterResize;
+	int framesAsked = 0;
 	// Grabs until the window shows the frame, for a while; the last mismatch, "" once shown.
 	auto settle = [&](const Surface& want) {
 		std::string last;
@@ -733,6 +737,21 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredWindowRepaintsA
 		}
 		afterCover = settle(frame);
 		eventsAfter = inputEvents();
+
+		// Made larger from outside: the window surface is made anew and holds nothing of the
+		// frame, so that path asks the client for its whole frame once; the renderer repaints
+		// from the frame it keeps (stretched over the window, so its pixels are not compared).
+		XDoTool("windowsize --sync " + VisibleWindowId(title) + " 700 700");
+		if (surfacePath) {
+			askedAgain = recorder.WaitFor(
+				[](const InputEvent& e) { return e.kind == InputEvent::kFrameLost; });
+			window->WaitPresented(window->PresentAll(Device(frame)));
+			afterResize = settle(frame);
+		} else {
+			std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		}
+		for (const InputEvent& e : recorder.Events())
+			framesAsked += e.kind == InputEvent::kFrameLost ? 1 : 0;
 		recorder.Quit(*display);
 	});
 	display->Run(recorder);
@@ -743,8 +762,11 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredWindowRepaintsA
 	EXPECT_TRUE(covered) << "the covering window never showed";
 	EXPECT_EQ(afterCover, "");
 	EXPECT_EQ(eventsAfter, eventsBefore);
+	EXPECT_EQ(framesAsked, surfacePath ? 1 : 0);
 	// The window surface needs no GL at all; the renderer under Xvfb is Mesa's.
-	if (std::string(GetParam()) == "surface") {
+	if (surfacePath) {
+		EXPECT_TRUE(askedAgain);
+		EXPECT_EQ(afterResize, "");
 		EXPECT_FALSE(GlDriverLoaded());
 	}
 }

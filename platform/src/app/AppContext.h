@@ -36,6 +36,7 @@ enum {
 	kMsgAskQuit = '_kAQ',      // app -> window: run QuitRequested(), answer with kMsgQuitAnswer
 	kMsgQuitAnswer = '_kQA',   // window -> app: "window" pointer, "result" bool
 	kMsgWindowGone = '_kWG',   // window -> app: its thread has ended
+	kMsgResendFrame = '_kRF',  // display -> window: hand the whole frame over again, undrawn
 	kMsgQuitNow = '_kQN',      // any thread -> app: Quit() asked from another thread
 	kMsgRunTask = '_kRT'       // driver -> window: run a function on the window's thread
 };

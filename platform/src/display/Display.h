@@ -34,6 +34,7 @@ struct InputEvent {
 		kCloseRequested,  // the window's close box
 		kActivated,       // the window came to the front (or lost it: active == false)
 		kMinimized,       // the system minimised or hid the window (or restored it)
+		kFrameLost,       // the screen lost what it showed: hand the whole frame over again
 	};
 
 	Kind kind = kMouseMoved;

@@ -65,6 +65,7 @@ MessageFromEvent(const InputEvent& event)
 		case InputEvent::kCloseRequested: what = B_QUIT_REQUESTED; break;
 		case InputEvent::kActivated: what = B_WINDOW_ACTIVATED; break;
 		case InputEvent::kMinimized: what = B_MINIMIZE; break;
+		case InputEvent::kFrameLost: what = kMsgResendFrame; break;
 	}
 	auto message = std::make_unique<BMessage>(what);
 	bigtime_t when = event.when != 0 ? event.when : system_time();
@@ -104,6 +105,7 @@ MessageFromEvent(const InputEvent& event)
 			message->AddBool("minimize", event.minimized);
 			break;
 		case InputEvent::kCloseRequested:
+		case InputEvent::kFrameLost:
 			break;
 	}
 	return message;
@@ -637,6 +639,14 @@ WindowPort::_HandleItem(LooperQueue::Item& item)
 			task->done.set_value();
 			return;
 		}
+		case kMsgResendFrame:
+			// The screen lost the window's pixels; the frame buffer still holds them, so they
+			// are handed over whole, with nothing drawn.
+			fWindow->Lock();
+			SetDirty();
+			_Present();
+			fWindow->Unlock();
+			return;
 		case kMsgAskQuit: {
 			fWindow->Lock();
 			bool agreed = fWindow->QuitRequested();
@@ -995,13 +1005,15 @@ WindowPort::IsBlockedByModal() const
 void
 WindowPort::HandleInput(const InputEvent& event)
 {
-	if (event.kind != InputEvent::kMinimized && IsBlockedByModal())
+	if (event.kind != InputEvent::kMinimized && event.kind != InputEvent::kFrameLost
+		&& IsBlockedByModal()) {
 		return;
+	}
 	// Successive motions with the same buttons held fold into the last; a close request or
 	// a change of focus is rare and must not be lost to a flood of other input.
 	uint32 fold = event.kind == InputEvent::kMouseMoved ? event.buttons + 1 : 0;
 	bool keep = event.kind == InputEvent::kCloseRequested || event.kind == InputEvent::kActivated
-		|| event.kind == InputEvent::kMinimized;
+		|| event.kind == InputEvent::kMinimized || event.kind == InputEvent::kFrameLost;
 	fQueue.PostInput(MessageFromEvent(event), fold, keep);
 }
 

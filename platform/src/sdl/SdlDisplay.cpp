@@ -298,6 +298,10 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 	native.state = std::move(state);
 	native.scale = scale;
 	native.modal = spec.modal;
+	{
+		std::lock_guard<std::mutex> guard(native.state->lock);
+		_Bind(native);
+	}
 	return id;
 }
 
@@ -307,6 +311,10 @@ void SdlDisplay::DestroyNative(uint32_t id)
 	if (found == fWindows.end())
 		return;
 	bool modal = found->second.modal;
+	{
+		std::lock_guard<std::mutex> guard(found->second.state->lock);
+		found->second.state->pixels = nullptr;
+	}
 	found->second.presenter.reset();
 	SDL_DestroyWindow(found->second.window);
 	fWindows.erase(found);
@@ -332,29 +340,85 @@ void SdlDisplay::PresentNative(uint32_t id)
 		return;
 	NativeWindow& native = found->second;
 	SdlWindowState& state = *native.state;
+	bool lost;
 	// The copy to the screen is of the changed rectangles only, so it is done with the frame
 	// held rather than with a copy of it.
 	{
 		std::lock_guard<std::mutex> guard(state.lock);
 		if (!state.hasPending)
 			return;
+		lost = _Bind(native);
 		native.changed = state.damage.Rects();
 		state.damage.Clear();
 		state.hasPending = false;
-		native.presenter->Present(state.kept, native.changed);
+		if (state.pixels != nullptr)
+			native.presenter->Show(native.changed);
+		else
+			native.presenter->Present(state.kept, native.changed);
 		if (state.lastSerial > state.presentedSerial)
 			state.presentedSerial = state.lastSerial;
 	}
 	// After the lock, so that the waiter it wakes does not at once wait for the lock; the
 	// state lives on in the native window meanwhile.
 	state.presentedCondition.notify_all();
+	if (lost)
+		_AskWholeFrame(native);
+}
+
+bool SdlDisplay::_Bind(NativeWindow& native)
+{
+	SdlWindowState& state = *native.state;
+	bool lost = false;
+	size_t pitch = 0;
+	IntRect bounds;
+	uint32_t* pixels = native.presenter->Pixels(&pitch, &bounds, &lost);
+	if (pixels == nullptr) {
+		// Frames are kept from now on; the next is taken whole.
+		if (state.pixels != nullptr)
+			lost = true;
+		state.pixels = nullptr;
+		return lost;
+	}
+	if (lost || state.pixels == nullptr) {
+		state.frameWidth = 0;
+		state.frameHeight = 0;
+	}
+	// Frames kept while there was no framebuffer are not copied over: the window hands
+	// over its whole frame instead.
+	if (!state.kept.Bounds().IsEmpty()) {
+		state.kept = Surface();
+		lost = true;
+	}
+	state.pixels = pixels;
+	state.pitch = pitch;
+	state.pixelBounds = bounds;
+	return lost;
+}
+
+void SdlDisplay::_AskWholeFrame(NativeWindow& native)
+{
+	InputEvent event;
+	event.kind = InputEvent::kFrameLost;
+	std::shared_ptr<SdlWindowState> state = native.state;
+	std::lock_guard<std::recursive_mutex> guard(state->inputLock);
+	if (state->client != nullptr)
+		state->client->HandleInput(event);
 }
 
 void SdlDisplay::_Repaint(NativeWindow& native)
 {
-	std::lock_guard<std::mutex> guard(native.state->lock);
-	// Before the first frame, the white a new window shows.
-	native.presenter->Repaint(native.state->kept);
+	bool lost;
+	{
+		std::lock_guard<std::mutex> guard(native.state->lock);
+		lost = _Bind(native);
+		// Before the first frame, the white a new window shows.
+		if (native.state->pixels != nullptr)
+			native.presenter->ShowAll();
+		else
+			native.presenter->Repaint(native.state->kept);
+	}
+	if (lost)
+		_AskWholeFrame(native);
 }
 
 void SdlDisplay::ShowNative(uint32_t id, bool show)
@@ -672,6 +736,7 @@ void SdlDisplay::_DispatchWindowEvent(const SDL_WindowEvent& event)
 			_Deliver(event.windowID, input);
 			break;
 		case SDL_WINDOWEVENT_SIZE_CHANGED:
+			found->second.presenter->Forget();
 			_Repaint(found->second);
 			break;
 		case SDL_WINDOWEVENT_HIDDEN:

@@ -82,8 +82,15 @@ private:
 	// dropped.
 	enum class TextState { kNone, kAwaiting, kDropNext };
 
-	// Shows the window's kept frame whole again; nothing is asked of the window's thread.
+	// Shows the window's last frame whole again, from its framebuffer or the kept frame;
+	// nothing is asked of the window's thread unless the framebuffer lost it.
 	void _Repaint(NativeWindow& native);
+	// With the window's state locked: points its handle at the window's framebuffer, if the
+	// presenter has one. True when what the screen held is gone and the window must hand
+	// over its whole frame again (_AskWholeFrame, once the lock is released).
+	bool _Bind(NativeWindow& native);
+	// Asks the window's client for its whole frame from its frame buffer; nothing is drawn.
+	void _AskWholeFrame(NativeWindow& native);
 	void _RunTasks();
 	void _WaitForNudge();
 	// X11: dispatches what the server has sent, else sleeps until it sends more or the loop

@@ -1,13 +1,12 @@
 // Puts one window's frames on the screen: the window surface (no GL) or a renderer's texture.
 //
-// Supports: 32-bit window surfaces (XRGB or ARGB), frames at the window's own pixels, each
-// changed rectangle copied as it is; the renderer updating only the changed part of its
+// Supports: 32-bit window surfaces (XRGB or ARGB), into which the window's handle copies each
+// changed rectangle of frames at the window's own pixels, the surface then being the only copy
+// the display keeps; the renderer updating only the changed part of its
 // texture, which it stretches over the window's pixels where they differ (a Wayland output
 // of another scale). Not yet:
 // window surfaces of other depths (the renderer is used instead).
 #include "sdl/SdlPresenter.h"
-
-#include "render/Damage.h"
 
 #include <SDL.h>
 
@@ -43,51 +42,60 @@ public:
 		}
 		// The window shows white until the first frame, as the renderer's does.
 		SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
+		fLastSurface = surface;
 		return true;
 	}
 
-	void Present(const Surface& frame, const std::vector<IntRect>& changed) override
+	uint32_t* Pixels(size_t* pitch, IntRect* bounds, bool* lost) override
+	{
+		SDL_Surface* surface = SDL_GetWindowSurface(fWindow);
+		if (surface == nullptr) {
+			fLastSurface = nullptr;
+			return nullptr;
+		}
+		if (surface != fLastSurface) {
+			SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
+			fLastSurface = surface;
+			*lost = true;
+		}
+		*pitch = size_t(surface->pitch) / sizeof(uint32_t);
+		*bounds = IntRect{0, 0, surface->w - 1, surface->h - 1};
+		return static_cast<uint32_t*>(surface->pixels);
+	}
+
+	void Show(const std::vector<IntRect>& changed) override
 	{
 		SDL_Surface* surface = SDL_GetWindowSurface(fWindow);
 		if (surface == nullptr)
 			return;
-		// A surface made anew (the window's size changed) holds nothing of the frame yet.
-		if (surface != fLastSurface) {
-			Repaint(frame);
-			return;
-		}
 		fRects.clear();
-		const IntRect reach = Reach(surface, frame);
+		const IntRect reach{0, 0, surface->w - 1, surface->h - 1};
 		for (const IntRect& rect : changed) {
 			const IntRect area = rect.Intersect(reach);
-			if (area.IsEmpty())
-				continue;
-			CopyScaled(frame, area, 1, surface->pixels, size_t(surface->pitch));
-			fRects.push_back(ToSdl(area));
+			if (!area.IsEmpty())
+				fRects.push_back(ToSdl(area));
 		}
 		if (!fRects.empty())
 			SDL_UpdateWindowSurfaceRects(fWindow, fRects.data(), int(fRects.size()));
 	}
 
-	void Repaint(const Surface& frame) override
+	void ShowAll() override
 	{
-		SDL_Surface* surface = SDL_GetWindowSurface(fWindow);
-		if (surface == nullptr)
-			return;
-		fLastSurface = surface;
-		CopyScaled(frame, Reach(surface, frame), 1, surface->pixels, size_t(surface->pitch));
-		SDL_UpdateWindowSurface(fWindow);
+		if (SDL_GetWindowSurface(fWindow) != nullptr)
+			SDL_UpdateWindowSurface(fWindow);
 	}
+
+	// SDL may make the new surface where the old one was; it holds nothing of the frame.
+	void Forget() override { fLastSurface = nullptr; }
+
+	// Frames are copied into Pixels() by the window's handle; these would only be asked for
+	// while there is no surface, when nothing can be shown.
+	void Present(const Surface&, const std::vector<IntRect>&) override {}
+	void Repaint(const Surface&) override {}
 
 	const char* Name() const override { return "surface"; }
 
 private:
-	// The frame pixels the surface has room for.
-	IntRect Reach(const SDL_Surface* surface, const Surface& frame) const
-	{
-		return IntRect{0, 0, surface->w - 1, surface->h - 1}.Intersect(frame.Bounds());
-	}
-
 	SDL_Window* fWindow;
 	const SDL_Surface* fLastSurface = nullptr;
 	std::vector<SDL_Rect> fRects;

@@ -8,6 +8,9 @@
 
 #include <SupportDefs.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +39,22 @@ public:
 	virtual void Present(const Surface& frame, const std::vector<IntRect>& changed) = 0;
 	// Shows the whole frame again (the window was exposed, shown or restored).
 	virtual void Repaint(const Surface& frame) = 0;
+	// The window's own framebuffer, when the screen shows it as it is (the window surface):
+	// frames may be copied straight into it, and Show/ShowAll then put it on the screen. Null
+	// where there is none, and frames go through Present. *lost: what it held is gone (made
+	// anew, white), so the window must hand over its whole frame again.
+	virtual uint32_t* Pixels(size_t* pitch, IntRect* bounds, bool* lost)
+	{
+		(void)pitch;
+		(void)bounds;
+		(void)lost;
+		return nullptr;
+	}
+	// Puts these rectangles of Pixels() on the screen; all of it.
+	virtual void Show(const std::vector<IntRect>& changed) { (void)changed; }
+	virtual void ShowAll() {}
+	// The window's size changed: what Pixels() held counts as lost.
+	virtual void Forget() {}
 	// "surface", or the renderer's name.
 	virtual const char* Name() const = 0;
 };

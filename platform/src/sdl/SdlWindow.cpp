@@ -11,6 +11,7 @@ void SdlWindowState::Close()
 {
 	std::lock_guard<std::mutex> guard(lock);
 	closed = true;
+	pixels = nullptr;  // the window, and with it its framebuffer, may be destroyed next
 	presentedCondition.notify_all();
 }
 
@@ -35,8 +36,10 @@ uint64_t SdlWindow::Present(const Surface& frame, const std::vector<IntRect>& ch
 		serial = ++fState->lastSerial;
 		if (fState->closed)
 			return serial;
-		Surface& kept = fState->kept;
-		if (kept.Width() != frame.Width() || kept.Height() != frame.Height()) {
+		if (fState->pixels != nullptr) {
+			_CopyToPixels(frame, changed);
+		} else if (Surface& kept = fState->kept;
+			kept.Width() != frame.Width() || kept.Height() != frame.Height()) {
 			kept = frame;
 			fState->damage.SetBounds(kept.Bounds());
 			fState->damage.AddAll();
@@ -60,6 +63,31 @@ uint64_t SdlWindow::Present(const Surface& frame, const std::vector<IntRect>& ch
 			fState->Close();
 	}
 	return serial;
+}
+
+// The state is locked.
+void SdlWindow::_CopyToPixels(const Surface& frame, const std::vector<IntRect>& changed)
+{
+	SdlWindowState& state = *fState;
+	const IntRect reach = frame.Bounds().Intersect(state.pixelBounds);
+	auto copy = [&](const IntRect& rect) {
+		const IntRect area = rect.Intersect(reach);
+		for (int32_t y = area.top; y <= area.bottom; y++) {
+			std::memcpy(state.pixels + size_t(y) * state.pitch + size_t(area.left),
+				frame.Row(y) + area.left, size_t(area.Width()) * sizeof(uint32_t));
+		}
+		return area;
+	};
+	if (state.frameWidth != frame.Width() || state.frameHeight != frame.Height()) {
+		state.frameWidth = frame.Width();
+		state.frameHeight = frame.Height();
+		copy(reach);
+		state.damage.SetBounds(reach);
+		state.damage.AddAll();
+		return;
+	}
+	for (const IntRect& rect : changed)
+		state.damage.Add(copy(rect));
 }
 
 void SdlWindow::WaitPresented(uint64_t serial)

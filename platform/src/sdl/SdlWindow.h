@@ -17,10 +17,18 @@ namespace kit {
 struct SdlWindowState {
 	std::mutex lock;
 	std::condition_variable presentedCondition;
-	// The newest frame handed over, whole: what the screen shows once the loop has put the
-	// damage on it, and what an expose repaints from.
+	// The window's own framebuffer where the screen shows it as it is (the window surface):
+	// frames are copied straight into it, and it is what an expose repaints from. Null
+	// otherwise, or while there is none. Set by the loop.
+	uint32_t* pixels = nullptr;
+	size_t pitch = 0;  // in pixels
+	IntRect pixelBounds;
+	int32_t frameWidth = 0;  // of the last frame copied there; 0: the next is taken whole
+	int32_t frameHeight = 0;
+	// Without such a framebuffer (the renderer), the newest frame handed over, whole: what the
+	// screen shows once the loop has put the damage on it, and what an expose repaints from.
 	Surface kept;
-	// What changed in kept since the loop last put it on the screen.
+	// What changed in pixels or kept since the loop last put it on the screen.
 	Damage damage;
 	bool hasPending = false;
 	uint64_t lastSerial = 0;
@@ -52,6 +60,8 @@ public:
 	void SetIcon(const Surface& icon) override;
 
 private:
+	void _CopyToPixels(const Surface& frame, const std::vector<IntRect>& changed);
+
 	std::shared_ptr<SdlLink> fLink;
 	std::shared_ptr<SdlWindowState> fState;
 	uint32_t fID;
