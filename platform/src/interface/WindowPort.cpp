@@ -743,34 +743,10 @@ WindowPort::Scale() const
 }
 
 
-IntRect
-WindowPort::ToFrame(const IntRect& rect) const
-{
-	if (rect.IsEmpty())
-		return rect;
-	return IntRect{rect.left * fScale, rect.top * fScale, rect.right * fScale + fScale - 1,
-		rect.bottom * fScale + fScale - 1};
-}
-
-
 Surface&
 WindowPort::FrameBuffer()
 {
 	return fFrameBuffer;
-}
-
-
-Canvas
-WindowPort::CanvasFor(const BView* view)
-{
-	const ViewState& state = StateOf(view);
-	Canvas canvas;
-	canvas.surface = &fFrameBuffer;
-	canvas.originX = state.originX * fScale;
-	canvas.originY = state.originY * fScale;
-	canvas.clip = ToFrame(state.pixelFrame).Intersect(fFrameBuffer.Bounds());
-	canvas.scale = fScale;
-	return canvas;
 }
 
 

@@ -12,6 +12,8 @@
 #include "app/LooperQueue.h"
 #include "app/WindowRegistry.h"
 #include "display/Display.h"
+#include "interface/Inside.h"
+#include "interface/ViewState.h"
 #include "render/Damage.h"
 #include "render/Surface.h"
 
@@ -116,12 +118,29 @@ public:
 	// Screen pixels per window pixel: the application's scale, the same for all its windows.
 	int32 Scale() const;
 	// The frame pixels of a rectangle of window pixels.
-	IntRect ToFrame(const IntRect& rect) const;
+	IntRect ToFrame(const IntRect& rect) const
+	{
+		if (rect.IsEmpty())
+			return rect;
+		return IntRect{rect.left * fScale, rect.top * fScale, rect.right * fScale + fScale - 1,
+			rect.bottom * fScale + fScale - 1};
+	}
 	// The window's frame buffer, at the screen's pixels (Scale() x Scale() for each of the
 	// window's), and where a view draws on it (its origin and its clip: its frame within the
 	// window).
 	Surface& FrameBuffer();
-	Canvas CanvasFor(const BView* view);
+	// Inline: every drawing call asks for it.
+	Canvas CanvasFor(const BView* view) { return CanvasFor(StateOf(view)); }
+	Canvas CanvasFor(const ViewState& state)
+	{
+		Canvas canvas;
+		canvas.surface = &fFrameBuffer;
+		canvas.originX = state.originX * fScale;
+		canvas.originY = state.originY * fScale;
+		canvas.clip = ToFrame(state.pixelFrame).Intersect(fFrameBuffer.Bounds());
+		canvas.scale = fScale;
+		return canvas;
+	}
 
 	// Filters are asked in the order added; the first that consumes an event ends its way.
 	void AddInputFilter(InputFilter* filter);
