@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <functional>
 #include <numbers>
 #include <cstdio>
@@ -64,6 +65,8 @@ struct Game {
 
 	std::vector<MoveCase> moves;
 	std::string error;  // why the figures cannot be taken, if they cannot
+	// Screen pixels per view pixel: MORVAX_BENCH_SCALE, 1 by default.
+	int32_t scale = 1;
 
 	void OnWindow(const std::function<void()>& fn) { driver->RunOnWindow(window, fn); }
 };
@@ -73,7 +76,11 @@ Game* gGame = nullptr;
 void StartGame(Game& game)
 {
 	// In a temporary folder of its own, so that its score file lands there.
-	game.harness = std::make_unique<HeadlessGame>();
+	GameSetup setup;
+	if (const char* scale = std::getenv("MORVAX_BENCH_SCALE"))
+		game.scale = std::max(1, std::atoi(scale));
+	setup.scale = game.scale;
+	game.harness = std::make_unique<HeadlessGame>(setup);
 	if (!game.harness->IsShown()) {
 		game.error = "the game showed no window with its view";
 		return;
@@ -149,10 +156,11 @@ bool Ready(benchmark::State& state)
 kit::Surface ViewPixels(const Game& game)
 {
 	kit::Surface screen = game.driver->Screenshot(game.window);
-	kit::Surface view(BoardScene::kWidth, BoardScene::kHeight);
-	for (int32_t y = 0; y < view.Height() && y + kViewTop < screen.Height(); y++) {
+	const int32_t top = kViewTop * game.scale;
+	kit::Surface view(BoardScene::kWidth * game.scale, BoardScene::kHeight * game.scale);
+	for (int32_t y = 0; y < view.Height() && y + top < screen.Height(); y++) {
 		for (int32_t x = 0; x < view.Width() && x < screen.Width(); x++)
-			view.SetPixel(x, y, screen.Pixel(x, y + kViewTop) | 0xff000000);
+			view.SetPixel(x, y, screen.Pixel(x, y + top) | 0xff000000);
 	}
 	return view;
 }
@@ -299,8 +307,8 @@ void Redraw_View(benchmark::State& state)
 	if (!fonts)
 		return;
 	const BoardScene scene = DealtScene(game);
-	kit::Surface expected(BoardScene::kWidth, BoardScene::kHeight);
-	const kit::Canvas canvas{&expected, 0, 0, expected.Bounds()};
+	kit::Surface expected(BoardScene::kWidth * game.scale, BoardScene::kHeight * game.scale);
+	const kit::Canvas canvas{&expected, 0, 0, expected.Bounds(), game.scale};
 	scene.DrawWithKit(canvas);
 	DrawScoreText(*fonts, canvas, scene.ScoreText());
 	const kit::Surface seen = ViewPixels(game);

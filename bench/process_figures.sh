@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Process-level figures of the real game window (build/morvax) beside its floor, the smallest
 # SDL program drawing through the window surface (bench/surface_sdl), and bare SDL's GL renderer
-# (bench/bare_sdl), under one private Xvfb large enough that windows are scaled by 2: start-up
+# (bench/bare_sdl), under one private Xvfb, the game at scale 2: start-up
 # to the first frame on the screen (median of several starts), CPU while idle, peak resident
 # memory, threads, the time from an injected key to its frame, the CPU of a fixed number of
 # cursor moves, and the game's CPU over an action round while moves are clicked. Last, the
@@ -41,10 +41,11 @@ done
 command -v Xvfb >/dev/null || { echo "process_figures: Xvfb is not installed" >&2; exit 1; }
 
 # The whole script runs again under a private Xvfb, the tests' own, which picks a free display
-# number. On a screen of this size the kit scales its 321 x 321 window by 2, as the
-# window-surface floor does; bare SDL's window stays 321 x 321.
+# number. The game draws at scale 2 (said outright, whatever the desktop around says), at the
+# screen's own pixels; the window-surface floor scales its frame by 2, nearest neighbour, to
+# the same size; bare SDL's window stays 321 x 321.
 if [ -z "${MORVAX_PROCESS_FIGURES_DISPLAY:-}" ]; then
-  exec env MORVAX_PROCESS_FIGURES_DISPLAY=1 "$WITH_XVFB" --screen 1280x1024x24 -- \
+  exec env MORVAX_PROCESS_FIGURES_DISPLAY=1 MORVAX_SCALE=2 "$WITH_XVFB" --screen 1280x1024x24 -- \
     bash "${BASH_SOURCE[0]}" "$BUILD" "$OUT"
 fi
 

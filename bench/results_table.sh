@@ -98,6 +98,11 @@ row " The rasterizer against the floor of its own bytes, µs " " $(f "$raster") 
   " memset: $(f "$floor_draw" 2) " " $(ratio "$raster" "$floor_draw") " " ≤ 4x floor " \
   " $(meets "$raster_vs_floor" "<" 4.0001) "
 row " Sync alone (the frame handed to the headless screen), µs " " $(f "$sync_only") " " " " " " " " "
+redraw2="$(bm game_scale2.json Redraw/view real_time)"
+redraw2_vs_1="$(ratio "$redraw2" "$redraw")"
+row " Full Redraw at scale 2 (the same board drawn at the screen's pixels: 4x the pixels, text from the face at twice the size), µs " \
+  " $(f "$redraw2") " " scale 1: $(f "$redraw") " " $redraw2_vs_1 " " ≤ 4x scale 1 " \
+  " $(meets "$redraw2_vs_1" "<" 4.0001) "
 
 tp="$(bm game.json Trigger/no_drawing/mode:1 real_time)"
 ta="$(bm game.json Trigger/no_drawing/mode:2 real_time)"

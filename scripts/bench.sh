@@ -17,6 +17,9 @@ echo "Running the in-process benchmarks..." >&2
   --benchmark_out_format=json >/dev/null)
 (cd "$OUT" && ./game_bench "${REPEAT[@]}" --benchmark_out=game.json \
   --benchmark_out_format=json >/dev/null)
+# The full repaint again with the game drawing at scale 2, as on a screen twice as fine.
+(cd "$OUT" && MORVAX_BENCH_SCALE=2 ./game_bench "${REPEAT[@]}" --benchmark_filter='^Redraw/view$' \
+  --benchmark_out=game_scale2.json --benchmark_out_format=json >/dev/null)
 (cd "$OUT" && ./pulse_bench --benchmark_out=pulse.json --benchmark_out_format=json >/dev/null)
 echo "Running the window figures under Xvfb..." >&2
 "$MORVAX_ROOT/bench/process_figures.sh" "$MORVAX_BUILD" "$OUT/process" >/dev/null

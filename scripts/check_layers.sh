@@ -2,7 +2,7 @@
 # Checks the layer rules of docs/ARCHITECTURE.md against the real includes: which folders of
 # the kit each folder's files may include, that the public headers and the game (core/, ui/)
 # include none of the kit's inside, and, given a build folder, that the game's sources were
-# compiled with no kit folder but platform/include on their include path.
+# compiled with its own folders and platform/include alone on their include path.
 #   scripts/check_layers.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -67,16 +67,19 @@ while IFS= read -r file; do
   done
 done < <(find "$root/platform/include" "$root/core" "$root/ui" -name '*.h' -o -name '*.cpp')
 
-# The compile lines of the game's own sources: no kit folder but platform/include.
+# The compile lines of the game's own sources: its own folders (and what the build generates
+# for them), platform/include, and nothing else.
 if [ -n "$build" ]; then
+  build="$(cd "$build" && pwd)"
   commands="$build/compile_commands.json"
   [ -f "$commands" ] || { fail "no $commands"; exit 1; }
-  bad="$(jq -r --arg root "$root" '
+  bad="$(jq -r --arg root "$root" --arg build "$build" '
     .[] | select(.file | startswith($root + "/core/") or startswith($root + "/ui/"))
     | (.command // (.arguments | join(" "))) as $line
-    | [$line | scan("-I *([^ ]+)") | .[0]
-       | select(startswith($root + "/platform/") and . != $root + "/platform/include")]
-    | select(length > 0) | join(" ")' "$commands")"
+    | [$line | scan("(?:-I|-isystem) *([^ ]+)") | .[0]
+       | select((startswith($root + "/core") or startswith($root + "/ui")
+         or startswith($build + "/") or . == $root + "/platform/include") | not)]
+    | select(length > 0) | join(" ")' "$commands" | sort -u)"
   [ -z "$bad" ] || fail "the game's sources are compiled with: $bad"
   count="$(jq --arg root "$root" '[.[] | select(.file | startswith($root + "/core/")
     or startswith($root + "/ui/"))] | length' "$commands")"

@@ -6,7 +6,9 @@
 #include "storage/ResourceFile.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -121,6 +123,76 @@ TEST(ResourceCompiler, IconsShowTheFourShapesTwoByTwo)
 				}
 			}
 			EXPECT_GT(shape, half * half / 4) << q.hue;
+		}
+	}
+}
+
+// The RGBA pixels of one of the icon PNGs the build draws (unfiltered rows, as they are
+// written); empty when it cannot be read.
+std::vector<uint32_t>
+ReadIconPng(int size)
+{
+	std::ifstream in(std::string(MORVAX_ICON_DIR) + "/" + std::to_string(size) + "x"
+		+ std::to_string(size) + "/morvax.png", std::ios::binary);
+	std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+		std::istreambuf_iterator<char>());
+	auto word = [&](size_t at) {
+		return uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16
+			| uint32_t(file[at + 2]) << 8 | uint32_t(file[at + 3]);
+	};
+	std::vector<uint8_t> packed;
+	uint32_t width = 0, height = 0;
+	for (size_t at = 8; at + 12 <= file.size();) {
+		const uint32_t length = word(at);
+		const std::string type(reinterpret_cast<const char*>(&file[at + 4]), 4);
+		if (at + 12 + length > file.size())
+			return {};
+		if (type == "IHDR") {
+			width = word(at + 8);
+			height = word(at + 12);
+		} else if (type == "IDAT") {
+			packed.insert(packed.end(), file.begin() + long(at + 8),
+				file.begin() + long(at + 8 + length));
+		}
+		at += 12 + length;
+	}
+	if (width != uint32_t(size) || height != uint32_t(size))
+		return {};
+	std::vector<uint8_t> raw(size_t(size) * (size_t(size) * 4 + 1));
+	uLongf rawSize = uLongf(raw.size());
+	if (uncompress(raw.data(), &rawSize, packed.data(), uLong(packed.size())) != Z_OK
+		|| rawSize != raw.size())
+		return {};
+	std::vector<uint32_t> pixels;
+	for (int y = 0; y < size; y++) {
+		const uint8_t* row = raw.data() + size_t(y) * (size_t(size) * 4 + 1) + 1;
+		for (int x = 0; x < size; x++)
+			pixels.push_back((uint32_t(row[4 * x]) << 24 | uint32_t(row[4 * x + 1]) << 16
+				| uint32_t(row[4 * x + 2]) << 8 | row[4 * x + 3]));
+	}
+	return pixels;
+}
+
+// Every size of the desktop's icon set shows the same pixels: the mini icon's at 16 and 48, the
+// large icon's at 32, 64, 128 and 256, each pixel a square block.
+TEST(ResourceCompiler, DesktopIconsAtEverySizeFromTheSameData)
+{
+	const std::vector<uint32_t> mini = ReadIconPng(16);
+	const std::vector<uint32_t> large = ReadIconPng(32);
+	ASSERT_EQ(mini.size(), 16u * 16u);
+	ASSERT_EQ(large.size(), 32u * 32u);
+	for (int size : {48, 64, 128, 256}) {
+		SCOPED_TRACE(size);
+		const std::vector<uint32_t> icon = ReadIconPng(size);
+		ASSERT_EQ(icon.size(), size_t(size) * size_t(size));
+		const std::vector<uint32_t>& base = size == 48 ? mini : large;
+		const int side = size == 48 ? 16 : 32;
+		const int factor = size / side;
+		for (int y = 0; y < size; y++) {
+			for (int x = 0; x < size; x++) {
+				ASSERT_EQ(icon[size_t(y * size + x)],
+					base[size_t((y / factor) * side + x / factor)]) << x << "," << y;
+			}
 		}
 	}
 }

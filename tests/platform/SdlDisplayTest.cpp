@@ -384,6 +384,29 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 	waiter.join();
 }
 
+// What the desktop says for the choice of scale: the usable area of the screen, and Xft.dpi
+// from the resources xrdb would have loaded (the root window's RESOURCE_MANAGER).
+TEST_F(SdlXvfb, DesktopFactsComeFromTheServer)
+{
+	Capture({"xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+		"Xcursor.size:\t24\nXft.dpi:\t192\nXft.hinting:\t1\n"});
+	std::string error;
+	std::shared_ptr<Display> display = CreateSdlDisplay(&error);
+	ASSERT_NE(display, nullptr) << error;
+	DesktopFacts facts = display->Desktop(100, 100);
+	EXPECT_EQ(facts.xftDpi, "192");
+	EXPECT_EQ(facts.outputScale, 0);
+	EXPECT_EQ(facts.usable.width, 1024);
+	EXPECT_EQ(facts.usable.height, 768);
+	ScaleRequest request;
+	request.desktop = facts;
+	request.width = 321;
+	request.height = 321;
+	EXPECT_EQ(ChooseScale(request), 2);
+	request.desktop.xftDpi = "288";  // 3 would not fit 768 rows: lowered
+	EXPECT_EQ(ChooseScale(request), 2);
+}
+
 TEST_F(SdlXvfb, HeldKeyRepeatsAndExposedWindowShowsItsFrameAgain)
 {
 	std::string error;
