@@ -195,7 +195,7 @@ const storedScores = (target = page) => target.evaluate(`(() => {
   }
 })()`);
 
-test("the page opens on the title screen, drawn within half a second", async () => {
+test("the page opens on the title screen and records when it drew its first frame", async () => {
   await load(page);
   const reading = await readUntil((r) => r.title === 1, "the title screen");
   assert.equal(reading.board, 0);

@@ -79,28 +79,22 @@ EM_JS(void, kit_web_sleep, (double milliseconds), {
 	Asyncify.handleSleep(function(wakeUp) {
 		var done = false;
 		var timer = 0;
-		var controller = null;
 		var finish = function() {
 			if (done)
 				return;
 			done = true;
-			if (controller)
-				controller.abort();
-			else
-				clearTimeout(timer);
+			clearTimeout(timer);
 			Module["kitWake"] = null;
 			wakeUp();
 		};
 		// The browser's scheduler runs a task of the highest priority ahead of the page's
-		// other work (pulses stay on time); plain timers where there is none.
-		if (typeof scheduler !== "undefined" && scheduler.postTask
-			&& typeof TaskController !== "undefined") {
-			controller = new TaskController({priority: "user-blocking"});
-			scheduler.postTask(finish, {delay: milliseconds, signal: controller.signal})
-				.catch(function() {});
-		} else {
+		// other work (pulses stay on time); plain timers where there is none. A task left
+		// behind by an earlier wake-up finds its sleep done and returns: cancelling it would
+		// cost more than letting it run.
+		if (typeof scheduler !== "undefined" && scheduler.postTask)
+			scheduler.postTask(finish, {delay: milliseconds, priority: "user-blocking"});
+		else
 			timer = setTimeout(finish, milliseconds);
-		}
 		// Called from inside a callback into the program: resume once that has returned.
 		Module["kitWake"] = function() { Promise.resolve().then(finish); };
 	});
