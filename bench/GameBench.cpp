@@ -71,7 +71,7 @@ struct Game {
 	void OnWindow(const std::function<void()>& fn) { driver->RunOnWindow(window, fn); }
 };
 
-Game* gGame = nullptr;
+Game* sGame = nullptr;
 
 void StartGame(Game& game)
 {
@@ -145,8 +145,8 @@ void StopGame(Game& game)
 
 bool Ready(benchmark::State& state)
 {
-	if (gGame == nullptr || !gGame->error.empty()) {
-		state.SkipWithError(gGame != nullptr ? gGame->error.c_str() : "no game");
+	if (sGame == nullptr || !sGame->error.empty()) {
+		state.SkipWithError(sGame != nullptr ? sGame->error.c_str() : "no game");
 		return false;
 	}
 	return true;
@@ -300,7 +300,7 @@ void Redraw_View(benchmark::State& state)
 {
 	if (!Ready(state))
 		return;
-	Game& game = *gGame;
+	Game& game = *sGame;
 	// The scene must be what the game draws, or the references measure something else.
 	game.OnWindow([&] { game.view->Redraw(); });
 	std::unique_ptr<kit::FontEngine> fonts = OpenFonts(state);
@@ -339,7 +339,7 @@ void Redraw_SyncOnly(benchmark::State& state)
 {
 	if (!Ready(state))
 		return;
-	Game& game = *gGame;
+	Game& game = *sGame;
 	game.OnWindow([&] {
 		for (auto _ : state)
 			game.view->Sync();
@@ -356,7 +356,7 @@ void Redraw_Rasterizer(benchmark::State& state)
 	std::unique_ptr<kit::FontEngine> fonts = OpenFonts(state);
 	if (!fonts)
 		return;
-	const BoardScene scene = DealtScene(*gGame);
+	const BoardScene scene = DealtScene(*sGame);
 	kit::Surface surface(BoardScene::kWidth, BoardScene::kHeight);
 	const kit::Canvas canvas{&surface, 0, 0, surface.Bounds()};
 	for (auto _ : state) {
@@ -377,7 +377,7 @@ void Redraw_Cairo(benchmark::State& state)
 	std::unique_ptr<kit::FontEngine> fonts = OpenFonts(state);
 	if (!fonts)
 		return;
-	const BoardScene scene = DealtScene(*gGame);
+	const BoardScene scene = DealtScene(*sGame);
 	CairoTarget target(fonts->FamilyName());
 	for (auto _ : state) {
 		for (const bench::Primitive& p : scene.Primitives())
@@ -415,7 +415,7 @@ void Redraw_Floor(benchmark::State& state)
 	std::unique_ptr<kit::FontEngine> fonts = OpenFonts(state);
 	if (!fonts)
 		return;
-	const BoardScene scene = DealtScene(*gGame);
+	const BoardScene scene = DealtScene(*sGame);
 	const int64_t primitiveBytes = scene.CountWrittenPixels() * 4;
 	const int64_t textBytes = TextPixels(*fonts, scene.ScoreText()) * 4;
 	kit::Surface frame(321, 321);  // the window's frame buffer: menu bar and view
@@ -448,7 +448,7 @@ void Trigger_Loose(benchmark::State& state)
 {
 	if (!Ready(state))
 		return;
-	Game& game = *gGame;
+	Game& game = *sGame;
 	MorvaxView& view = *game.loose;
 	view.fMode = int8(state.range(0));
 	size_t i = 0;
@@ -475,7 +475,7 @@ void Trigger_View(benchmark::State& state)
 {
 	if (!Ready(state))
 		return;
-	Game& game = *gGame;
+	Game& game = *sGame;
 	game.OnWindow([&] {
 		MorvaxView& view = *game.view;
 		size_t i = 0;
@@ -502,7 +502,7 @@ void Trigger_Setup(benchmark::State& state)
 {
 	if (!Ready(state))
 		return;
-	Game& game = *gGame;
+	Game& game = *sGame;
 	MorvaxView& view = *game.loose;
 	size_t i = 0;
 	for (auto _ : state) {
@@ -536,7 +536,7 @@ void AddBlock_Loose(benchmark::State& state)
 {
 	if (!Ready(state))
 		return;
-	MorvaxView& view = *gGame->loose;
+	MorvaxView& view = *sGame->loose;
 	int x = 0;
 	int y = 0;
 	FillBoardBut(view, int(state.range(0)), &x, &y);
@@ -557,7 +557,7 @@ void AddBlock_View(benchmark::State& state)
 {
 	if (!Ready(state))
 		return;
-	Game& game = *gGame;
+	Game& game = *sGame;
 	game.OnWindow([&] {
 		MorvaxView& view = *game.view;
 		const int8 mode = view.fMode;
@@ -581,7 +581,7 @@ void AddBlock_Memchr(benchmark::State& state)
 {
 	if (!Ready(state))
 		return;
-	MorvaxView& view = *gGame->loose;
+	MorvaxView& view = *sGame->loose;
 	// A free cell as many cells into the board, in memory order.
 	for (int i = 0; i < kCells; i++)
 		view.fBoard[i] = int8(i % 4 + 1);
@@ -601,7 +601,7 @@ void DrawScore_View(benchmark::State& state)
 {
 	if (!Ready(state))
 		return;
-	Game& game = *gGame;
+	Game& game = *sGame;
 	game.OnWindow([&] {
 		for (auto _ : state)
 			game.view->DrawScore();
@@ -622,7 +622,7 @@ void DrawScore_Engine(benchmark::State& state)
 	char text[64];
 	for (auto _ : state) {
 		kit::FillRect(canvas, 0, 280, 320, 300, kit::PackColor(255, 255, 255));
-		std::snprintf(text, sizeof(text), "Current score: %ld", long(gGame->score));
+		std::snprintf(text, sizeof(text), "Current score: %ld", long(sGame->score));
 		DrawScoreText(*fonts, canvas, text);
 		benchmark::DoNotOptimize(surface.Data());
 	}
@@ -643,7 +643,7 @@ void DrawScore_Cairo(benchmark::State& state)
 		kit::PackColor(255, 255, 255)};
 	for (auto _ : state) {
 		target.Draw(band);
-		std::snprintf(text, sizeof(text), "Current score: %ld", long(gGame->score));
+		std::snprintf(text, sizeof(text), "Current score: %ld", long(sGame->score));
 		target.Text(text);
 		cairo_surface_flush(target.surface);
 		benchmark::DoNotOptimize(cairo_image_surface_get_data(target.surface));
@@ -674,9 +674,9 @@ int main(int argc, char** argv)
 	StartGame(game);
 	if (!game.error.empty())
 		std::fprintf(stderr, "game_bench: %s\n", game.error.c_str());
-	gGame = &game;
+	sGame = &game;
 	benchmark::RunSpecifiedBenchmarks();
-	gGame = nullptr;
+	sGame = nullptr;
 	StopGame(game);
 	benchmark::Shutdown();
 	return game.error.empty() ? 0 : 1;

@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, SettleTest, ::testing::Values(
 		"TCXTCXTCXTCXTCXT",
 		"XXTCXTCXTCXTCXTC",
 		"TTCXTCXTCXTCXTCX",
-		"XCXTCXTCXTCXTCXT"}, 0, 4, {
+		"XCXTCXTCXTCXTCXT",}, 0, 4, {
 		".TCXTCXTCXTCXTCX",
 		".CXTCXTCXTCXTCXT",
 		".XTCXTCXTCXTCXTC",
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, SettleTest, ::testing::Values(
 		"TCXTCXTCXTCXTCXT",
 		"XXTCXTCXTCXTCXTC",
 		"TTCXTCXTCXTCXTCX",
-		"XCXTCXTCXTCXTCXT"}},
+		"XCXTCXTCXTCXTCXT",}},
 	// Column 1 moves into the emptied column 0 in the first pass and is dropped only twice:
 	// of its run of five it keeps one empty cell.
 	SettleCase{"MovedColumnDroppedTwice", {
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, SettleTest, ::testing::Values(
 		"SCXTCXTCXTCXTCXT",
 		"SXTCXTCXTCXTCXTC",
 		"STCXTCXTCXTCXTCX",
-		"SCXTCXTCXTCXTCXT"}, 0, 0, {
+		"SCXTCXTCXTCXTCXT",}, 0, 0, {
 		".CXTCXTCXTCXTCX.",
 		".XTCXTCXTCXTCXT.",
 		".TCXTCXTCXTCXTC.",
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, SettleTest, ::testing::Values(
 		"CXTCXTCXTCXTCXT.",
 		"XTCXTCXTCXTCXTC.",
 		"TCXTCXTCXTCXTCX.",
-		"CXTCXTCXTCXTCXT."}},
+		"CXTCXTCXTCXTCXT.",}},
 	// Eight emptied columns: three passes close seven, column 0 stays empty.
 	SettleCase{"EightEmptiedColumns", {
 		"SSSSSSSSCXTCXTCX",
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, SettleTest, ::testing::Values(
 		"SSSSSSSSXTCXTCXT",
 		"SSSSSSSSTCXTCXTC",
 		"SSSSSSSSCXTCXTCX",
-		"SSSSSSSSXTCXTCXT"}, 3, 7, {
+		"SSSSSSSSXTCXTCXT",}, 3, 7, {
 		".CXTCXTCX.......",
 		".XTCXTCXT.......",
 		".TCXTCXTC.......",
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, SettleTest, ::testing::Values(
 		".XTCXTCXT.......",
 		".TCXTCXTC.......",
 		".CXTCXTCX.......",
-		".XTCXTCXT......."}}),
+		".XTCXTCXT.......",}}),
 	[](const ::testing::TestParamInfo<SettleCase>& item) { return item.param.name; });
 
 

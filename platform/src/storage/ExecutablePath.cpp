@@ -32,8 +32,8 @@ struct StartState {
 StartState&
 State()
 {
-	static StartState state;
-	return state;
+	static StartState sState;
+	return sState;
 }
 
 std::string

@@ -52,8 +52,8 @@ struct Scheduler {
 Scheduler&
 TheScheduler()
 {
-	static Scheduler* scheduler = new Scheduler;
-	return *scheduler;
+	static Scheduler* sScheduler = new Scheduler;
+	return *sScheduler;
 }
 
 
