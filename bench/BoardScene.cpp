@@ -58,9 +58,7 @@ kit::IntRect Reach(const Primitive& p)
 	kit::IntRect r;
 	switch (p.kind) {
 		case Primitive::kFillRect:
-		case Primitive::kStrokeRect:
-			r = kit::IntRect{p.a, p.b, p.c, p.d};
-			break;
+		case Primitive::kStrokeRect: r = kit::IntRect{p.a, p.b, p.c, p.d}; break;
 		case Primitive::kFillEllipse:
 		case Primitive::kStrokeEllipse:
 			r = kit::IntRect{p.a - p.c, p.b - p.d, p.a + p.c, p.b + p.d};
@@ -73,7 +71,6 @@ kit::IntRect Reach(const Primitive& p)
 }
 
 }  // namespace
-
 
 BoardScene::BoardScene(const int8_t* board, int32_t cursorX, int32_t cursorY, int32_t score)
 {
@@ -92,17 +89,13 @@ BoardScene::BoardScene(const int8_t* board, int32_t cursorX, int32_t cursorY, in
 	fScoreText = text;
 }
 
-
-void
-BoardScene::_Add(Primitive::Kind kind, int32_t a, int32_t b, int32_t c, int32_t d,
-	uint32_t color)
+void BoardScene::_Add(
+	Primitive::Kind kind, int32_t a, int32_t b, int32_t c, int32_t d, uint32_t color)
 {
 	fPrimitives.push_back(Primitive{kind, a, b, c, d, color});
 }
 
-
-void
-BoardScene::_Cell(int32_t x, int32_t y, int32_t code, bool cursor)
+void BoardScene::_Cell(int32_t x, int32_t y, int32_t code, bool cursor)
 {
 	const int32_t X = x * kCell;
 	const int32_t Y = y * kCell;
@@ -116,8 +109,8 @@ BoardScene::_Cell(int32_t x, int32_t y, int32_t code, bool cursor)
 		const RectStep* begin = code == 1 ? std::begin(kSquare) : std::begin(kCross);
 		const RectStep* end = code == 1 ? std::end(kSquare) : std::end(kCross);
 		for (const RectStep* s = begin; s != end; s++) {
-			_Add(s->fill ? Primitive::kFillRect : Primitive::kStrokeRect, X + s->left,
-				Y + s->top, X + s->right, Y + s->bottom, kit::PackColor(s->r, s->g, s->b));
+			_Add(s->fill ? Primitive::kFillRect : Primitive::kStrokeRect, X + s->left, Y + s->top,
+				X + s->right, Y + s->bottom, kit::PackColor(s->r, s->g, s->b));
 		}
 	} else if (code == 2) {
 		for (const RingStep& s : kCircle) {
@@ -134,9 +127,7 @@ BoardScene::_Cell(int32_t x, int32_t y, int32_t code, bool cursor)
 	}
 }
 
-
-void
-DrawPrimitive(const kit::Canvas& canvas, const Primitive& p)
+void DrawPrimitive(const kit::Canvas& canvas, const Primitive& p)
 {
 	switch (p.kind) {
 		case Primitive::kFillRect:
@@ -157,17 +148,13 @@ DrawPrimitive(const kit::Canvas& canvas, const Primitive& p)
 	}
 }
 
-
-void
-BoardScene::DrawWithKit(const kit::Canvas& canvas) const
+void BoardScene::DrawWithKit(const kit::Canvas& canvas) const
 {
 	for (const Primitive& p : fPrimitives)
 		DrawPrimitive(canvas, p);
 }
 
-
-int64_t
-BoardScene::CountWrittenPixels() const
+int64_t BoardScene::CountWrittenPixels() const
 {
 	// Every colour drawn is opaque, so a pixel left at 0 was not written.
 	kit::Surface scratch(kWidth, kHeight, 0);

@@ -17,7 +17,13 @@
 namespace bench {
 
 struct Primitive {
-	enum Kind { kFillRect, kStrokeRect, kFillEllipse, kStrokeEllipse, kLine };
+	enum Kind {
+		kFillRect,
+		kStrokeRect,
+		kFillEllipse,
+		kStrokeEllipse,
+		kLine
+	};
 	Kind kind;
 	// Rectangles: left, top, right, bottom (edges included). Ellipses: centre x, centre y,
 	// radius, radius. Lines: x0, y, x1, y (one row each).

@@ -201,8 +201,8 @@ struct CairoTarget {
 
 	CairoTarget(const std::string& family)
 	{
-		surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, BoardScene::kWidth,
-			BoardScene::kHeight);
+		surface = cairo_image_surface_create(
+			CAIRO_FORMAT_ARGB32, BoardScene::kWidth, BoardScene::kHeight);
 		cr = cairo_create(surface);
 		// Shapes without anti-aliasing, so that they cover whole pixels as the kit's do; the
 		// text keeps grey anti-aliasing, as the kit's does.
@@ -210,8 +210,8 @@ struct CairoTarget {
 		cairo_set_line_width(cr, 1);
 		cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
 		cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-		cairo_select_font_face(cr, family.c_str(), CAIRO_FONT_SLANT_NORMAL,
-			CAIRO_FONT_WEIGHT_NORMAL);
+		cairo_select_font_face(
+			cr, family.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 		cairo_set_font_size(cr, BoardScene::kTextSize);
 		cairo_font_options_t* options = cairo_font_options_create();
 		cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -318,8 +318,8 @@ void Redraw_View(benchmark::State& state)
 				char why[160];
 				std::snprintf(why, sizeof(why),
 					"the bench's scene differs from the game's picture at (%d, %d): "
-					"%08x drawn, %08x expected", int(x), int(y), unsigned(seen.Pixel(x, y)),
-					unsigned(expected.Pixel(x, y)));
+					"%08x drawn, %08x expected",
+					int(x), int(y), unsigned(seen.Pixel(x, y)), unsigned(expected.Pixel(x, y)));
 				state.SkipWithError(why);
 				return;
 			}
@@ -391,8 +391,8 @@ void Redraw_Cairo(benchmark::State& state)
 	// the two font renderers differ by design).
 	kit::Surface kitPicture(BoardScene::kWidth, BoardScene::kHeight);
 	scene.DrawWithKit(kit::Canvas{&kitPicture, 0, 0, kitPicture.Bounds()});
-	state.counters["board_pixels_differing"]
-		= double(DifferingPixels(target.Pixels(), kitPicture, 280));
+	state.counters["board_pixels_differing"] =
+		double(DifferingPixels(target.Pixels(), kitPicture, 280));
 	state.counters["primitives"] = double(scene.Primitives().size());
 }
 BENCHMARK(Redraw_Cairo)->Name("Redraw/cairo");
@@ -467,8 +467,11 @@ void Trigger_Loose(benchmark::State& state)
 	state.SetItemsProcessed(int64_t(state.iterations()));
 	state.counters["blocks_per_move"] = double(removed) / double(state.iterations());
 }
-BENCHMARK(Trigger_Loose)->Name("Trigger/no_drawing")->ArgName("mode")
-	->Arg(MODE_PUZZLE)->Arg(MODE_ACTION);
+BENCHMARK(Trigger_Loose)
+	->Name("Trigger/no_drawing")
+	->ArgName("mode")
+	->Arg(MODE_PUZZLE)
+	->Arg(MODE_ACTION);
 
 // The same moves on the game's own view: the real cost of a click, full repaint included.
 void Trigger_View(benchmark::State& state)
@@ -548,8 +551,12 @@ void AddBlock_Loose(benchmark::State& state)
 	view.fMode = MODE_NONE;
 	state.SetItemsProcessed(int64_t(state.iterations()));
 }
-BENCHMARK(AddBlock_Loose)->Name("AddBlock/no_drawing")->ArgName("cells_scanned")
-	->Arg(0)->Arg(112)->Arg(223);
+BENCHMARK(AddBlock_Loose)
+	->Name("AddBlock/no_drawing")
+	->ArgName("cells_scanned")
+	->Arg(0)
+	->Arg(112)
+	->Arg(223);
 
 // AddBlock on the game's view: the scan and the one cell it paints (the frame is handed to
 // the screen after the message, not here).
@@ -591,8 +598,7 @@ void AddBlock_Memchr(benchmark::State& state)
 		benchmark::DoNotOptimize(std::memchr(view.fBoard, CELL_EMPTY, kCells));
 	}
 }
-BENCHMARK(AddBlock_Memchr)->Name("AddBlock/memchr_reference")->ArgName("cells_scanned")
-	->Arg(223);
+BENCHMARK(AddBlock_Memchr)->Name("AddBlock/memchr_reference")->ArgName("cells_scanned")->Arg(223);
 
 // --- The score band ----------------------------------------------------------------------
 
@@ -639,8 +645,8 @@ void DrawScore_Cairo(benchmark::State& state)
 		return;
 	CairoTarget target(fonts->FamilyName());
 	char text[64];
-	const bench::Primitive band{bench::Primitive::kFillRect, 0, 280, 320, 300,
-		kit::PackColor(255, 255, 255)};
+	const bench::Primitive band{
+		bench::Primitive::kFillRect, 0, 280, 320, 300, kit::PackColor(255, 255, 255)};
 	for (auto _ : state) {
 		target.Draw(band);
 		std::snprintf(text, sizeof(text), "Current score: %ld", long(sGame->score));

@@ -80,8 +80,7 @@ public:
 	explicit PulseView(std::vector<bigtime_t>* arrivals)
 		: BView(BRect(0, 0, 99, 99), "pulse", B_FOLLOW_ALL_SIDES, B_PULSE_NEEDED),
 		  fArrivals(arrivals)
-	{
-	}
+	{}
 
 	void Pulse() override
 	{
@@ -142,7 +141,10 @@ void Pulse_Window(benchmark::State& state)
 	}
 	Report(state, Evaluate(arrivals));
 }
-BENCHMARK(Pulse_Window)->Name("Pulse/kit_window")->Iterations(1)->Unit(benchmark::kMillisecond)
+BENCHMARK(Pulse_Window)
+	->Name("Pulse/kit_window")
+	->Iterations(1)
+	->Unit(benchmark::kMillisecond)
 	->UseRealTime();
 
 // The reference: the same grid slept through with clock_nanosleep on CLOCK_MONOTONIC.
@@ -163,16 +165,16 @@ void Pulse_AbsoluteSleep(benchmark::State& state)
 	}
 	Report(state, Evaluate(arrivals));
 }
-BENCHMARK(Pulse_AbsoluteSleep)->Name("Pulse/absolute_sleep")->Iterations(1)
-	->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Pulse_AbsoluteSleep)
+	->Name("Pulse/absolute_sleep")
+	->Iterations(1)
+	->Unit(benchmark::kMillisecond)
+	->UseRealTime();
 
 // Answers each 'ECHO' with a 'BACK' to the application.
 class EchoWindow : public BWindow {
 public:
-	EchoWindow()
-		: BWindow(BRect(0, 0, 9, 9), "Echo", B_TITLED_WINDOW, 0)
-	{
-	}
+	EchoWindow() : BWindow(BRect(0, 0, 9, 9), "Echo", B_TITLED_WINDOW, 0) {}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -187,10 +189,7 @@ public:
 // Counts the window's answers on the application's thread.
 class EchoApp : public BApplication {
 public:
-	EchoApp()
-		: BApplication("application/x-vnd.Vek-Morvax-pulse-bench")
-	{
-	}
+	EchoApp() : BApplication("application/x-vnd.Vek-Morvax-pulse-bench") {}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -213,8 +212,7 @@ public:
 // One message posted to a window and its answer posted back to the application, waited for.
 void Window_RoundTrip(benchmark::State& state)
 {
-	kit::InstallDisplay(
-		std::make_shared<kit::HeadlessDisplay>(kit::HeadlessDisplay::kRealClock));
+	kit::InstallDisplay(std::make_shared<kit::HeadlessDisplay>(kit::HeadlessDisplay::kRealClock));
 	{
 		EchoApp app;
 		EchoWindow* window = new EchoWindow;

@@ -78,8 +78,7 @@ void PaintCell(Counter& c, int32_t column, int32_t row, int32_t code)
 				c.bytes += int64_t(2 * h + 1) * 4;
 			}
 			break;
-		default:
-			break;
+		default: break;
 	}
 }
 

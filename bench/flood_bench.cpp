@@ -24,8 +24,7 @@
 
 namespace {
 
-double
-ResidentMiB()
+double ResidentMiB()
 {
 	FILE* statm = fopen("/proc/self/statm", "r");
 	if (statm == nullptr)
@@ -41,8 +40,7 @@ ResidentMiB()
 // One input of the flood, the i-th.
 using Flood = std::function<void(HeadlessGame& game, long i)>;
 
-void
-Measure(const char* name, long events, const Flood& flood)
+void Measure(const char* name, long events, const Flood& flood)
 {
 	HeadlessGame game(GameSetup::InMemory());
 	if (!game.IsShown()) {
@@ -78,7 +76,7 @@ Measure(const char* name, long events, const Flood& flood)
 
 	using ms = std::chrono::duration<double, std::milli>;
 	printf("%-7s %9ld inputs  posted in %8.1f ms  resident %6.1f MiB before, %7.1f MiB peak,"
-		" %7.1f MiB after  %6zu queued  Ctrl+Q answered %s%9.1f ms after the flood\n",
+		   " %7.1f MiB after  %6zu queued  Ctrl+Q answered %s%9.1f ms after the flood\n",
 		name, events, ms(ended - start).count(), before, peak.load(), after, queued,
 		quit ? "" : "NOT within ", ms(answered - ended).count());
 	fflush(stdout);
@@ -86,9 +84,7 @@ Measure(const char* name, long events, const Flood& flood)
 
 }  // namespace
 
-
-int
-main(int argc, char** argv)
+int main(int argc, char** argv)
 {
 	long events = argc > 1 ? strtol(argv[1], nullptr, 10) : 1000000;
 	// View coordinates: the board starts under the menu bar.
@@ -105,12 +101,8 @@ main(int argc, char** argv)
 			case 0:
 				game.Driver().PostMotion(game.Window(), float(i % 320), top + float(i % 280));
 				break;
-			case 1:
-				game.Driver().PostKey(game.Window(), i % 8 == 1 ? "\x1c" : "\x1d");
-				break;
-			case 2:
-				game.Driver().PostMotion(game.Window(), float((i * 7) % 320), top + 100);
-				break;
+			case 1: game.Driver().PostKey(game.Window(), i % 8 == 1 ? "\x1c" : "\x1d"); break;
+			case 2: game.Driver().PostMotion(game.Window(), float((i * 7) % 320), top + 100); break;
 			default:
 				game.Driver().PostClick(game.Window(), float((i * 13) % 320), top + 140);
 				break;

@@ -50,11 +50,7 @@ struct Run {
 // The game's view whose board is kept from filling, noting when each pulse comes.
 class FloorView : public MorvaxView {
 public:
-	FloorView(BRect frame, Run* run)
-		: MorvaxView(frame),
-		  fRun(run)
-	{
-	}
+	FloorView(BRect frame, Run* run) : MorvaxView(frame), fRun(run) {}
 
 	void Pulse() override
 	{
@@ -86,8 +82,8 @@ public:
 private:
 	int _FullCells() const
 	{
-		return int(std::count_if(std::begin(fBoard), std::end(fBoard),
-			[](int8 cell) { return cell != CELL_EMPTY; }));
+		return int(std::count_if(
+			std::begin(fBoard), std::end(fBoard), [](int8 cell) { return cell != CELL_EMPTY; }));
 	}
 
 	void _Finish()
@@ -106,7 +102,7 @@ class FloorWindow : public BWindow {
 public:
 	explicit FloorWindow(Run* run)
 		: BWindow(BRect(100, 100, 420, 420), "Morvax floor", B_TITLED_WINDOW,
-			  B_NOT_ZOOMABLE | B_NOT_RESIZABLE),
+			B_NOT_ZOOMABLE | B_NOT_RESIZABLE),
 		  fRun(run),
 		  fView(new FloorView(BRect(0, 20, 320, 320), run))
 	{
@@ -166,11 +162,11 @@ void Print(const Run& run)
 	std::sort(late.begin(), late.end());
 	const bigtime_t wall = arrivals.back() - arrivals[0];
 	std::printf("pulses=%zu\n", pulses);
-	std::printf("mean_period_us=%.3f\n",
-		double(arrivals.back() - arrivals[1]) / double(pulses - 1));
+	std::printf(
+		"mean_period_us=%.3f\n", double(arrivals.back() - arrivals[1]) / double(pulses - 1));
 	std::printf("late_p50_us=%.0f\n", late[late.size() / 2]);
-	std::printf("late_p99_us=%.0f\n",
-		late[std::min(late.size() - 1, size_t(double(late.size()) * 0.99))]);
+	std::printf(
+		"late_p99_us=%.0f\n", late[std::min(late.size() - 1, size_t(double(late.size()) * 0.99))]);
 	std::printf("late_max_us=%.0f\n", late.back());
 	std::printf("late_by_period=%lld\n", (long long)lateByPeriod);
 	std::printf("ticks_skipped=%lld\n", (long long)skipped);
@@ -183,9 +179,7 @@ void Print(const Run& run)
 
 }  // namespace
 
-
-int
-main()
+int main()
 {
 	Run run;
 	run.arrivals.reserve(kPulses + 1);
@@ -202,8 +196,8 @@ main()
 		app.Run();
 	}
 	if (run.roundEnded) {
-		std::fprintf(stderr, "floor_window: the round ended after %zu pulses\n",
-			run.arrivals.size() - 1);
+		std::fprintf(
+			stderr, "floor_window: the round ended after %zu pulses\n", run.arrivals.size() - 1);
 		return 1;
 	}
 	if (run.arrivals.size() != kPulses + 1) {

@@ -40,8 +40,8 @@ int64_t CpuUs()
 {
 	rusage usage{};
 	getrusage(RUSAGE_SELF, &usage);
-	return int64_t(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000
-		+ usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+	return int64_t(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000 + usage.ru_utime.tv_usec
+		+ usage.ru_stime.tv_usec;
 }
 
 // The kit's rule: the largest whole factor that keeps the window within 85 % of the screen.
@@ -53,7 +53,9 @@ int ScaleFor(int screenWidth, int screenHeight)
 
 class Screen {
 public:
-	Screen(SDL_Window* window, int scale) : fWindow(window), fScale(scale), fFrame(kContent * kContent, kWhite) {}
+	Screen(SDL_Window* window, int scale)
+		: fWindow(window), fScale(scale), fFrame(kContent * kContent, kWhite)
+	{}
 
 	// One content cell (x, y in content pixels) painted in the frame.
 	void Paint(int left, int top, uint32_t color)
@@ -117,9 +119,10 @@ void PrintPulses(const std::vector<int64_t>& arrivals, int64_t cpu)
 	std::sort(late.begin(), late.end());
 	const int64_t wall = arrivals.back() - arrivals[0];
 	std::printf("pulses=%zu\n", pulses);
-	std::printf("mean_period_us=%.3f\n", double(arrivals.back() - arrivals[1]) / double(pulses - 1));
-	std::printf("late_p99_us=%.0f\n",
-		late[std::min(late.size() - 1, size_t(double(late.size()) * 0.99))]);
+	std::printf(
+		"mean_period_us=%.3f\n", double(arrivals.back() - arrivals[1]) / double(pulses - 1));
+	std::printf(
+		"late_p99_us=%.0f\n", late[std::min(late.size() - 1, size_t(double(late.size()) * 0.99))]);
 	std::printf("late_max_us=%.0f\n", late.back());
 	std::printf("late_by_period=%lld\n", (long long)lateByPeriod);
 	std::printf("gap_max_us=%lld\n", (long long)gapMax);
@@ -170,8 +173,8 @@ int main(int argc, char** argv)
 	SDL_Rect usable{0, 0, kContent, kContent};
 	SDL_GetDisplayUsableBounds(0, &usable);
 	const int scale = ScaleFor(usable.w, usable.h);
-	SDL_Window* window = SDL_CreateWindow("surface_sdl", 100, 100, kContent * scale,
-		kContent * scale, 0);
+	SDL_Window* window =
+		SDL_CreateWindow("surface_sdl", 100, 100, kContent * scale, kContent * scale, 0);
 	if (window == nullptr) {
 		std::fprintf(stderr, "surface_sdl: %s\n", SDL_GetError());
 		SDL_Quit();

@@ -21,8 +21,7 @@
 namespace {
 
 // VmRSS of the process in MiB, or -1 once it is gone.
-double
-ResidentMiB(pid_t pid)
+double ResidentMiB(pid_t pid)
 {
 	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
 	std::string line;
@@ -33,8 +32,7 @@ ResidentMiB(pid_t pid)
 	return -1;
 }
 
-bool
-Alive(pid_t pid)
+bool Alive(pid_t pid)
 {
 	std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
 	std::string text;
@@ -47,9 +45,7 @@ Alive(pid_t pid)
 
 }  // namespace
 
-
-int
-main(int argc, char** argv)
+int main(int argc, char** argv)
 {
 	if (argc != 4) {
 		fprintf(stderr, "usage: xflood PID SECONDS keys|mixed\n");
@@ -81,8 +77,8 @@ main(int argc, char** argv)
 			XTestFakeKeyEvent(display, key, True, 0);
 			XTestFakeKeyEvent(display, key, False, 0);
 			if (mixed) {
-				XTestFakeMotionEvent(display, screen, 100 + int(sent % 600), 120 + int(sent % 500),
-					0);
+				XTestFakeMotionEvent(
+					display, screen, 100 + int(sent % 600), 120 + int(sent % 500), 0);
 			}
 		}
 		XFlush(display);
@@ -112,8 +108,8 @@ main(int argc, char** argv)
 	auto answered = std::chrono::steady_clock::now();
 	using ms = std::chrono::duration<double, std::milli>;
 	printf("inputs=%ld\n", sent * (mixed ? 3 : 2));
-	printf("inputs_per_second=%.0f\n", double(sent * (mixed ? 3 : 2)) / ms(flooded - start).count()
-		* 1000.0);
+	printf("inputs_per_second=%.0f\n",
+		double(sent * (mixed ? 3 : 2)) / ms(flooded - start).count() * 1000.0);
 	printf("resident_before_mib=%.1f\nresident_peak_mib=%.1f\nresident_after_mib=%.1f\n", before,
 		peak, after);
 	printf("quit_ms=%s%.0f\n", ended ? "" : ">", ms(answered - flooded).count());

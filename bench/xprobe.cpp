@@ -44,7 +44,7 @@
 namespace {
 
 constexpr int kContentWidth = 321;  // both programs' content is 321 pixels wide
-constexpr int kViewTop = 20;        // the game's view starts under its menu bar
+constexpr int kViewTop = 20;  // the game's view starts under its menu bar
 constexpr int kCell = 20;
 
 using Clock = std::chrono::steady_clock;
@@ -234,8 +234,8 @@ public:
 			return pixels;
 		for (int y = 0; y < height; y++) {
 			for (int x = 0; x < width; x++) {
-				pixels[size_t(y) * size_t(width) + size_t(x)]
-					= uint32_t(XGetPixel(image, x * fScale, y * fScale)) & 0xffffff;
+				pixels[size_t(y) * size_t(width) + size_t(x)] =
+					uint32_t(XGetPixel(image, x * fScale, y * fScale)) & 0xffffff;
 			}
 		}
 		XDestroyImage(image);
@@ -300,14 +300,15 @@ private:
 		unsigned long count = 0;
 		unsigned long after = 0;
 		unsigned char* data = nullptr;
-		if (XGetWindowProperty(fDisplay, window, pidAtom, 0, 1, False, XA_CARDINAL, &type,
-				&format, &count, &after, &data) != Success) {
+		if (XGetWindowProperty(fDisplay, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+				&count, &after, &data)
+			!= Success) {
 			return false;  // gone already
 		}
 		if (data == nullptr)
 			return true;
-		const bool owns = count == 1 && format == 32
-			&& pid_t(*reinterpret_cast<unsigned long*>(data)) == fPid;
+		const bool owns =
+			count == 1 && format == 32 && pid_t(*reinterpret_cast<unsigned long*>(data)) == fPid;
 		XFree(data);
 		return owns;
 	}
@@ -424,7 +425,8 @@ int main(int argc, char** argv)
 {
 	Options options;
 	if (!ParseOptions(argc, argv, &options)) {
-		std::fprintf(stderr, "usage: xprobe --ready title|white [--idle S] [--latency N] "
+		std::fprintf(stderr,
+			"usage: xprobe --ready title|white [--idle S] [--latency N] "
 			"[--action S] -- program [args]\n");
 		return 2;
 	}
@@ -453,9 +455,8 @@ int main(int argc, char** argv)
 	}
 	Print("window_mapped_ms", mapMs);
 	const bool game = options.ready == "title";
-	const double waited = game
-		? probe.WaitFor(0, kTitleTop, 320, kTitleHeight, IsTitle, 30000)
-		: probe.WaitFor(0, 0, kContentWidth, kContentWidth, AllWhite, 30000);
+	const double waited = game ? probe.WaitFor(0, kTitleTop, 320, kTitleHeight, IsTitle, 30000)
+							   : probe.WaitFor(0, 0, kContentWidth, kContentWidth, AllWhite, 30000);
 	if (waited < 0) {
 		const std::vector<uint32_t> seen = probe.Grab(0, 0, kContentWidth, kContentWidth);
 		std::fprintf(stderr, "xprobe: no first frame (window %lx, top-left pixel %06x)\n",
@@ -482,9 +483,12 @@ int main(int argc, char** argv)
 	if (game && options.actionSeconds > 0) {
 		probe.Tap(XK_a, XK_Control_L);
 		// The round's first repaint: the board's lower rows hold blocks.
-		probe.WaitFor(0, kViewTop + 13 * kCell, 320, kCell, [](const std::vector<uint32_t>& p) {
-			return CellCode(p[10 * 320 + 10]) != 0 || CellCode(p[10 * 320 + 30]) != 0;
-		}, 5000);
+		probe.WaitFor(
+			0, kViewTop + 13 * kCell, 320, kCell,
+			[](const std::vector<uint32_t>& p) {
+				return CellCode(p[10 * 320 + 10]) != 0 || CellCode(p[10 * 320 + 30]) != 0;
+			},
+			5000);
 		const int64_t before = CpuNanoseconds(pid);
 		const Clock::time_point start = Clock::now();
 		const int moves = PlayAction(probe, options.actionSeconds);
@@ -513,9 +517,9 @@ int main(int argc, char** argv)
 		const int height = kCell;
 		if (game) {
 			probe.Tap(XK_p, XK_Control_L);
-			probe.WaitFor(0, kViewTop, 1, 1, [](const std::vector<uint32_t>& p) {
-				return p[0] == 0x2d2d2d;
-			}, 5000);
+			probe.WaitFor(
+				0, kViewTop, 1, 1, [](const std::vector<uint32_t>& p) { return p[0] == 0x2d2d2d; },
+				5000);
 		}
 		SleepMs(300);
 		int sent = 0;

@@ -5,8 +5,7 @@
 
 #include <cstdlib>
 
-void
-MorvaxView::Pulse()
+void MorvaxView::Pulse()
 {
 	// On the title screen and in a puzzle round a pulse does nothing, the rate included.
 	if (fMode != MODE_ACTION)
@@ -29,9 +28,7 @@ MorvaxView::Pulse()
 	Window()->SetPulseRate((bigtime_t)fPulseInterval);
 }
 
-
-void
-MorvaxView::AddBlock()
+void MorvaxView::AddBlock()
 {
 	// The lowest free cell, leftmost first: the board fills row by row from the bottom.
 	for (int y = BOARD_ROWS - 1; y >= 0; y--) {

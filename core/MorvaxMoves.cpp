@@ -3,15 +3,12 @@
 
 #include <cmath>
 
-static inline int
-CellIndex(int x, int y)
+static inline int CellIndex(int x, int y)
 {
 	return x * BOARD_ROWS + y;
 }
 
-
-void
-MorvaxView::Trigger()
+void MorvaxView::Trigger()
 {
 	int x = fCursorX;
 	int y = fCursorY;
@@ -96,9 +93,7 @@ MorvaxView::Trigger()
 	CompleteRound();
 }
 
-
-void
-MorvaxView::RemoveIt(int x, int y, int code)
+void MorvaxView::RemoveIt(int x, int y, int code)
 {
 	fBoard[CellIndex(x, y)] = CELL_EMPTY;
 

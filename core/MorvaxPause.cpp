@@ -7,8 +7,7 @@
 
 #include <Window.h>
 
-void
-MorvaxView::PauseRound()
+void MorvaxView::PauseRound()
 {
 	if (fMode != MODE_ACTION || fPaused)
 		return;
@@ -20,9 +19,7 @@ MorvaxView::PauseRound()
 	Sync();
 }
 
-
-void
-MorvaxView::ResumeRound()
+void MorvaxView::ResumeRound()
 {
 	if (!fPaused)
 		return;

@@ -5,8 +5,7 @@
 
 #include <cstdlib>
 
-void
-MorvaxView::PuzzleStart()
+void MorvaxView::PuzzleStart()
 {
 	if (fMode != MODE_NONE)
 		return;
@@ -26,9 +25,7 @@ MorvaxView::PuzzleStart()
 	Redraw();
 }
 
-
-void
-MorvaxView::ActionStart()
+void MorvaxView::ActionStart()
 {
 	if (fMode != MODE_NONE)
 		return;
@@ -56,9 +53,7 @@ MorvaxView::ActionStart()
 	Redraw();
 }
 
-
-void
-MorvaxView::CompleteRound()
+void MorvaxView::CompleteRound()
 {
 	Window()->SetPulseRate(1000000);
 

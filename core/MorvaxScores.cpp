@@ -16,9 +16,7 @@
 
 #include <unistd.h>
 
-
-void
-MorvaxView::ReadScores()
+void MorvaxView::ReadScores()
 {
 	// The executable's own folder, not followed through a link, becomes the working folder
 	// for the rest of the run; when it cannot be found the starting folder serves.
@@ -26,8 +24,7 @@ MorvaxView::ReadScores()
 	if (be_app != NULL && be_app->GetAppInfo(&info) == B_OK) {
 		BEntry entry(&info.ref, false);
 		BPath path;
-		if (entry.GetPath(&path) == B_OK && path.GetParent(&path) == B_OK
-			&& path.Path() != NULL) {
+		if (entry.GetPath(&path) == B_OK && path.GetParent(&path) == B_OK && path.Path() != NULL) {
 			chdir(path.Path());
 		}
 	}
@@ -50,9 +47,7 @@ MorvaxView::ReadScores()
 		fActionHigh = pair.action;
 }
 
-
-void
-MorvaxView::WriteScores(bool reset)
+void MorvaxView::WriteScores(bool reset)
 {
 	// Nowhere to write: the best scores live on in memory. The player's folder is made on the
 	// first write, not at start, so a game never won leaves nothing behind.

@@ -6,19 +6,18 @@
 #include <ctime>
 
 MorvaxView::MorvaxView(BRect frame)
-	:
-	BView(frame, "MorvaxView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED),
-	fMode(MODE_NONE),
-	// A best score the file does not provide stays 0; ReadScores assigns only what it reads.
-	fPuzzleHigh(0),
-	fActionHigh(0),
-	fCursorX(0),
-	fCursorY(0),
-	// The title screen shows the last round's score before any round has been played.
-	fScore(0),
-	fPulseInterval(1000000),
-	fRemoved(0),
-	fPaused(false)
+	: BView(frame, "MorvaxView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED),
+	  fMode(MODE_NONE),
+	  // A best score the file does not provide stays 0; ReadScores assigns only what it reads.
+	  fPuzzleHigh(0),
+	  fActionHigh(0),
+	  fCursorX(0),
+	  fCursorY(0),
+	  // The title screen shows the last round's score before any round has been played.
+	  fScore(0),
+	  fPulseInterval(1000000),
+	  fRemoved(0),
+	  fPaused(false)
 {
 	memset(fBoard, CELL_EMPTY, sizeof(fBoard));
 	memset(fText, 0, sizeof(fText));
@@ -28,7 +27,4 @@ MorvaxView::MorvaxView(BRect frame)
 	srand(time(NULL));
 }
 
-
-MorvaxView::~MorvaxView()
-{
-}
+MorvaxView::~MorvaxView() {}

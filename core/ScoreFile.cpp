@@ -20,24 +20,19 @@
 
 namespace {
 
-const char kTemporaryLetters[]
-	= "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+const char kTemporaryLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 const int kTemporaryLength = 6;
 // A temporary file this old whose writer holds no lock on it was left by a writer that died.
 const time_t kStaleSeconds = 2;
 // Links followed in a row before the name counts as a loop.
 const int kMaxLinks = 16;
 
-
-bool
-IsBlank(char c)
+bool IsBlank(char c)
 {
 	return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-
-bool
-ParseNumber(const char* bytes, size_t length, size_t& at, uint32& value)
+bool ParseNumber(const char* bytes, size_t length, size_t& at, uint32& value)
 {
 	while (at < length && IsBlank(bytes[at]))
 		at++;
@@ -53,9 +48,7 @@ ParseNumber(const char* bytes, size_t length, size_t& at, uint32& value)
 	return true;
 }
 
-
-void
-SplitName(const std::string& path, std::string* folder, std::string* leaf)
+void SplitName(const std::string& path, std::string* folder, std::string* leaf)
 {
 	std::string::size_type slash = path.rfind('/');
 	if (slash == std::string::npos) {
@@ -67,10 +60,8 @@ SplitName(const std::string& path, std::string* folder, std::string* leaf)
 	}
 }
 
-
 // Reads at most ScoreFile::kReadLimit bytes from the start of the file.
-bool
-ReadBounded(int fd, std::vector<char>* bytes)
+bool ReadBounded(int fd, std::vector<char>* bytes)
 {
 	bytes->resize(ScoreFile::kReadLimit);
 	size_t done = 0;
@@ -88,9 +79,7 @@ ReadBounded(int fd, std::vector<char>* bytes)
 	return true;
 }
 
-
-bool
-WriteAll(int fd, const char* data, size_t length)
+bool WriteAll(int fd, const char* data, size_t length)
 {
 	while (length > 0) {
 		ssize_t written = write(fd, data, length);
@@ -105,13 +94,11 @@ WriteAll(int fd, const char* data, size_t length)
 	return true;
 }
 
-
-bool
-IsOurTemporaryName(const char* name, const std::string& prefix)
+bool IsOurTemporaryName(const char* name, const std::string& prefix)
 {
 	size_t length = strlen(name);
-	if (length != prefix.size() + kTemporaryLength || strncmp(name, prefix.c_str(),
-			prefix.size()) != 0)
+	if (length != prefix.size() + kTemporaryLength
+		|| strncmp(name, prefix.c_str(), prefix.size()) != 0)
 		return false;
 	for (size_t i = prefix.size(); i < length; i++) {
 		if (strchr(kTemporaryLetters, name[i]) == NULL)
@@ -120,12 +107,10 @@ IsOurTemporaryName(const char* name, const std::string& prefix)
 	return true;
 }
 
-
 // Temporary files of ours whose writer was killed before it renamed them. A writer holds a
 // lock on its temporary file until the rename, so one that can be locked, and is older than
 // the moment between its creation and the lock, has nobody left to finish it.
-void
-RemoveStaleTemporaries(int folderFd, const std::string& leaf)
+void RemoveStaleTemporaries(int folderFd, const std::string& leaf)
 {
 	int scanFd = dup(folderFd);
 	if (scanFd < 0)
@@ -157,11 +142,9 @@ RemoveStaleTemporaries(int folderFd, const std::string& leaf)
 	closedir(folder);
 }
 
-
 // Creates a new, uniquely named file beside the target and locks it; the kernel narrows the
 // mode by the umask. Returns -1 when the folder takes no new file.
-int
-CreateTemporary(int folderFd, const std::string& leaf, std::string* name)
+int CreateTemporary(int folderFd, const std::string& leaf, std::string* name)
 {
 	// Not rand(): the game's own random sequence must not depend on score writes.
 	static std::minstd_rand generator((std::minstd_rand::result_type)(
@@ -183,14 +166,12 @@ CreateTemporary(int folderFd, const std::string& leaf, std::string* name)
 	return -1;
 }
 
-
 // The folder takes no new file, so the file the player may write is rewritten in place, in
 // one write: a pair shorter than what the file holds is padded in front with blanks, which
 // the reader skips, so nothing of the old content is left to cut and every instant shows
 // the old pair or the new one. A file that must grow gets its room first: a full disk or a
 // size limit then refuses before any byte of the old pair is touched.
-bool
-RewriteInPlace(int folderFd, const std::string& leaf, const struct stat& read,
+bool RewriteInPlace(int folderFd, const std::string& leaf, const struct stat& read,
 	const char* content, size_t length)
 {
 	int fd = openat(folderFd, leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -225,16 +206,9 @@ RewriteInPlace(int folderFd, const std::string& leaf, const struct stat& read,
 
 }  // namespace
 
+ScoreFile::ScoreFile(const std::string& path) : fPath(path) {}
 
-ScoreFile::ScoreFile(const std::string& path)
-	:
-	fPath(path)
-{
-}
-
-
-ScoreFile::Pair
-ScoreFile::Parse(const char* bytes, size_t length)
+ScoreFile::Pair ScoreFile::Parse(const char* bytes, size_t length)
 {
 	Pair pair;
 	size_t at = 0;
@@ -248,9 +222,7 @@ ScoreFile::Parse(const char* bytes, size_t length)
 	return pair;
 }
 
-
-bool
-ScoreFile::_Resolve(std::string* resolved, bool* dangling) const
+bool ScoreFile::_Resolve(std::string* resolved, bool* dangling) const
 {
 	*dangling = false;
 	std::string current = fPath;
@@ -290,15 +262,14 @@ ScoreFile::_Resolve(std::string* resolved, bool* dangling) const
 	return false;
 }
 
-
 // Opens and reads what _Resolve named; status gets what was opened.
-static ScoreFile::Status
-ReadResolved(const std::string& name, bool followed, ScoreFile::Pair* pair, struct stat* status)
+static ScoreFile::Status ReadResolved(
+	const std::string& name, bool followed, ScoreFile::Pair* pair, struct stat* status)
 {
 	// Only a regular file is opened: a pipe would block and a device may act on an open.
 	if (lstat(name.c_str(), status) != 0) {
 		return errno == ENOENT || errno == ENOTDIR ? ScoreFile::SCORES_MISSING
-			: ScoreFile::SCORES_UNREADABLE;
+												   : ScoreFile::SCORES_UNREADABLE;
 	}
 	if (!S_ISREG(status->st_mode))
 		return ScoreFile::SCORES_UNREADABLE;
@@ -319,9 +290,7 @@ ReadResolved(const std::string& name, bool followed, ScoreFile::Pair* pair, stru
 	return ScoreFile::SCORES_READ;
 }
 
-
-ScoreFile::Status
-ScoreFile::Read(Pair* pair) const
+ScoreFile::Status ScoreFile::Read(Pair* pair) const
 {
 	*pair = Pair();
 	std::string name;
@@ -334,9 +303,7 @@ ScoreFile::Read(Pair* pair) const
 	return ReadResolved(name, name != fPath, pair, &status);
 }
 
-
-bool
-ScoreFile::Write(uint32* puzzle, uint32* action, bool replace) const
+bool ScoreFile::Write(uint32* puzzle, uint32* action, bool replace) const
 {
 	std::string name;
 	bool dangling;

@@ -20,8 +20,8 @@ public:
 	static constexpr size_t kReadLimit = 64 * 1024;
 
 	enum Status {
-		SCORES_MISSING,     // nothing at the name (or a link of ours that leads nowhere)
-		SCORES_READ,        // read; the numbers found are in the pair
+		SCORES_MISSING,  // nothing at the name (or a link of ours that leads nowhere)
+		SCORES_READ,  // read; the numbers found are in the pair
 		SCORES_UNREADABLE,  // something is there that was not read: it is never replaced
 	};
 

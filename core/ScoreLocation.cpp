@@ -11,15 +11,12 @@
 
 const char kScoresName[] = "Scores.txt";
 
-static bool
-IsAbsolute(const std::string& path)
+static bool IsAbsolute(const std::string& path)
 {
 	return !path.empty() && path[0] == '/';
 }
 
-
-static std::string
-Join(const std::string& folder, const std::string& leaf)
+static std::string Join(const std::string& folder, const std::string& leaf)
 {
 	if (folder.empty() || folder == ".")
 		return leaf;
@@ -28,11 +25,9 @@ Join(const std::string& folder, const std::string& leaf)
 	return folder + "/" + leaf;
 }
 
-
 // The folder the player's own data goes in, by the XDG rule; empty when neither variable
 // holds an absolute path.
-static std::string
-DataHome(const ScoreEnvironment& env)
+static std::string DataHome(const ScoreEnvironment& env)
 {
 	if (IsAbsolute(env.dataHome))
 		return env.dataHome;
@@ -41,9 +36,7 @@ DataHome(const ScoreEnvironment& env)
 	return std::string();
 }
 
-
-ScoreEnvironment
-ScoreEnvironment::FromProcess()
+ScoreEnvironment ScoreEnvironment::FromProcess()
 {
 	ScoreEnvironment env;
 	const char* dataHome = getenv("XDG_DATA_HOME");
@@ -53,9 +46,7 @@ ScoreEnvironment::FromProcess()
 	return env;
 }
 
-
-ScoreLocation
-ChooseScoreLocation(const std::string& appFolder, const ScoreEnvironment& env)
+ScoreLocation ChooseScoreLocation(const std::string& appFolder, const ScoreEnvironment& env)
 {
 	const std::string folder = appFolder.empty() ? std::string(".") : appFolder;
 	const std::string beside = Join(folder, kScoresName);
@@ -78,17 +69,15 @@ ChooseScoreLocation(const std::string& appFolder, const ScoreEnvironment& env)
 	return location;
 }
 
-
-bool
-MakePrivateFolder(const std::string& path)
+bool MakePrivateFolder(const std::string& path)
 {
 	if (!IsAbsolute(path))
 		return false;
 	// Each missing folder from the top down; one made meanwhile by someone else is fine.
 	for (std::string::size_type slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
 		std::string prefix = slash == std::string::npos ? path : path.substr(0, slash);
-		if (!prefix.empty() && prefix[prefix.size() - 1] != '/'
-			&& mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+		if (!prefix.empty() && prefix[prefix.size() - 1] != '/' && mkdir(prefix.c_str(), 0700) != 0
+			&& errno != EEXIST)
 			return false;
 		if (slash == std::string::npos)
 			break;

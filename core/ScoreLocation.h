@@ -9,7 +9,7 @@
 // What the choice depends on besides the folders themselves.
 struct ScoreEnvironment {
 	std::string dataHome;  // XDG_DATA_HOME; counts only when it is an absolute path
-	std::string home;      // HOME; counts only when it is an absolute path
+	std::string home;  // HOME; counts only when it is an absolute path
 
 	// The running process's variables.
 	static ScoreEnvironment FromProcess();

@@ -6,8 +6,7 @@
 
 #include "MorvaxVersion.h"
 
-StartAction
-ParseCommandLine(int argc, const char* const* argv)
+StartAction ParseCommandLine(int argc, const char* const* argv)
 {
 	for (int i = 1; i < argc; i++) {
 		if (argv[i] == NULL)
@@ -20,16 +19,12 @@ ParseCommandLine(int argc, const char* const* argv)
 	return StartAction::kPlay;
 }
 
-
-void
-PrintVersion(FILE* out)
+void PrintVersion(FILE* out)
 {
 	fprintf(out, "Morvax %s\n", MORVAX_VERSION_TEXT);
 }
 
-
-void
-PrintHelp(FILE* out, const char* programName)
+void PrintHelp(FILE* out, const char* programName)
 {
 	fprintf(out,
 		"Usage: %s [--version | --help]\n"
@@ -47,5 +42,6 @@ PrintHelp(FILE* out, const char* programName)
 		"With no option the game opens its window; a second start on the same display brings\n"
 		"the running window to the front. The best scores are kept in Scores.txt beside the\n"
 		"program, or in $XDG_DATA_HOME/morvax/ when that folder cannot be written.\n"
-		"See morvax(6).\n", programName);
+		"See morvax(6).\n",
+		programName);
 }

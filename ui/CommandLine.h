@@ -5,7 +5,11 @@
 #include <cstdio>
 
 // What main() does with the arguments it was given.
-enum class StartAction { kPlay, kVersion, kHelp };
+enum class StartAction {
+	kPlay,
+	kVersion,
+	kHelp
+};
 
 // "--version" and "--help" (also "-h"); the first of them counts. Anything else is ignored,
 // as the game takes no arguments.

@@ -3,15 +3,10 @@
 
 #include "MorvaxWindow.h"
 
-MorvaxApp::MorvaxApp()
-	:
-	BApplication("application/x-vnd.Vek-Morvax")
+MorvaxApp::MorvaxApp() : BApplication("application/x-vnd.Vek-Morvax")
 {
 	// The window shows itself and is owned by the platform from then on; no pointer is kept.
 	new MorvaxWindow();
 }
 
-
-MorvaxApp::~MorvaxApp()
-{
-}
+MorvaxApp::~MorvaxApp() {}

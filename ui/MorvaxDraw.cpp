@@ -49,8 +49,7 @@ const RectStep kCross[] = {
 // Paints a shape made of rectangles, step by step, in the cell whose top-left pixel is
 // (left, top).
 template <size_t N>
-void
-DrawRectSteps(BView* view, const RectStep (&steps)[N], float left, float top)
+void DrawRectSteps(BView* view, const RectStep (&steps)[N], float left, float top)
 {
 	for (const RectStep& step : steps) {
 		view->SetHighColor(step.color);
@@ -78,9 +77,7 @@ const RingStep kCircle[] = {
 
 }  // namespace
 
-
-void
-MorvaxView::Draw(BRect updateRect)
+void MorvaxView::Draw(BRect updateRect)
 {
 	if (fMode != MODE_NONE && fPaused) {
 		DrawPaused();
@@ -116,9 +113,7 @@ MorvaxView::Draw(BRect updateRect)
 	DrawString(fText);
 }
 
-
-void
-MorvaxView::Redraw()
+void MorvaxView::Redraw()
 {
 	for (int x = 0; x < BOARD_COLUMNS; x++) {
 		for (int y = 0; y < BOARD_ROWS; y++)
@@ -132,34 +127,22 @@ MorvaxView::Redraw()
 	Sync();
 }
 
-
-void
-MorvaxView::DrawAt(const int& x, const int& y, const int& code)
+void MorvaxView::DrawAt(const int& x, const int& y, const int& code)
 {
 	DrawBlank(x, y);
 
 	switch (code) {
-		case CELL_SQUARE:
-			DrawSquare(x, y);
-			break;
-		case CELL_CIRCLE:
-			DrawCircle(x, y);
-			break;
-		case CELL_CROSS:
-			DrawCross(x, y);
-			break;
-		case CELL_TRIANGLE:
-			DrawTriangle(x, y);
-			break;
+		case CELL_SQUARE: DrawSquare(x, y); break;
+		case CELL_CIRCLE: DrawCircle(x, y); break;
+		case CELL_CROSS: DrawCross(x, y); break;
+		case CELL_TRIANGLE: DrawTriangle(x, y); break;
 		default:
 			// Empty, or a code no block has: the cell stays blank.
 			break;
 	}
 }
 
-
-void
-MorvaxView::DrawSquare(int x, int y)
+void MorvaxView::DrawSquare(int x, int y)
 {
 	if (x == fCursorX && y == fCursorY)
 		DrawFocus(x, y);
@@ -167,9 +150,7 @@ MorvaxView::DrawSquare(int x, int y)
 	DrawRectSteps(this, kSquare, x * CELL_SIZE, y * CELL_SIZE);
 }
 
-
-void
-MorvaxView::DrawCircle(int x, int y)
+void MorvaxView::DrawCircle(int x, int y)
 {
 	if (x == fCursorX && y == fCursorY)
 		DrawFocus(x, y);
@@ -184,9 +165,7 @@ MorvaxView::DrawCircle(int x, int y)
 	}
 }
 
-
-void
-MorvaxView::DrawCross(int x, int y)
+void MorvaxView::DrawCross(int x, int y)
 {
 	if (x == fCursorX && y == fCursorY)
 		DrawFocus(x, y);
@@ -194,9 +173,7 @@ MorvaxView::DrawCross(int x, int y)
 	DrawRectSteps(this, kCross, x * CELL_SIZE, y * CELL_SIZE);
 }
 
-
-void
-MorvaxView::DrawTriangle(int x, int y)
+void MorvaxView::DrawTriangle(int x, int y)
 {
 	if (x == fCursorX && y == fCursorY)
 		DrawFocus(x, y);
@@ -212,27 +189,21 @@ MorvaxView::DrawTriangle(int x, int y)
 	}
 }
 
-
-void
-MorvaxView::DrawBlank(int x, int y)
+void MorvaxView::DrawBlank(int x, int y)
 {
 	SetHighColor(kBlank);
-	FillRect(BRect(x * CELL_SIZE, y * CELL_SIZE, x * CELL_SIZE + 19, y * CELL_SIZE + 19),
-		B_SOLID_HIGH);
+	FillRect(
+		BRect(x * CELL_SIZE, y * CELL_SIZE, x * CELL_SIZE + 19, y * CELL_SIZE + 19), B_SOLID_HIGH);
 }
 
-
-void
-MorvaxView::DrawFocus(int x, int y)
+void MorvaxView::DrawFocus(int x, int y)
 {
 	SetHighColor(kFocus);
-	FillRect(BRect(x * CELL_SIZE, y * CELL_SIZE, x * CELL_SIZE + 19, y * CELL_SIZE + 19),
-		B_SOLID_HIGH);
+	FillRect(
+		BRect(x * CELL_SIZE, y * CELL_SIZE, x * CELL_SIZE + 19, y * CELL_SIZE + 19), B_SOLID_HIGH);
 }
 
-
-void
-MorvaxView::DrawScore()
+void MorvaxView::DrawScore()
 {
 	// Wiping the whole band first keeps no trace of a longer text drawn before.
 	SetHighColor(kBlank);
@@ -246,14 +217,11 @@ MorvaxView::DrawScore()
 	DrawString(fText);
 }
 
-
-void
-MorvaxView::DrawPaused()
+void MorvaxView::DrawPaused()
 {
 	// The whole board, every cell of it, goes under the cover; the score band stays as it is.
 	SetHighColor(kCover);
-	FillRect(BRect(0, 0, BOARD_COLUMNS * CELL_SIZE - 1, BOARD_ROWS * CELL_SIZE - 1),
-		B_SOLID_HIGH);
+	FillRect(BRect(0, 0, BOARD_COLUMNS * CELL_SIZE - 1, BOARD_ROWS * CELL_SIZE - 1), B_SOLID_HIGH);
 
 	float middle = Bounds().right * 0.5;
 	SetHighColor(kText);
@@ -267,9 +235,7 @@ MorvaxView::DrawPaused()
 	DrawString(hint);
 }
 
-
-void
-MorvaxView::AdjustCoords(int& x, int& y)
+void MorvaxView::AdjustCoords(int& x, int& y)
 {
 	x *= CELL_SIZE;
 	y *= CELL_SIZE;

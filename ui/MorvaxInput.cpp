@@ -17,8 +17,7 @@ namespace {
 
 // The physical key behind the bytes (it tells the function keys apart), and whether the
 // platform repeats a held key, from the key message being handled.
-void
-ReadKey(BWindow* window, int32* key, bool* repeated)
+void ReadKey(BWindow* window, int32* key, bool* repeated)
 {
 	*key = 0;
 	*repeated = false;
@@ -32,15 +31,12 @@ ReadKey(BWindow* window, int32* key, bool* repeated)
 
 }  // namespace
 
-void
-MorvaxView::AttachedToWindow()
+void MorvaxView::AttachedToWindow()
 {
 	MakeFocus(true);
 }
 
-
-void
-MorvaxView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+void MorvaxView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
 	if (fMode == MODE_NONE || fPaused)
 		return;
@@ -66,9 +62,7 @@ MorvaxView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage
 		DrawFocus(newX, newY);
 }
 
-
-void
-MorvaxView::MouseDown(BPoint where)
+void MorvaxView::MouseDown(BPoint where)
 {
 	if (fMode == MODE_NONE)
 		return;
@@ -82,9 +76,7 @@ MorvaxView::MouseDown(BPoint where)
 	Trigger();
 }
 
-
-void
-MorvaxView::KeyDown(const char* bytes, int32 numBytes)
+void MorvaxView::KeyDown(const char* bytes, int32 numBytes)
 {
 	int32 key = 0;
 	bool repeated = false;
@@ -97,8 +89,8 @@ MorvaxView::KeyDown(const char* bytes, int32 numBytes)
 	}
 	// The Pause key, and P for keyboards without one, pause an action round and go on
 	// with it; a held key does not flip it back and forth.
-	bool pauseKey = (function && key == B_PAUSE_KEY)
-		|| (numBytes == 1 && (bytes[0] == 'p' || bytes[0] == 'P'));
+	bool pauseKey =
+		(function && key == B_PAUSE_KEY) || (numBytes == 1 && (bytes[0] == 'p' || bytes[0] == 'P'));
 	if (pauseKey) {
 		if (!repeated) {
 			if (fPaused)
@@ -124,32 +116,17 @@ MorvaxView::KeyDown(const char* bytes, int32 numBytes)
 	// Keys not listed here are dropped, not handed to the default key handling.
 	switch (bytes[0]) {
 		case B_ENTER:
-		case B_SPACE:
-			Trigger();
-			break;
-		case B_ESCAPE:
-			CompleteRound();
-			break;
-		case B_LEFT_ARROW:
-			MoveFocus('l');
-			break;
-		case B_RIGHT_ARROW:
-			MoveFocus('r');
-			break;
-		case B_UP_ARROW:
-			MoveFocus('u');
-			break;
-		case B_DOWN_ARROW:
-			MoveFocus('d');
-			break;
-		default:
-			break;
+		case B_SPACE: Trigger(); break;
+		case B_ESCAPE: CompleteRound(); break;
+		case B_LEFT_ARROW: MoveFocus('l'); break;
+		case B_RIGHT_ARROW: MoveFocus('r'); break;
+		case B_UP_ARROW: MoveFocus('u'); break;
+		case B_DOWN_ARROW: MoveFocus('d'); break;
+		default: break;
 	}
 }
 
-
-void
-MorvaxView::MoveFocus(char direction)
+void MorvaxView::MoveFocus(char direction)
 {
 	int stepX = 0;
 	int stepY = 0;
@@ -170,8 +147,7 @@ MorvaxView::MoveFocus(char direction)
 			if (fCursorX <= BOARD_COLUMNS - 2)
 				stepX = 1;
 			break;
-		default:
-			break;
+		default: break;
 	}
 
 	if (stepX != 0 || stepY != 0) {

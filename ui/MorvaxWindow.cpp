@@ -25,7 +25,7 @@ namespace {
 // so the formatted text (with its NUL) is one byte shorter than this literal while the
 // version stays below 10.
 const char kAboutFormat[] = "Morvax v%1.2f: a tile-clearing game, rebuilt for Linux on a kit of "
-	"its own.";
+							"its own.";
 const int kAboutSize = 100;
 static_assert(sizeof(kAboutFormat) - 1 <= kAboutSize, "the About text must fit its buffer");
 
@@ -35,23 +35,21 @@ const int32 kCancelButton = 1;
 
 }  // namespace
 
-
 MorvaxWindow::MorvaxWindow()
-	:
-	BWindow(BRect(100, 100, 420, 420), "Morvax", B_TITLED_WINDOW,
+	: BWindow(BRect(100, 100, 420, 420), "Morvax", B_TITLED_WINDOW,
 		B_NOT_ZOOMABLE | B_NOT_RESIZABLE, B_CURRENT_WORKSPACE),
-	fView(NULL),
-	fMenuBar(NULL),
-	fNewPuzzleItem(NULL),
-	fNewActionItem(NULL),
-	fPauseItem(NULL),
-	fEndItem(NULL)
+	  fView(NULL),
+	  fMenuBar(NULL),
+	  fNewPuzzleItem(NULL),
+	  fNewActionItem(NULL),
+	  fPauseItem(NULL),
+	  fEndItem(NULL)
 {
 	SetPulseRate(1000000);
 
 	BRect bounds = Bounds();
-	fMenuBar = new BMenuBar(bounds, "menu_bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
-		B_ITEMS_IN_ROW, true);
+	fMenuBar =
+		new BMenuBar(bounds, "menu_bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
 	AddChild(fMenuBar);
 
 	BMenu* game = new BMenu("Game", B_ITEMS_IN_COLUMN);
@@ -83,30 +81,19 @@ MorvaxWindow::MorvaxWindow()
 	Show();
 }
 
+MorvaxWindow::~MorvaxWindow() {}
 
-MorvaxWindow::~MorvaxWindow()
-{
-}
-
-
-void
-MorvaxWindow::DispatchMessage(BMessage* message, BHandler* handler)
+void MorvaxWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	BWindow::DispatchMessage(message, handler);
 	UpdateMenus();
 }
 
-
-void
-MorvaxWindow::MessageReceived(BMessage* message)
+void MorvaxWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case MSG_NEW_PUZZLE:
-			fView->PuzzleStart();
-			break;
-		case MSG_NEW_ACTION:
-			fView->ActionStart();
-			break;
+		case MSG_NEW_PUZZLE: fView->PuzzleStart(); break;
+		case MSG_NEW_ACTION: fView->ActionStart(); break;
 		case MSG_PAUSE:
 			// The view pauses action rounds only.
 			if (fView->fPaused)
@@ -118,74 +105,58 @@ MorvaxWindow::MessageReceived(BMessage* message)
 			if (fView->fMode != MODE_NONE)
 				fView->CompleteRound();
 			break;
-		case MSG_RESET_SCORES:
-		{
+		case MSG_RESET_SCORES: {
 			// Go() blocks this window until a button is pressed, as the About alert does.
-			BAlert* alert = new BAlert("Reset high scores",
-				"Set both best scores to 0? This cannot be undone.", "Reset", "Cancel", NULL,
-				B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+			BAlert* alert =
+				new BAlert("Reset high scores", "Set both best scores to 0? This cannot be undone.",
+					"Reset", "Cancel", NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
 			alert->SetShortcut(kCancelButton, B_ESCAPE);
 			if (alert->Go() == kResetButton)
 				ResetScores();
 			break;
 		}
-		case MSG_QUIT:
-			be_app->PostMessage(B_QUIT_REQUESTED);
-			break;
-		case MSG_ABOUT:
-		{
+		case MSG_QUIT: be_app->PostMessage(B_QUIT_REQUESTED); break;
+		case MSG_ABOUT: {
 			char text[kAboutSize];
 			snprintf(text, sizeof(text), kAboutFormat, MORVAX_VERSION_NUMBER);
 			// Go() blocks this window until the button is pressed; the alert deletes itself.
-			BAlert* alert = new BAlert("About", text, "Cool", NULL, NULL, B_WIDTH_AS_USUAL,
-				B_INFO_ALERT);
+			BAlert* alert =
+				new BAlert("About", text, "Cool", NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
 			alert->Go();
 			break;
 		}
-		default:
-			BWindow::MessageReceived(message);
-			break;
+		default: BWindow::MessageReceived(message); break;
 	}
 }
 
-
-bool
-MorvaxWindow::QuitRequested()
+bool MorvaxWindow::QuitRequested()
 {
 	be_app->PostMessage(B_QUIT_REQUESTED);
 	return true;
 }
 
-
 // Losing the keyboard, being minimised or hidden: the player has looked away, so an action
 // round pauses. Coming back does not go on with it; the player does that.
-void
-MorvaxWindow::WindowActivated(bool active)
+void MorvaxWindow::WindowActivated(bool active)
 {
 	BWindow::WindowActivated(active);
 	if (!active)
 		fView->PauseRound();
 }
 
-
-void
-MorvaxWindow::Minimize(bool minimize)
+void MorvaxWindow::Minimize(bool minimize)
 {
 	BWindow::Minimize(minimize);
 	if (minimize)
 		fView->PauseRound();
 }
 
-
-void
-MorvaxWindow::MenusBeginning()
+void MorvaxWindow::MenusBeginning()
 {
 	UpdateMenus();
 }
 
-
-void
-MorvaxWindow::ResetScores()
+void MorvaxWindow::ResetScores()
 {
 	fView->fPuzzleHigh = 0;
 	fView->fActionHigh = 0;
@@ -195,9 +166,7 @@ MorvaxWindow::ResetScores()
 		fView->Invalidate();
 }
 
-
-void
-MorvaxWindow::UpdateMenus()
+void MorvaxWindow::UpdateMenus()
 {
 	bool title = fView->fMode == MODE_NONE;
 	fNewPuzzleItem->SetEnabled(title);
@@ -209,4 +178,3 @@ MorvaxWindow::UpdateMenus()
 	if (strcmp(fPauseItem->Label(), label) != 0)
 		fPauseItem->SetLabel(label);
 }
-

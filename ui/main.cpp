@@ -5,18 +5,12 @@
 
 #include <cstdio>
 
-int
-main(int argc, char** argv)
+int main(int argc, char** argv)
 {
 	switch (ParseCommandLine(argc, argv)) {
-		case StartAction::kVersion:
-			PrintVersion(stdout);
-			return fflush(stdout) == 0 ? 0 : 1;
-		case StartAction::kHelp:
-			PrintHelp(stdout, "morvax");
-			return fflush(stdout) == 0 ? 0 : 1;
-		case StartAction::kPlay:
-			break;
+		case StartAction::kVersion: PrintVersion(stdout); return fflush(stdout) == 0 ? 0 : 1;
+		case StartAction::kHelp: PrintHelp(stdout, "morvax"); return fflush(stdout) == 0 ? 0 : 1;
+		case StartAction::kPlay: break;
 	}
 	MorvaxApp app;
 	app.Run();

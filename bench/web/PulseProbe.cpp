@@ -39,9 +39,7 @@ public:
 
 class PulseWindow : public BWindow {
 public:
-	PulseWindow()
-		:
-		BWindow(BRect(100, 100, 199, 199), "Pulse", B_TITLED_WINDOW, B_NOT_RESIZABLE)
+	PulseWindow() : BWindow(BRect(100, 100, 199, 199), "Pulse", B_TITLED_WINDOW, B_NOT_RESIZABLE)
 	{
 		AddChild(new PulseView(Bounds()));
 	}
@@ -69,9 +67,7 @@ public:
 
 }  // namespace
 
-
-int
-main()
+int main()
 {
 	PulseApp app;
 	app.Run();

@@ -26,13 +26,13 @@ enum button_width {
 namespace kit {
 struct AlertData;
 struct Inside;
-}
+}  // namespace kit
 
 class BAlert : public BWindow {
 public:
-	BAlert(const char* title, const char* text, const char* button0,
-		const char* button1 = NULL, const char* button2 = NULL,
-		button_width width = B_WIDTH_AS_USUAL, alert_type type = B_INFO_ALERT);
+	BAlert(const char* title, const char* text, const char* button0, const char* button1 = NULL,
+		const char* button2 = NULL, button_width width = B_WIDTH_AS_USUAL,
+		alert_type type = B_INFO_ALERT);
 	virtual ~BAlert();
 
 	// Shows the alert and blocks until a button is pressed; returns its index, or -1 when

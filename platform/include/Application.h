@@ -7,7 +7,9 @@
 
 class BWindow;
 
-namespace kit { class AppContext; }
+namespace kit {
+class AppContext;
+}
 
 class BApplication : public BLooper {
 public:

@@ -8,7 +8,7 @@
 namespace kit {
 class LooperLock;
 class LooperQueue;
-}
+}  // namespace kit
 
 class BLooper : public BHandler {
 public:

@@ -10,7 +10,7 @@ class BMenuItem;
 namespace kit {
 struct Inside;
 struct MenuData;
-}
+}  // namespace kit
 
 class BMenu : public BView {
 public:
@@ -37,8 +37,8 @@ public:
 
 protected:
 	// For BMenuBar: a menu that is also a view of the window.
-	BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
-		menu_layout layout, bool resizeToFit);
+	BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout,
+		bool resizeToFit);
 
 private:
 	friend struct kit::Inside;

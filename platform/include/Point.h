@@ -12,7 +12,11 @@ public:
 	constexpr BPoint() : x(0), y(0) {}
 	constexpr BPoint(float px, float py) : x(px), y(py) {}
 
-	void Set(float px, float py) { x = px; y = py; }
+	void Set(float px, float py)
+	{
+		x = px;
+		y = py;
+	}
 
 	BPoint operator+(const BPoint& other) const { return BPoint(x + other.x, y + other.y); }
 	BPoint operator-(const BPoint& other) const { return BPoint(x - other.x, y - other.y); }

@@ -13,7 +13,7 @@ class BWindow;
 namespace kit {
 struct Inside;
 struct ViewState;
-}
+}  // namespace kit
 
 class BView : public BHandler {
 public:
@@ -59,8 +59,7 @@ public:
 	void FillRect(BRect rect, pattern fill = B_SOLID_HIGH);
 	void StrokeRect(BRect rect, pattern stroke = B_SOLID_HIGH);
 	void FillEllipse(BPoint center, float xRadius, float yRadius, pattern fill = B_SOLID_HIGH);
-	void StrokeEllipse(BPoint center, float xRadius, float yRadius,
-		pattern stroke = B_SOLID_HIGH);
+	void StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern stroke = B_SOLID_HIGH);
 	void FillEllipse(BRect rect, pattern fill = B_SOLID_HIGH);
 	void StrokeEllipse(BRect rect, pattern stroke = B_SOLID_HIGH);
 	void StrokeLine(BPoint start, BPoint end, pattern stroke = B_SOLID_HIGH);

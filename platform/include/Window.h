@@ -12,7 +12,7 @@ class BView;
 namespace kit {
 class WindowPort;
 struct Inside;
-}
+}  // namespace kit
 
 class BWindow : public BLooper {
 public:

@@ -30,16 +30,14 @@ namespace {
 // that gets there has a window stuck in a hook.
 const bigtime_t kIdleLimit = 20000000;
 
-HeadlessWindow*
-HeadlessWindowOf(BWindow* window)
+HeadlessWindow* HeadlessWindowOf(BWindow* window)
 {
 	if (window == nullptr)
 		return nullptr;
 	return dynamic_cast<HeadlessWindow*>(PortOf(window).GetDisplayWindow());
 }
 
-InputEvent
-PointerEvent(InputEvent::Kind kind, float x, float y)
+InputEvent PointerEvent(InputEvent::Kind kind, float x, float y)
 {
 	InputEvent event;
 	event.kind = kind;
@@ -49,8 +47,7 @@ PointerEvent(InputEvent::Kind kind, float x, float y)
 }
 
 // The bytes are cut to what the event holds.
-InputEvent
-KeyEvent(InputEvent::Kind kind, const std::string& bytes, uint32 modifiers, int32 key)
+InputEvent KeyEvent(InputEvent::Kind kind, const std::string& bytes, uint32 modifiers, int32 key)
 {
 	InputEvent event;
 	event.kind = kind;
@@ -62,29 +59,25 @@ KeyEvent(InputEvent::Kind kind, const std::string& bytes, uint32 modifiers, int3
 }
 
 // The running application's windows, with its registry locked; none without one.
-void
-WithWindowsLocked(const std::function<void(const std::vector<RegisteredWindow*>&)>& fn)
+void WithWindowsLocked(const std::function<void(const std::vector<RegisteredWindow*>&)>& fn)
 {
 	if (AppContext* context = AppContext::Current())
 		context->Windows().WithLocked(fn);
 }
 
-bool
-IsWindowAlive(const BWindow* window)
+bool IsWindowAlive(const BWindow* window)
 {
 	AppContext* context = AppContext::Current();
 	return context != nullptr && context->Windows().Contains(window);
 }
 
-bool
-Registered(const std::vector<RegisteredWindow*>& windows, const BWindow* window)
+bool Registered(const std::vector<RegisteredWindow*>& windows, const BWindow* window)
 {
 	return std::any_of(windows.begin(), windows.end(),
 		[window](RegisteredWindow* registered) { return registered->Window() == window; });
 }
 
 }  // namespace
-
 
 struct HeadlessDriver::Impl {
 	std::shared_ptr<HeadlessDisplay> display;
@@ -113,9 +106,7 @@ struct HeadlessDriver::Impl {
 	}
 };
 
-
-HeadlessDriver::HeadlessDriver(int32 scale)
-	: fImpl(std::make_unique<Impl>())
+HeadlessDriver::HeadlessDriver(int32 scale) : fImpl(std::make_unique<Impl>())
 {
 	fImpl->display = std::make_shared<HeadlessDisplay>(HeadlessDisplay::kSteppedClock);
 	DesktopFacts facts;
@@ -124,13 +115,10 @@ HeadlessDriver::HeadlessDriver(int32 scale)
 	InstallDisplay(fImpl->display);
 }
 
-
-void
-HeadlessDriver::SetDesktop(const DesktopFacts& facts)
+void HeadlessDriver::SetDesktop(const DesktopFacts& facts)
 {
 	fImpl->display->SetDesktop(facts);
 }
-
 
 HeadlessDriver::~HeadlessDriver()
 {
@@ -144,16 +132,12 @@ HeadlessDriver::~HeadlessDriver()
 	SetExecutablePathOverride("");
 }
 
-
-void
-HeadlessDriver::SetExecutablePath(const std::string& path)
+void HeadlessDriver::SetExecutablePath(const std::string& path)
 {
 	SetExecutablePathOverride(path);
 }
 
-
-void
-HeadlessDriver::Start(BApplication* app)
+void HeadlessDriver::Start(BApplication* app)
 {
 	fImpl->app = app;
 	{
@@ -187,9 +171,7 @@ HeadlessDriver::Start(BApplication* app)
 	WaitIdle();
 }
 
-
-bool
-HeadlessDriver::Quit(bigtime_t timeout)
+bool HeadlessDriver::Quit(bigtime_t timeout)
 {
 	if (!IsRunning())
 		return true;
@@ -198,9 +180,7 @@ HeadlessDriver::Quit(bigtime_t timeout)
 	return WaitForRunToReturn(timeout);
 }
 
-
-bool
-HeadlessDriver::WaitForRunToReturn(bigtime_t timeout)
+bool HeadlessDriver::WaitForRunToReturn(bigtime_t timeout)
 {
 	{
 		std::unique_lock<std::mutex> lock(fImpl->lock);
@@ -213,17 +193,13 @@ HeadlessDriver::WaitForRunToReturn(bigtime_t timeout)
 	return true;
 }
 
-
-bool
-HeadlessDriver::IsRunning() const
+bool HeadlessDriver::IsRunning() const
 {
 	std::lock_guard<std::mutex> lock(fImpl->lock);
 	return fImpl->running;
 }
 
-
-BWindow*
-HeadlessDriver::FindWindow(const char* title) const
+BWindow* HeadlessDriver::FindWindow(const char* title) const
 {
 	for (BWindow* window : Windows()) {
 		if (title != nullptr && strcmp(window->Title(), title) == 0)
@@ -232,10 +208,8 @@ HeadlessDriver::FindWindow(const char* title) const
 	return nullptr;
 }
 
-
 // Every shown window, alerts included, oldest first.
-std::vector<BWindow*>
-HeadlessDriver::Windows() const
+std::vector<BWindow*> HeadlessDriver::Windows() const
 {
 	std::vector<BWindow*> shown;
 	WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
@@ -247,16 +221,12 @@ HeadlessDriver::Windows() const
 	return shown;
 }
 
-
-void
-HeadlessDriver::MoveMouse(BWindow* window, float x, float y)
+void HeadlessDriver::MoveMouse(BWindow* window, float x, float y)
 {
 	fImpl->Inject(window, PointerEvent(InputEvent::kMouseMoved, x, y), *this);
 }
 
-
-void
-HeadlessDriver::MouseDown(BWindow* window, float x, float y, uint32 buttons, int32 clicks)
+void HeadlessDriver::MouseDown(BWindow* window, float x, float y, uint32 buttons, int32 clicks)
 {
 	InputEvent event = PointerEvent(InputEvent::kMouseDown, x, y);
 	event.buttons = buttons;
@@ -264,59 +234,45 @@ HeadlessDriver::MouseDown(BWindow* window, float x, float y, uint32 buttons, int
 	fImpl->Inject(window, event, *this);
 }
 
-
-void
-HeadlessDriver::MouseUp(BWindow* window, float x, float y)
+void HeadlessDriver::MouseUp(BWindow* window, float x, float y)
 {
 	fImpl->Inject(window, PointerEvent(InputEvent::kMouseUp, x, y), *this);
 }
 
-
-void
-HeadlessDriver::Click(BWindow* window, float x, float y, uint32 buttons, int32 clicks)
+void HeadlessDriver::Click(BWindow* window, float x, float y, uint32 buttons, int32 clicks)
 {
 	MouseDown(window, x, y, buttons, clicks);
 	MouseUp(window, x, y);
 }
 
-
-void
-HeadlessDriver::KeyDown(BWindow* window, const std::string& bytes, uint32 modifiers,
-	int32 key, int32 repeat)
+void HeadlessDriver::KeyDown(
+	BWindow* window, const std::string& bytes, uint32 modifiers, int32 key, int32 repeat)
 {
 	InputEvent event = KeyEvent(InputEvent::kKeyDown, bytes, modifiers, key);
 	event.repeat = repeat;
 	fImpl->Inject(window, event, *this);
 }
 
-
-void
-HeadlessDriver::KeyUp(BWindow* window, const std::string& bytes, uint32 modifiers, int32 key)
+void HeadlessDriver::KeyUp(BWindow* window, const std::string& bytes, uint32 modifiers, int32 key)
 {
 	fImpl->Inject(window, KeyEvent(InputEvent::kKeyUp, bytes, modifiers, key), *this);
 }
 
-
-void
-HeadlessDriver::PressKey(BWindow* window, const std::string& bytes, uint32 modifiers,
-	int32 key)
+void HeadlessDriver::PressKey(
+	BWindow* window, const std::string& bytes, uint32 modifiers, int32 key)
 {
 	KeyDown(window, bytes, modifiers, key);
 	KeyUp(window, bytes, modifiers, key);
 }
 
-
-void
-HeadlessDriver::CloseWindow(BWindow* window)
+void HeadlessDriver::CloseWindow(BWindow* window)
 {
 	InputEvent event;
 	event.kind = InputEvent::kCloseRequested;
 	fImpl->Inject(window, event, *this);
 }
 
-
-void
-HeadlessDriver::SetActive(BWindow* window, bool active)
+void HeadlessDriver::SetActive(BWindow* window, bool active)
 {
 	InputEvent event;
 	event.kind = InputEvent::kActivated;
@@ -324,9 +280,7 @@ HeadlessDriver::SetActive(BWindow* window, bool active)
 	fImpl->Inject(window, event, *this);
 }
 
-
-void
-HeadlessDriver::SetMinimized(BWindow* window, bool minimized)
+void HeadlessDriver::SetMinimized(BWindow* window, bool minimized)
 {
 	InputEvent event;
 	event.kind = InputEvent::kMinimized;
@@ -334,32 +288,24 @@ HeadlessDriver::SetMinimized(BWindow* window, bool minimized)
 	fImpl->Inject(window, event, *this);
 }
 
-
-bool
-HeadlessDriver::IsMinimizedOnScreen(BWindow* window) const
+bool HeadlessDriver::IsMinimizedOnScreen(BWindow* window) const
 {
 	HeadlessWindow* headless = HeadlessWindowOf(window);
 	return headless != nullptr && headless->IsMinimized();
 }
 
-
-void
-HeadlessDriver::PostKey(BWindow* window, const std::string& bytes, uint32 modifiers)
+void HeadlessDriver::PostKey(BWindow* window, const std::string& bytes, uint32 modifiers)
 {
 	fImpl->Post(window, KeyEvent(InputEvent::kKeyDown, bytes, modifiers, 0));
 	fImpl->Post(window, KeyEvent(InputEvent::kKeyUp, bytes, modifiers, 0));
 }
 
-
-void
-HeadlessDriver::PostMotion(BWindow* window, float x, float y)
+void HeadlessDriver::PostMotion(BWindow* window, float x, float y)
 {
 	fImpl->Post(window, PointerEvent(InputEvent::kMouseMoved, x, y));
 }
 
-
-void
-HeadlessDriver::PostClick(BWindow* window, float x, float y)
+void HeadlessDriver::PostClick(BWindow* window, float x, float y)
 {
 	InputEvent down = PointerEvent(InputEvent::kMouseDown, x, y);
 	down.buttons = B_PRIMARY_MOUSE_BUTTON;
@@ -368,9 +314,7 @@ HeadlessDriver::PostClick(BWindow* window, float x, float y)
 	fImpl->Post(window, PointerEvent(InputEvent::kMouseUp, x, y));
 }
 
-
-size_t
-HeadlessDriver::QueuedMessages(BWindow* window) const
+size_t HeadlessDriver::QueuedMessages(BWindow* window) const
 {
 	size_t count = 0;
 	WithWindowsLocked([&](const std::vector<RegisteredWindow*>& windows) {
@@ -380,16 +324,12 @@ HeadlessDriver::QueuedMessages(BWindow* window) const
 	return count;
 }
 
-
-bigtime_t
-HeadlessDriver::Now() const
+bigtime_t HeadlessDriver::Now() const
 {
 	return fImpl->display->GetClock().Now();
 }
 
-
-void
-HeadlessDriver::AdvanceClock(bigtime_t microseconds)
+void HeadlessDriver::AdvanceClock(bigtime_t microseconds)
 {
 	SteppedClock* clock = fImpl->display->Stepped();
 	bigtime_t target = clock->Now() + microseconds;
@@ -412,18 +352,14 @@ HeadlessDriver::AdvanceClock(bigtime_t microseconds)
 	WaitIdle();
 }
 
-
-void
-HeadlessDriver::JumpClock(bigtime_t microseconds)
+void HeadlessDriver::JumpClock(bigtime_t microseconds)
 {
 	SteppedClock* clock = fImpl->display->Stepped();
 	clock->Set(clock->Now() + microseconds);
 	WaitIdle();
 }
 
-
-void
-HeadlessDriver::WaitIdle()
+void HeadlessDriver::WaitIdle()
 {
 	bigtime_t giveUp = system_time() + kIdleLimit;
 	for (;;) {
@@ -451,9 +387,7 @@ HeadlessDriver::WaitIdle()
 	}
 }
 
-
-void
-HeadlessDriver::RunOnWindow(BWindow* window, const std::function<void()>& fn)
+void HeadlessDriver::RunOnWindow(BWindow* window, const std::function<void()>& fn)
 {
 	if (window == nullptr || !IsWindowAlive(window))
 		return;
@@ -486,17 +420,13 @@ HeadlessDriver::RunOnWindow(BWindow* window, const std::function<void()>& fn)
 	WaitIdle();
 }
 
-
-Surface
-HeadlessDriver::Screenshot(BWindow* window) const
+Surface HeadlessDriver::Screenshot(BWindow* window) const
 {
 	HeadlessWindow* headless = HeadlessWindowOf(window);
 	return headless != nullptr ? headless->Snapshot() : Surface();
 }
 
-
-int32
-HeadlessDriver::Scale(BWindow* window) const
+int32 HeadlessDriver::Scale(BWindow* window) const
 {
 	if (window != nullptr && IsWindowAlive(window))
 		return PortOf(window).Scale();
@@ -504,26 +434,20 @@ HeadlessDriver::Scale(BWindow* window) const
 	return context != nullptr ? context->Scale() : 1;
 }
 
-
-uint32
-HeadlessDriver::Pixel(BWindow* window, int32 x, int32 y) const
+uint32 HeadlessDriver::Pixel(BWindow* window, int32 x, int32 y) const
 {
 	const int32 scale = Scale(window);
 	return DevicePixel(window, x * scale, y * scale);
 }
 
-
-uint32
-HeadlessDriver::DevicePixel(BWindow* window, int32 x, int32 y) const
+uint32 HeadlessDriver::DevicePixel(BWindow* window, int32 x, int32 y) const
 {
 	// Read in place: a test that reads many pixels must not copy the frame for each.
 	HeadlessWindow* headless = HeadlessWindowOf(window);
 	return headless != nullptr ? headless->SnapshotPixel(x, y) : 0;
 }
 
-
-bool
-HeadlessDriver::SavePng(BWindow* window, const std::string& path) const
+bool HeadlessDriver::SavePng(BWindow* window, const std::string& path) const
 {
 	Surface shot = Screenshot(window);
 	if (shot.Width() == 0)
@@ -531,17 +455,13 @@ HeadlessDriver::SavePng(BWindow* window, const std::string& path) const
 	return WritePng(shot, path);
 }
 
-
-std::vector<IntRect>
-HeadlessDriver::LastChanged(BWindow* window) const
+std::vector<IntRect> HeadlessDriver::LastChanged(BWindow* window) const
 {
 	HeadlessWindow* headless = HeadlessWindowOf(window);
 	return headless != nullptr ? headless->LastChanged() : std::vector<IntRect>();
 }
 
-
-uint64
-HeadlessDriver::FrameCount(BWindow* window) const
+uint64 HeadlessDriver::FrameCount(BWindow* window) const
 {
 	HeadlessWindow* headless = HeadlessWindowOf(window);
 	return headless != nullptr ? headless->FrameCount() : 0;

@@ -67,10 +67,7 @@ BRect FrameOnWindow(HeadlessDriver& driver, BWindow* window, Ask ask)
 
 }  // namespace
 
-MenuDriver::MenuDriver(HeadlessDriver& driver)
-	: fDriver(driver)
-{
-}
+MenuDriver::MenuDriver(HeadlessDriver& driver) : fDriver(driver) {}
 
 BRect MenuDriver::TitleFrame(BWindow* window, const std::string& title) const
 {
@@ -86,8 +83,8 @@ BRect MenuDriver::MenuFrame(BWindow* window, const std::string& title) const
 	});
 }
 
-BRect MenuDriver::ItemFrame(BWindow* window, const std::string& title,
-	const std::string& label) const
+BRect MenuDriver::ItemFrame(
+	BWindow* window, const std::string& title, const std::string& label) const
 {
 	return FrameOnWindow(fDriver, window, [&](BMenuBar* bar, MenuTracker* tracker) {
 		int32 index = TitleIndex(bar, title);

@@ -16,8 +16,7 @@ typedef std::vector<std::string> Rows;
 
 const Rows kFull(BOARD_ROWS, "SCXTCXTSXTSCTSCX");
 
-Rows
-WithHoles(const std::vector<std::pair<int, int>>& holes, char mark = '.')
+Rows WithHoles(const std::vector<std::pair<int, int>>& holes, char mark = '.')
 {
 	Rows rows = kFull;
 	for (auto [x, y] : holes)
@@ -25,19 +24,15 @@ WithHoles(const std::vector<std::pair<int, int>>& holes, char mark = '.')
 	return rows;
 }
 
-
 // The clock moves on by the period now set, which lands on the next pulse: each pulse sets
 // the new period from its own moment.
-void
-NextPulse(const HeadlessGame& game)
+void NextPulse(const HeadlessGame& game)
 {
 	bigtime_t rate = game.Now().pulseRate;
 	game.Driver().AdvanceClock(rate);
 }
 
-
-void
-EmptyUpperRows(const HeadlessGame& game)
+void EmptyUpperRows(const HeadlessGame& game)
 {
 	game.OnWindow([&] {
 		for (int x = 0; x < BOARD_COLUMNS; x++) {
@@ -46,7 +41,6 @@ EmptyUpperRows(const HeadlessGame& game)
 		}
 	});
 }
-
 
 TEST(FeedTest, PeriodShrinksByStepsDownToTheFloor)
 {
@@ -65,12 +59,10 @@ TEST(FeedTest, PeriodShrinksByStepsDownToTheFloor)
 	}
 }
 
-
 TEST(FeedTest, NamedPointsOfTheSchedule)
 {
 	const std::map<int, bigtime_t> schedule = {{1, 997500}, {2, 995000}, {40, 900000},
-		{100, 750000}, {200, 500000}, {300, 250000}, {395, 12500}, {396, 10000},
-		{397, 10000}};
+		{100, 750000}, {200, 500000}, {300, 250000}, {395, 12500}, {396, 10000}, {397, 10000}};
 	HeadlessGame game;
 	game.OnWindow([&] { game.View()->ActionStart(); });
 	for (int pulse = 1; pulse <= 397; pulse++) {
@@ -82,7 +74,6 @@ TEST(FeedTest, NamedPointsOfTheSchedule)
 		}
 	}
 }
-
 
 TEST(FeedTest, WithNoMoveTheRoundEndsAtTheThirdAdditionOfPulse43)
 {
@@ -104,12 +95,11 @@ TEST(FeedTest, WithNoMoveTheRoundEndsAtTheThirdAdditionOfPulse43)
 	EXPECT_EQ(std::nullopt, game.ScoreFile());
 }
 
-
 TEST(FeedTest, ThreeLowestFreeCellsLeftmostFirstThenTheFullBoardEndsAtTheNextPulse)
 {
 	HeadlessGame game;
-	game.SetRound(MODE_ACTION, Board::FromPicture(WithHoles({{7, 0}, {3, 2}, {15, 12}, {0, 12},
-		{5, 13}})));
+	game.SetRound(
+		MODE_ACTION, Board::FromPicture(WithHoles({{7, 0}, {3, 2}, {15, 12}, {0, 12}, {5, 13}})));
 	game.OnWindow([&] { game.View()->fPulseInterval = 1000000; });
 	NextPulse(game);
 	GameState state = game.Now();
@@ -129,7 +119,6 @@ TEST(FeedTest, ThreeLowestFreeCellsLeftmostFirstThenTheFullBoardEndsAtTheNextPul
 	EXPECT_EQ(1000000, state.pulseRate);
 	EXPECT_EQ(997500u, state.pulseInterval);
 }
-
 
 TEST(FeedTest, BoardFilledByTheThirdAdditionEndsOnlyAtTheNextPulse)
 {
@@ -153,7 +142,6 @@ TEST(FeedTest, BoardFilledByTheThirdAdditionEndsOnlyAtTheNextPulse)
 	EXPECT_EQ(std::optional<std::string>("0 30"), game.ScoreFile());
 }
 
-
 class FewFreeCellsTest : public ::testing::TestWithParam<std::vector<std::pair<int, int>>> {};
 
 TEST_P(FewFreeCellsTest, FilledThenTheNextAdditionEndsTheRound)
@@ -170,11 +158,10 @@ TEST_P(FewFreeCellsTest, FilledThenTheNextAdditionEndsTheRound)
 	EXPECT_EQ(800000u, state.pulseInterval);
 }
 
-INSTANTIATE_TEST_SUITE_P(Holes, FewFreeCellsTest, ::testing::Values(
-	std::vector<std::pair<int, int>>{{9, 4}},
-	std::vector<std::pair<int, int>>{{2, 7}, {14, 7}},
-	std::vector<std::pair<int, int>>{{0, 0}, {15, 13}}));
-
+INSTANTIATE_TEST_SUITE_P(Holes, FewFreeCellsTest,
+	::testing::Values(std::vector<std::pair<int, int>>{{9, 4}},
+		std::vector<std::pair<int, int>>{{2, 7}, {14, 7}},
+		std::vector<std::pair<int, int>>{{0, 0}, {15, 13}}));
 
 // A full board when a pulse comes: no block, one-second pulses, the title screen, and the
 // file only for a better action score.
@@ -185,8 +172,7 @@ struct FullCase {
 	std::optional<std::string> fileAfter;
 };
 
-void
-PrintTo(const FullCase& c, std::ostream* os)
+void PrintTo(const FullCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -214,13 +200,11 @@ TEST_P(FullBoardTest, EndsTheRoundAtTheFirstAddition)
 	EXPECT_EQ(0xFFFFFFFFu, game.Shot().Argb(15 * 20 + 10, 13 * 20 + 10));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scores, FullBoardTest, ::testing::Values(
-	FullCase{"Better", 120, "700 100", "700 120"},
-	FullCase{"Tie", 100, "700 100\n", "700 100\n"},
-	FullCase{"Worse", 99, "700 100", "700 100"},
-	FullCase{"BetterThanNoFile", 1, std::nullopt, "0 1"}),
+INSTANTIATE_TEST_SUITE_P(Scores, FullBoardTest,
+	::testing::Values(FullCase{"Better", 120, "700 100", "700 120"},
+		FullCase{"Tie", 100, "700 100\n", "700 100\n"}, FullCase{"Worse", 99, "700 100", "700 100"},
+		FullCase{"BetterThanNoFile", 1, std::nullopt, "0 1"}),
 	[](const ::testing::TestParamInfo<FullCase>& item) { return item.param.name; });
-
 
 TEST(FeedTest, NoEffectOnTheTitleScreenOrInAPuzzle)
 {
@@ -244,7 +228,6 @@ TEST(FeedTest, NoEffectOnTheTitleScreenOrInAPuzzle)
 	EXPECT_EQ(before.pulseInterval, after.pulseInterval);
 }
 
-
 TEST(FeedTest, BlockOnTheCursorCellIsDrawnWithTheCursorMark)
 {
 	HeadlessGame game;
@@ -266,7 +249,6 @@ TEST(FeedTest, BlockOnTheCursorCellIsDrawnWithTheCursorMark)
 	EXPECT_EQ(0xFFFFFFFFu, shot.Argb(0 * 20, 7 * 20));
 	EXPECT_EQ(0xFFFFFFFFu, shot.Argb(2 * 20, 7 * 20));
 }
-
 
 TEST(FeedTest, NewRoundRightAfterAnEndStartsFromOneSecond)
 {

@@ -14,8 +14,7 @@ typedef std::vector<std::string> Rows;
 
 // A full board of crosses, triangles and circles in which no two neighbours match, so that
 // only the squares a test puts in can move.
-Rows
-Filler()
+Rows Filler()
 {
 	Rows rows(BOARD_ROWS, std::string(BOARD_COLUMNS, ' '));
 	for (int y = 0; y < BOARD_ROWS; y++) {
@@ -25,21 +24,18 @@ Filler()
 	return rows;
 }
 
-
 struct Cell {
 	int x;
 	int y;
 	char letter;
 };
 
-Rows
-With(Rows rows, const std::vector<Cell>& cells)
+Rows With(Rows rows, const std::vector<Cell>& cells)
 {
 	for (const Cell& cell : cells)
 		rows[cell.y][cell.x] = cell.letter;
 	return rows;
 }
-
 
 struct GroupCase {
 	const char* name;
@@ -49,8 +45,7 @@ struct GroupCase {
 	bool moves;
 };
 
-void
-PrintTo(const GroupCase& c, std::ostream* os)
+void PrintTo(const GroupCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -86,21 +81,20 @@ TEST_P(GroupTest, OnlyAnEqualNeighbourOnTheBoardMakesAMove)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, GroupTest, ::testing::Values(
-	GroupCase{"LoneBlock", {{7, 6, 'S'}}, 7, 6, false},
-	GroupCase{"EmptyCell", {{7, 6, '.'}, {7, 7, 'S'}, {8, 6, 'S'}}, 7, 6, false},
-	GroupCase{"BottomToNextTop", {{0, 13, 'S'}, {1, 0, 'S'}}, 0, 13, false},
-	GroupCase{"TopToPreviousBottom", {{0, 13, 'S'}, {1, 0, 'S'}}, 1, 0, false},
-	GroupCase{"LeftEdge", {{0, 13, 'S'}, {15, 13, 'S'}}, 0, 13, false},
-	GroupCase{"RightEdge", {{15, 5, 'S'}, {0, 5, 'S'}}, 15, 5, false},
-	GroupCase{"LeftEdgeTopCorner", {{0, 0, 'S'}}, 0, 0, false},
-	GroupCase{"RightEdgeBottomCorner", {{15, 13, 'S'}}, 15, 13, false},
-	GroupCase{"PairAcrossColumns", {{14, 13, 'S'}, {15, 13, 'S'}}, 15, 13, true},
-	GroupCase{"PairInOneColumn", {{0, 0, 'S'}, {0, 1, 'S'}}, 0, 0, true},
-	GroupCase{"PairBelow", {{3, 12, 'S'}, {3, 13, 'S'}}, 3, 12, true},
-	GroupCase{"PairAbove", {{3, 12, 'S'}, {3, 13, 'S'}}, 3, 13, true}),
+INSTANTIATE_TEST_SUITE_P(Edges, GroupTest,
+	::testing::Values(GroupCase{"LoneBlock", {{7, 6, 'S'}}, 7, 6, false},
+		GroupCase{"EmptyCell", {{7, 6, '.'}, {7, 7, 'S'}, {8, 6, 'S'}}, 7, 6, false},
+		GroupCase{"BottomToNextTop", {{0, 13, 'S'}, {1, 0, 'S'}}, 0, 13, false},
+		GroupCase{"TopToPreviousBottom", {{0, 13, 'S'}, {1, 0, 'S'}}, 1, 0, false},
+		GroupCase{"LeftEdge", {{0, 13, 'S'}, {15, 13, 'S'}}, 0, 13, false},
+		GroupCase{"RightEdge", {{15, 5, 'S'}, {0, 5, 'S'}}, 15, 5, false},
+		GroupCase{"LeftEdgeTopCorner", {{0, 0, 'S'}}, 0, 0, false},
+		GroupCase{"RightEdgeBottomCorner", {{15, 13, 'S'}}, 15, 13, false},
+		GroupCase{"PairAcrossColumns", {{14, 13, 'S'}, {15, 13, 'S'}}, 15, 13, true},
+		GroupCase{"PairInOneColumn", {{0, 0, 'S'}, {0, 1, 'S'}}, 0, 0, true},
+		GroupCase{"PairBelow", {{3, 12, 'S'}, {3, 13, 'S'}}, 3, 12, true},
+		GroupCase{"PairAbove", {{3, 12, 'S'}, {3, 13, 'S'}}, 3, 13, true}),
 	[](const ::testing::TestParamInfo<GroupCase>& item) { return item.param.name; });
-
 
 struct SettleCase {
 	const char* name;
@@ -110,8 +104,7 @@ struct SettleCase {
 	Rows after;
 };
 
-void
-PrintTo(const SettleCase& c, std::ostream* os)
+void PrintTo(const SettleCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -127,100 +120,115 @@ TEST_P(SettleTest, ThreePassesOfDropAndClose)
 	EXPECT_EQ(Board::FromPicture(c.after).Picture(), game.Now().board.Picture());
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, SettleTest, ::testing::Values(
-	// A run of eight under a block keeps one empty cell: eight, four, two, one.
-	SettleCase{"RunOfEight", {
-		"CTCXTCXTCXTCXTCX",
-		"SCXTCXTCXTCXTCXT",
-		"SXTCXTCXTCXTCXTC",
-		"STCXTCXTCXTCXTCX",
-		"SCXTCXTCXTCXTCXT",
-		"SXTCXTCXTCXTCXTC",
-		"STCXTCXTCXTCXTCX",
-		"SCXTCXTCXTCXTCXT",
-		"SXTCXTCXTCXTCXTC",
-		"XTCXTCXTCXTCXTCX",
-		"TCXTCXTCXTCXTCXT",
-		"XXTCXTCXTCXTCXTC",
-		"TTCXTCXTCXTCXTCX",
-		"XCXTCXTCXTCXTCXT",}, 0, 4, {
-		".TCXTCXTCXTCXTCX",
-		".CXTCXTCXTCXTCXT",
-		".XTCXTCXTCXTCXTC",
-		".TCXTCXTCXTCXTCX",
-		".CXTCXTCXTCXTCXT",
-		".XTCXTCXTCXTCXTC",
-		".TCXTCXTCXTCXTCX",
-		"CCXTCXTCXTCXTCXT",
-		".XTCXTCXTCXTCXTC",
-		"XTCXTCXTCXTCXTCX",
-		"TCXTCXTCXTCXTCXT",
-		"XXTCXTCXTCXTCXTC",
-		"TTCXTCXTCXTCXTCX",
-		"XCXTCXTCXTCXTCXT",}},
-	// Column 1 moves into the emptied column 0 in the first pass and is dropped only twice:
-	// of its run of five it keeps one empty cell.
-	SettleCase{"MovedColumnDroppedTwice", {
-		"SCCXTCXTCXTCXTCX",
-		"SSXTCXTCXTCXTCXT",
-		"SSTCXTCXTCXTCXTC",
-		"SSCXTCXTCXTCXTCX",
-		"SSXTCXTCXTCXTCXT",
-		"SSTCXTCXTCXTCXTC",
-		"STCXTCXTCXTCXTCX",
-		"SCXTCXTCXTCXTCXT",
-		"SXTCXTCXTCXTCXTC",
-		"STCXTCXTCXTCXTCX",
-		"SCXTCXTCXTCXTCXT",
-		"SXTCXTCXTCXTCXTC",
-		"STCXTCXTCXTCXTCX",
-		"SCXTCXTCXTCXTCXT",}, 0, 0, {
-		".CXTCXTCXTCXTCX.",
-		".XTCXTCXTCXTCXT.",
-		".TCXTCXTCXTCXTC.",
-		".CXTCXTCXTCXTCX.",
-		"CXTCXTCXTCXTCXT.",
-		".TCXTCXTCXTCXTC.",
-		"TCXTCXTCXTCXTCX.",
-		"CXTCXTCXTCXTCXT.",
-		"XTCXTCXTCXTCXTC.",
-		"TCXTCXTCXTCXTCX.",
-		"CXTCXTCXTCXTCXT.",
-		"XTCXTCXTCXTCXTC.",
-		"TCXTCXTCXTCXTCX.",
-		"CXTCXTCXTCXTCXT.",}},
-	// Eight emptied columns: three passes close seven, column 0 stays empty.
-	SettleCase{"EightEmptiedColumns", {
-		"SSSSSSSSCXTCXTCX",
-		"SSSSSSSSXTCXTCXT",
-		"SSSSSSSSTCXTCXTC",
-		"SSSSSSSSCXTCXTCX",
-		"SSSSSSSSXTCXTCXT",
-		"SSSSSSSSTCXTCXTC",
-		"SSSSSSSSCXTCXTCX",
-		"SSSSSSSSXTCXTCXT",
-		"SSSSSSSSTCXTCXTC",
-		"SSSSSSSSCXTCXTCX",
-		"SSSSSSSSXTCXTCXT",
-		"SSSSSSSSTCXTCXTC",
-		"SSSSSSSSCXTCXTCX",
-		"SSSSSSSSXTCXTCXT",}, 3, 7, {
-		".CXTCXTCX.......",
-		".XTCXTCXT.......",
-		".TCXTCXTC.......",
-		".CXTCXTCX.......",
-		".XTCXTCXT.......",
-		".TCXTCXTC.......",
-		".CXTCXTCX.......",
-		".XTCXTCXT.......",
-		".TCXTCXTC.......",
-		".CXTCXTCX.......",
-		".XTCXTCXT.......",
-		".TCXTCXTC.......",
-		".CXTCXTCX.......",
-		".XTCXTCXT.......",}}),
+INSTANTIATE_TEST_SUITE_P(Examples, SettleTest,
+	::testing::Values(
+		// A run of eight under a block keeps one empty cell: eight, four, two, one.
+		SettleCase{"RunOfEight",
+			{
+				"CTCXTCXTCXTCXTCX",
+				"SCXTCXTCXTCXTCXT",
+				"SXTCXTCXTCXTCXTC",
+				"STCXTCXTCXTCXTCX",
+				"SCXTCXTCXTCXTCXT",
+				"SXTCXTCXTCXTCXTC",
+				"STCXTCXTCXTCXTCX",
+				"SCXTCXTCXTCXTCXT",
+				"SXTCXTCXTCXTCXTC",
+				"XTCXTCXTCXTCXTCX",
+				"TCXTCXTCXTCXTCXT",
+				"XXTCXTCXTCXTCXTC",
+				"TTCXTCXTCXTCXTCX",
+				"XCXTCXTCXTCXTCXT",
+			},
+			0, 4,
+			{
+				".TCXTCXTCXTCXTCX",
+				".CXTCXTCXTCXTCXT",
+				".XTCXTCXTCXTCXTC",
+				".TCXTCXTCXTCXTCX",
+				".CXTCXTCXTCXTCXT",
+				".XTCXTCXTCXTCXTC",
+				".TCXTCXTCXTCXTCX",
+				"CCXTCXTCXTCXTCXT",
+				".XTCXTCXTCXTCXTC",
+				"XTCXTCXTCXTCXTCX",
+				"TCXTCXTCXTCXTCXT",
+				"XXTCXTCXTCXTCXTC",
+				"TTCXTCXTCXTCXTCX",
+				"XCXTCXTCXTCXTCXT",
+			}},
+		// Column 1 moves into the emptied column 0 in the first pass and is dropped only twice:
+		// of its run of five it keeps one empty cell.
+		SettleCase{"MovedColumnDroppedTwice",
+			{
+				"SCCXTCXTCXTCXTCX",
+				"SSXTCXTCXTCXTCXT",
+				"SSTCXTCXTCXTCXTC",
+				"SSCXTCXTCXTCXTCX",
+				"SSXTCXTCXTCXTCXT",
+				"SSTCXTCXTCXTCXTC",
+				"STCXTCXTCXTCXTCX",
+				"SCXTCXTCXTCXTCXT",
+				"SXTCXTCXTCXTCXTC",
+				"STCXTCXTCXTCXTCX",
+				"SCXTCXTCXTCXTCXT",
+				"SXTCXTCXTCXTCXTC",
+				"STCXTCXTCXTCXTCX",
+				"SCXTCXTCXTCXTCXT",
+			},
+			0, 0,
+			{
+				".CXTCXTCXTCXTCX.",
+				".XTCXTCXTCXTCXT.",
+				".TCXTCXTCXTCXTC.",
+				".CXTCXTCXTCXTCX.",
+				"CXTCXTCXTCXTCXT.",
+				".TCXTCXTCXTCXTC.",
+				"TCXTCXTCXTCXTCX.",
+				"CXTCXTCXTCXTCXT.",
+				"XTCXTCXTCXTCXTC.",
+				"TCXTCXTCXTCXTCX.",
+				"CXTCXTCXTCXTCXT.",
+				"XTCXTCXTCXTCXTC.",
+				"TCXTCXTCXTCXTCX.",
+				"CXTCXTCXTCXTCXT.",
+			}},
+		// Eight emptied columns: three passes close seven, column 0 stays empty.
+		SettleCase{"EightEmptiedColumns",
+			{
+				"SSSSSSSSCXTCXTCX",
+				"SSSSSSSSXTCXTCXT",
+				"SSSSSSSSTCXTCXTC",
+				"SSSSSSSSCXTCXTCX",
+				"SSSSSSSSXTCXTCXT",
+				"SSSSSSSSTCXTCXTC",
+				"SSSSSSSSCXTCXTCX",
+				"SSSSSSSSXTCXTCXT",
+				"SSSSSSSSTCXTCXTC",
+				"SSSSSSSSCXTCXTCX",
+				"SSSSSSSSXTCXTCXT",
+				"SSSSSSSSTCXTCXTC",
+				"SSSSSSSSCXTCXTCX",
+				"SSSSSSSSXTCXTCXT",
+			},
+			3, 7,
+			{
+				".CXTCXTCX.......",
+				".XTCXTCXT.......",
+				".TCXTCXTC.......",
+				".CXTCXTCX.......",
+				".XTCXTCXT.......",
+				".TCXTCXTC.......",
+				".CXTCXTCX.......",
+				".XTCXTCXT.......",
+				".TCXTCXTC.......",
+				".CXTCXTCX.......",
+				".XTCXTCXT.......",
+				".TCXTCXTC.......",
+				".CXTCXTCX.......",
+				".XTCXTCXT.......",
+			}}),
 	[](const ::testing::TestParamInfo<SettleCase>& item) { return item.param.name; });
-
 
 // A column dropped in all three passes keeps L / 8 of a run of L empty cells under a block.
 class RunTest : public ::testing::TestWithParam<int> {};
@@ -254,7 +262,6 @@ TEST_P(RunTest, ThreeDropsLeaveAnEighthOfTheRun)
 
 INSTANTIATE_TEST_SUITE_P(Lengths, RunTest, ::testing::Range(2, 14));
 
-
 // Emptied neighbouring columns close completely up to seven; of eight or more one stays.
 struct CloseCase {
 	int first;
@@ -262,8 +269,7 @@ struct CloseCase {
 	int emptyLeft;
 };
 
-void
-PrintTo(const CloseCase& c, std::ostream* os)
+void PrintTo(const CloseCase& c, std::ostream* os)
 {
 	*os << "columns " << c.first << " to " << c.first + c.count - 1;
 }
@@ -299,11 +305,10 @@ TEST_P(CloseTest, EmptiedColumnsCloseTowardsTheLeft)
 		<< "columns " << c.first << " to " << c.first + c.count - 1 << " emptied";
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, CloseTest, ::testing::Values(
-	CloseCase{5, 1, 0}, CloseCase{0, 1, 0}, CloseCase{14, 1, 0}, CloseCase{15, 1, 0},
-	CloseCase{3, 7, 0}, CloseCase{0, 7, 0}, CloseCase{8, 7, 0},
-	CloseCase{0, 8, 1}, CloseCase{2, 8, 1}, CloseCase{1, 12, 1}));
-
+INSTANTIATE_TEST_SUITE_P(Runs, CloseTest,
+	::testing::Values(CloseCase{5, 1, 0}, CloseCase{0, 1, 0}, CloseCase{14, 1, 0},
+		CloseCase{15, 1, 0}, CloseCase{3, 7, 0}, CloseCase{0, 7, 0}, CloseCase{8, 7, 0},
+		CloseCase{0, 8, 1}, CloseCase{2, 8, 1}, CloseCase{1, 12, 1}));
 
 // Points for a group of n: n cubed in a puzzle round, n to the 2.2 truncated otherwise.
 struct PointsCase {
@@ -312,8 +317,7 @@ struct PointsCase {
 	int32 action;
 };
 
-void
-PrintTo(const PointsCase& c, std::ostream* os)
+void PrintTo(const PointsCase& c, std::ostream* os)
 {
 	*os << "group of " << c.size;
 }
@@ -339,12 +343,11 @@ TEST_P(PointsTest, GroupOfNScores)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PointsTest, ::testing::Values(
-	PointsCase{2, 8, 4}, PointsCase{3, 27, 11}, PointsCase{4, 64, 21},
-	PointsCase{5, 125, 34}, PointsCase{6, 216, 51}, PointsCase{7, 343, 72},
-	PointsCase{8, 512, 97}, PointsCase{9, 729, 125}, PointsCase{10, 1000, 158},
-	PointsCase{32, 32768, 2048}, PointsCase{224, 11239424, 148096}));
-
+INSTANTIATE_TEST_SUITE_P(Sizes, PointsTest,
+	::testing::Values(PointsCase{2, 8, 4}, PointsCase{3, 27, 11}, PointsCase{4, 64, 21},
+		PointsCase{5, 125, 34}, PointsCase{6, 216, 51}, PointsCase{7, 343, 72},
+		PointsCase{8, 512, 97}, PointsCase{9, 729, 125}, PointsCase{10, 1000, 158},
+		PointsCase{32, 32768, 2048}, PointsCase{224, 11239424, 148096}));
 
 // The end test looks for two equal neighbours, and only in a puzzle round.
 struct EndCase {
@@ -356,8 +359,7 @@ struct EndCase {
 	int modeAfter;
 };
 
-void
-PrintTo(const EndCase& c, std::ostream* os)
+void PrintTo(const EndCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -375,30 +377,29 @@ TEST_P(EndTest, RoundEndsWhenNoMoveIsLeft)
 	EXPECT_EQ(c.modeAfter, state.mode) << state.board.Picture();
 	if (c.modeAfter == MODE_NONE) {
 		// The end of the round records the score.
-		EXPECT_EQ((uint32)state.score, c.mode == MODE_PUZZLE ? state.puzzleHigh
-			: state.actionHigh);
+		EXPECT_EQ((uint32)state.score, c.mode == MODE_PUZZLE ? state.puzzleHigh : state.actionHigh);
 		EXPECT_EQ(1000000, state.pulseRate);
 	}
 }
 
 // The filler's only equal blocks meet across column boundaries, which makes no move.
-INSTANTIATE_TEST_SUITE_P(Boards, EndTest, ::testing::Values(
-	EndCase{"OnlyLoneBlocksLeft", MODE_PUZZLE, {{0, 0, 'S'}, {1, 0, 'S'}}, 0, 0, MODE_NONE},
-	EndCase{"ActionGoesOn", MODE_ACTION, {{0, 0, 'S'}, {1, 0, 'S'}}, 1, 0, MODE_ACTION},
-	EndCase{"PairLeftBelow", MODE_PUZZLE,
-		{{0, 0, 'S'}, {1, 0, 'S'}, {9, 12, 'S'}, {9, 13, 'S'}}, 0, 0, MODE_PUZZLE},
-	EndCase{"PairLeftAcross", MODE_PUZZLE,
-		{{0, 0, 'S'}, {1, 0, 'S'}, {14, 13, 'S'}, {15, 13, 'S'}}, 0, 0, MODE_PUZZLE},
-	EndCase{"PairLeftUpTop", MODE_PUZZLE,
-		{{0, 0, 'S'}, {1, 0, 'S'}, {15, 0, 'T'}, {15, 1, 'T'}}, 0, 0, MODE_PUZZLE}),
+INSTANTIATE_TEST_SUITE_P(Boards, EndTest,
+	::testing::Values(
+		EndCase{"OnlyLoneBlocksLeft", MODE_PUZZLE, {{0, 0, 'S'}, {1, 0, 'S'}}, 0, 0, MODE_NONE},
+		EndCase{"ActionGoesOn", MODE_ACTION, {{0, 0, 'S'}, {1, 0, 'S'}}, 1, 0, MODE_ACTION},
+		EndCase{"PairLeftBelow", MODE_PUZZLE,
+			{{0, 0, 'S'}, {1, 0, 'S'}, {9, 12, 'S'}, {9, 13, 'S'}}, 0, 0, MODE_PUZZLE},
+		EndCase{"PairLeftAcross", MODE_PUZZLE,
+			{{0, 0, 'S'}, {1, 0, 'S'}, {14, 13, 'S'}, {15, 13, 'S'}}, 0, 0, MODE_PUZZLE},
+		EndCase{"PairLeftUpTop", MODE_PUZZLE,
+			{{0, 0, 'S'}, {1, 0, 'S'}, {15, 0, 'T'}, {15, 1, 'T'}}, 0, 0, MODE_PUZZLE}),
 	[](const ::testing::TestParamInfo<EndCase>& item) { return item.param.name; });
-
 
 TEST(EndTest, ClearedPuzzleEnds)
 {
 	HeadlessGame game;
-	game.SetRound(MODE_PUZZLE, Board::FromPicture(Rows(BOARD_ROWS, std::string(BOARD_COLUMNS, 'T'))),
-		9, 9);
+	game.SetRound(
+		MODE_PUZZLE, Board::FromPicture(Rows(BOARD_ROWS, std::string(BOARD_COLUMNS, 'T'))), 9, 9);
 	game.OnWindow([&] { game.View()->Trigger(); });
 	GameState state = game.Now();
 	EXPECT_EQ(MODE_NONE, state.mode);

@@ -5,8 +5,7 @@
 
 #include <SupportDefs.h>
 
-inline uint32
-ProbePair(uint32 puzzle)
+inline uint32 ProbePair(uint32 puzzle)
 {
 	return (0xFFFFFFFFu >> (puzzle % 32)) ^ (puzzle & 1);
 }

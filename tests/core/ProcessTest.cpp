@@ -29,17 +29,16 @@ namespace fs = std::filesystem;
 const char* kProbe = CORE_SCORE_PROBE;
 
 struct Launch {
-	std::string program;             // as the child's argv[0]
+	std::string program;  // as the child's argv[0]
 	std::vector<std::string> args;
-	std::string folder;              // the child's working folder
-	std::string searchPath;          // PATH for the child, when not empty
-	bool asNobody = false;           // run through setpriv as the user nobody
+	std::string folder;  // the child's working folder
+	std::string searchPath;  // PATH for the child, when not empty
+	bool asNobody = false;  // run through setpriv as the user nobody
 	// Variables set for the child (a value) or taken away (none).
 	std::vector<std::pair<std::string, std::optional<std::string>>> environment;
 };
 
-ChildProcess::Options
-OptionsFor(const Launch& launch)
+ChildProcess::Options OptionsFor(const Launch& launch)
 {
 	ChildProcess::Options options;
 	options.argv = {launch.program};
@@ -57,32 +56,29 @@ OptionsFor(const Launch& launch)
 	return options;
 }
 
-
-ChildProcess::Result
-RunToEnd(const Launch& launch)
+ChildProcess::Result RunToEnd(const Launch& launch)
 {
 	return ChildProcess::Run(OptionsFor(launch));
 }
 
-
-std::string
-Canonical(const std::string& path)
+std::string Canonical(const std::string& path)
 {
 	std::error_code error;
 	return fs::canonical(path, error).string();
 }
 
-
-void
-CopyProbe(const std::string& to)
+void CopyProbe(const std::string& to)
 {
 	fs::copy_file(kProbe, to, fs::copy_options::overwrite_existing);
 	fs::permissions(to, fs::perms(0755));
 }
 
-
 // How the program is started, and whether the started name is a link to a copy elsewhere.
-enum class Start { Absolute, Relative, SearchPath };
+enum class Start {
+	Absolute,
+	Relative,
+	SearchPath
+};
 
 struct FolderCase {
 	const char* name;
@@ -90,8 +86,7 @@ struct FolderCase {
 	bool throughLink;
 };
 
-void
-PrintTo(const FolderCase& c, std::ostream* os)
+void PrintTo(const FolderCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -144,15 +139,14 @@ TEST_P(AppFolderTest, ReadsAndWritesInTheStartedNamesFolder)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, AppFolderTest, ::testing::Values(
-	FolderCase{"Absolute", Start::Absolute, false},
-	FolderCase{"Relative", Start::Relative, false},
-	FolderCase{"SearchPath", Start::SearchPath, false},
-	FolderCase{"AbsoluteLink", Start::Absolute, true},
-	FolderCase{"RelativeLink", Start::Relative, true},
-	FolderCase{"SearchPathLink", Start::SearchPath, true}),
+INSTANTIATE_TEST_SUITE_P(Starts, AppFolderTest,
+	::testing::Values(FolderCase{"Absolute", Start::Absolute, false},
+		FolderCase{"Relative", Start::Relative, false},
+		FolderCase{"SearchPath", Start::SearchPath, false},
+		FolderCase{"AbsoluteLink", Start::Absolute, true},
+		FolderCase{"RelativeLink", Start::Relative, true},
+		FolderCase{"SearchPathLink", Start::SearchPath, true}),
 	[](const ::testing::TestParamInfo<FolderCase>& item) { return item.param.name; });
-
 
 // Killed at any moment, a writer leaves the old pair or the new one, whole.
 TEST(KilledWriterTest, FileAlwaysHoldsOneWholePair)
@@ -187,8 +181,8 @@ TEST(KilledWriterTest, FileAlwaysHoldsOneWholePair)
 
 		std::optional<std::string> content = ReadWholeFile(folder / "Scores.txt");
 		ASSERT_TRUE(content.has_value()) << "round " << round;
-		ASSERT_TRUE(std::regex_match(*content, form)) << "round " << round << ": \"" << *content
-			<< "\"";
+		ASSERT_TRUE(std::regex_match(*content, form))
+			<< "round " << round << ": \"" << *content << "\"";
 		unsigned long long puzzle = std::stoull(content->substr(0, content->find(' ')));
 		unsigned long long action = std::stoull(content->substr(content->find(' ') + 1));
 		ASSERT_LE(puzzle, 4294967295ull);
@@ -196,7 +190,6 @@ TEST(KilledWriterTest, FileAlwaysHoldsOneWholePair)
 			<< "round " << round << ": \"" << *content << "\" mixes two writes";
 	}
 }
-
 
 // A user that may not write the folder: nothing is written beyond what the file itself
 // allows, nothing is reported, and the new scores live on in memory.
@@ -207,8 +200,7 @@ struct PermissionCase {
 	std::optional<std::string> after;
 };
 
-void
-PrintTo(const PermissionCase& c, std::ostream* os)
+void PrintTo(const PermissionCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -248,14 +240,12 @@ TEST_P(NoWritePermissionTest, WritesOnlyWhatIsAllowed)
 	EXPECT_EQ(c.fileMode >= 0 ? 2u : 1u, names.size()) << "nothing else is created";
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, NoWritePermissionTest, ::testing::Values(
-	PermissionCase{"ReadOnlyFolderAndFile", 0555, 0644, "500 40"},
-	PermissionCase{"ReadOnlyFolderNoFile", 0555, -1, std::nullopt},
-	PermissionCase{"ReadOnlyFolderWritableFile", 0555, 0666, "900 800"},
-	PermissionCase{"WritableFolderReadOnlyFile", 0777, 0444, "500 40"}),
+INSTANTIATE_TEST_SUITE_P(Folders, NoWritePermissionTest,
+	::testing::Values(PermissionCase{"ReadOnlyFolderAndFile", 0555, 0644, "500 40"},
+		PermissionCase{"ReadOnlyFolderNoFile", 0555, -1, std::nullopt},
+		PermissionCase{"ReadOnlyFolderWritableFile", 0555, 0666, "900 800"},
+		PermissionCase{"WritableFolderReadOnlyFile", 0777, 0444, "500 40"}),
 	[](const ::testing::TestParamInfo<PermissionCase>& item) { return item.param.name; });
-
-
 
 // A file the user may not read assigns nothing and stops nothing.
 TEST(UnreadableFileTest, ReadsNothing)
@@ -281,22 +271,20 @@ TEST(UnreadableFileTest, ReadsNothing)
 	EXPECT_EQ("", outcome.err);
 }
 
-
 // Installed where players may not write: the scores go to the player's own data folder,
 // started from the file beside the executable; where there is none, they stay in memory.
 struct PerUserCase {
 	const char* name;
-	const char* dataHome;       // XDG_DATA_HOME relative to the test's root; null: unset
-	bool withHome;              // HOME set to the player's home folder
-	const char* prepare;        // what is there first: "", "file-as-folder", "closed-folder",
-	                            // "full-disk" (with the player's file), "full-disk-first",
-	                            // "own-file", "writable-beside"
-	const char* expectedFile;   // where the pair lands, relative to the root; null: nowhere
-	const char* afterRestart;   // what a second start reads
+	const char* dataHome;  // XDG_DATA_HOME relative to the test's root; null: unset
+	bool withHome;  // HOME set to the player's home folder
+	const char* prepare;  // what is there first: "", "file-as-folder", "closed-folder",
+		// "full-disk" (with the player's file), "full-disk-first",
+		// "own-file", "writable-beside"
+	const char* expectedFile;  // where the pair lands, relative to the root; null: nowhere
+	const char* afterRestart;  // what a second start reads
 };
 
-void
-PrintTo(const PerUserCase& c, std::ostream* os)
+void PrintTo(const PerUserCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -329,8 +317,8 @@ TEST_P(PerUserScoresTest, ScoresLastForAPlayerWhoCannotWriteTheInstallFolder)
 	} else if (std::string(c.prepare) == "own-file") {
 		fs::create_directories(own);
 		WriteWholeFile(own + "/Scores.txt", "70 80");
-		for (const char* path : {".local", ".local/share", ".local/share/morvax",
-				".local/share/morvax/Scores.txt"})
+		for (const char* path :
+			{".local", ".local/share", ".local/share/morvax", ".local/share/morvax/Scores.txt"})
 			ASSERT_EQ(0, chown((home + "/" + path).c_str(), 65534, 65534));
 	} else if (std::string(c.prepare) == "writable-beside") {
 		ASSERT_EQ(0, chmod((app + "/Scores.txt").c_str(), 0666));
@@ -373,8 +361,8 @@ TEST_P(PerUserScoresTest, ScoresLastForAPlayerWhoCannotWriteTheInstallFolder)
 	launch.program = app + "/morvax";
 	launch.folder = "/";
 	launch.asNobody = true;
-	launch.environment.push_back({"HOME", c.withHome ? std::optional<std::string>(home)
-		: std::nullopt});
+	launch.environment.push_back(
+		{"HOME", c.withHome ? std::optional<std::string>(home) : std::nullopt});
 	std::optional<std::string> dataHome;
 	if (c.dataHome != nullptr)
 		dataHome = c.dataHome[0] == '/' ? root.Path() + c.dataHome : std::string(c.dataHome);
@@ -417,30 +405,29 @@ TEST_P(PerUserScoresTest, ScoresLastForAPlayerWhoCannotWriteTheInstallFolder)
 	EXPECT_EQ(std::string(c.afterRestart) + " " + Canonical(app) + "\n", read.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, PerUserScoresTest, ::testing::Values(
-	PerUserCase{"HomeFolder", nullptr, true, "", "/home/.local/share/morvax/Scores.txt",
-		"900 800"},
-	PerUserCase{"DataHome", "/xdg", true, "", "/xdg/morvax/Scores.txt", "900 800"},
-	PerUserCase{"DataHomeWithoutHome", "/xdg", false, "", "/xdg/morvax/Scores.txt",
-		"900 800"},
-	PerUserCase{"RelativeDataHome", "xdg", true, "", "/home/.local/share/morvax/Scores.txt",
-		"900 800"},
-	PerUserCase{"EmptyDataHome", "", true, "", "/home/.local/share/morvax/Scores.txt",
-		"900 800"},
-	// No place of the player's own: in memory, and the next start reads the old pair.
-	PerUserCase{"NoHome", nullptr, false, "", nullptr, "12 34"},
-	PerUserCase{"NoHomeRelativeDataHome", "xdg", false, "", nullptr, "12 34"},
-	PerUserCase{"FileWhereTheFolderGoes", nullptr, true, "file-as-folder", nullptr, "12 34"},
-	PerUserCase{"FolderOfSomeoneElse", nullptr, true, "closed-folder", nullptr, "7 7"},
-	// The player's own file, once there, counts over the one beside the executable.
-	PerUserCase{"ExistingOwnFile", nullptr, true, "own-file",
-		"/home/.local/share/morvax/Scores.txt", "900 800"},
-	// A score file beside the executable that the player may write stays the one.
-	PerUserCase{"WritableFileBeside", nullptr, true, "writable-beside", nullptr, "900 800"},
-	// A full disk keeps what was there: the player's old pair, or the one beside the
-	// executable to start from.
-	PerUserCase{"FullDisk", "/xdg", true, "full-disk", nullptr, "70 80"},
-	PerUserCase{"FullDiskFirstWrite", "/xdg", true, "full-disk-first", nullptr, "12 34"}),
+INSTANTIATE_TEST_SUITE_P(Places, PerUserScoresTest,
+	::testing::Values(PerUserCase{"HomeFolder", nullptr, true, "",
+						  "/home/.local/share/morvax/Scores.txt", "900 800"},
+		PerUserCase{"DataHome", "/xdg", true, "", "/xdg/morvax/Scores.txt", "900 800"},
+		PerUserCase{"DataHomeWithoutHome", "/xdg", false, "", "/xdg/morvax/Scores.txt", "900 800"},
+		PerUserCase{
+			"RelativeDataHome", "xdg", true, "", "/home/.local/share/morvax/Scores.txt", "900 800"},
+		PerUserCase{
+			"EmptyDataHome", "", true, "", "/home/.local/share/morvax/Scores.txt", "900 800"},
+		// No place of the player's own: in memory, and the next start reads the old pair.
+		PerUserCase{"NoHome", nullptr, false, "", nullptr, "12 34"},
+		PerUserCase{"NoHomeRelativeDataHome", "xdg", false, "", nullptr, "12 34"},
+		PerUserCase{"FileWhereTheFolderGoes", nullptr, true, "file-as-folder", nullptr, "12 34"},
+		PerUserCase{"FolderOfSomeoneElse", nullptr, true, "closed-folder", nullptr, "7 7"},
+		// The player's own file, once there, counts over the one beside the executable.
+		PerUserCase{"ExistingOwnFile", nullptr, true, "own-file",
+			"/home/.local/share/morvax/Scores.txt", "900 800"},
+		// A score file beside the executable that the player may write stays the one.
+		PerUserCase{"WritableFileBeside", nullptr, true, "writable-beside", nullptr, "900 800"},
+		// A full disk keeps what was there: the player's old pair, or the one beside the
+		// executable to start from.
+		PerUserCase{"FullDisk", "/xdg", true, "full-disk", nullptr, "70 80"},
+		PerUserCase{"FullDiskFirstWrite", "/xdg", true, "full-disk-first", nullptr, "12 34"}),
 	[](const ::testing::TestParamInfo<PerUserCase>& item) { return item.param.name; });
 
 }  // namespace

@@ -26,7 +26,6 @@ TEST(RoundsTest, BeforeTheFirstRound)
 	EXPECT_EQ(1000000, state.pulseRate);
 }
 
-
 // Both deals take rand() column by column, each column from the top.
 TEST(RoundsTest, PuzzleStartDealsTheWholeBoard)
 {
@@ -50,7 +49,6 @@ TEST(RoundsTest, PuzzleStartDealsTheWholeBoard)
 	EXPECT_EQ(0, state.cursorY);
 	EXPECT_EQ(Board::FromCells(expected).Picture(), state.board.Picture());
 }
-
 
 TEST(RoundsTest, ActionStartDealsTheLowerSixRowsOverAnOldBoard)
 {
@@ -78,15 +76,13 @@ TEST(RoundsTest, ActionStartDealsTheLowerSixRowsOverAnOldBoard)
 	EXPECT_EQ(Board::FromCells(expected).Picture(), state.board.Picture());
 }
 
-
 struct StartCase {
 	const char* name;
 	int running;
 	bool puzzleCommand;
 };
 
-void
-PrintTo(const StartCase& c, std::ostream* os)
+void PrintTo(const StartCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -125,13 +121,12 @@ TEST_P(StartDuringRoundTest, ChangesNothing)
 	EXPECT_EQ(500000u, after.pulseInterval);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, StartDuringRoundTest, ::testing::Values(
-	StartCase{"PuzzleDuringPuzzle", MODE_PUZZLE, true},
-	StartCase{"ActionDuringPuzzle", MODE_PUZZLE, false},
-	StartCase{"PuzzleDuringAction", MODE_ACTION, true},
-	StartCase{"ActionDuringAction", MODE_ACTION, false}),
+INSTANTIATE_TEST_SUITE_P(Commands, StartDuringRoundTest,
+	::testing::Values(StartCase{"PuzzleDuringPuzzle", MODE_PUZZLE, true},
+		StartCase{"ActionDuringPuzzle", MODE_PUZZLE, false},
+		StartCase{"PuzzleDuringAction", MODE_ACTION, true},
+		StartCase{"ActionDuringAction", MODE_ACTION, false}),
 	[](const ::testing::TestParamInfo<StartCase>& item) { return item.param.name; });
-
 
 // The end of a round: the best score of the round's mode, and the file, change only for a
 // strictly greater score taken as unsigned; the other mode's best is never touched.
@@ -145,8 +140,7 @@ struct EndCase {
 	std::optional<std::string> fileAfter;
 };
 
-void
-PrintTo(const EndCase& c, std::ostream* os)
+void PrintTo(const EndCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -176,18 +170,19 @@ TEST_P(CompleteRoundTest, RecordsOnlyABetterScore)
 	EXPECT_EQ(c.score, state.score);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scores, CompleteRoundTest, ::testing::Values(
-	EndCase{"FirstPuzzleCreatesTheFile", MODE_PUZZLE, 512, std::nullopt, 512, 0, "512 0"},
-	EndCase{"FirstActionCreatesTheFile", MODE_ACTION, 97, std::nullopt, 0, 97, "0 97"},
-	EndCase{"ZeroOnNoFileWritesNothing", MODE_PUZZLE, 0, std::nullopt, 0, 0, std::nullopt},
-	EndCase{"PuzzleTieKeepsTheFile", MODE_PUZZLE, 500, "500 40\n", 500, 40, "500 40\n"},
-	EndCase{"ActionTieKeepsTheFile", MODE_ACTION, 40, "500 40\n", 500, 40, "500 40\n"},
-	EndCase{"PuzzleBetter", MODE_PUZZLE, 501, "500 40\n", 501, 40, "501 40"},
-	EndCase{"ActionBetterLeavesPuzzle", MODE_ACTION, 41, "500 40", 500, 41, "500 41"},
-	EndCase{"PuzzleWorseLeavesAction", MODE_PUZZLE, 499, "500 40", 500, 40, "500 40"},
-	EndCase{"ActionAboveThePuzzleBest", MODE_ACTION, 900, "500 40", 500, 900, "500 900"},
-	EndCase{"NegativeScoreIsHugeUnsigned", MODE_ACTION, -1, "500 40", 500, 4294967295u,
-		"500 4294967295"}),
+INSTANTIATE_TEST_SUITE_P(Scores, CompleteRoundTest,
+	::testing::Values(
+		EndCase{"FirstPuzzleCreatesTheFile", MODE_PUZZLE, 512, std::nullopt, 512, 0, "512 0"},
+		EndCase{"FirstActionCreatesTheFile", MODE_ACTION, 97, std::nullopt, 0, 97, "0 97"},
+		EndCase{"ZeroOnNoFileWritesNothing", MODE_PUZZLE, 0, std::nullopt, 0, 0, std::nullopt},
+		EndCase{"PuzzleTieKeepsTheFile", MODE_PUZZLE, 500, "500 40\n", 500, 40, "500 40\n"},
+		EndCase{"ActionTieKeepsTheFile", MODE_ACTION, 40, "500 40\n", 500, 40, "500 40\n"},
+		EndCase{"PuzzleBetter", MODE_PUZZLE, 501, "500 40\n", 501, 40, "501 40"},
+		EndCase{"ActionBetterLeavesPuzzle", MODE_ACTION, 41, "500 40", 500, 41, "500 41"},
+		EndCase{"PuzzleWorseLeavesAction", MODE_PUZZLE, 499, "500 40", 500, 40, "500 40"},
+		EndCase{"ActionAboveThePuzzleBest", MODE_ACTION, 900, "500 40", 500, 900, "500 900"},
+		EndCase{"NegativeScoreIsHugeUnsigned", MODE_ACTION, -1, "500 40", 500, 4294967295u,
+			"500 4294967295"}),
 	[](const ::testing::TestParamInfo<EndCase>& item) { return item.param.name; });
 
 }  // namespace

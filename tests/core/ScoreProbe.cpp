@@ -16,8 +16,7 @@
 
 #include <unistd.h>
 
-static void
-Report(const GameState& state)
+static void Report(const GameState& state)
 {
 	char folder[4096];
 	if (getcwd(folder, sizeof(folder)) == NULL)
@@ -26,9 +25,7 @@ Report(const GameState& state)
 	fflush(stdout);
 }
 
-
-int
-main(int argc, char** argv)
+int main(int argc, char** argv)
 {
 	if (argc < 2)
 		return 2;

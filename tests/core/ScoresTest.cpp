@@ -23,8 +23,7 @@ struct ReadCase {
 	std::optional<uint32> action;
 };
 
-void
-PrintTo(const ReadCase& c, std::ostream* os)
+void PrintTo(const ReadCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -50,34 +49,31 @@ TEST_P(ReadTest, ReadsByTheRules)
 	EXPECT_EQ(c.action.value_or(222), state.actionHigh);
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, ReadTest, ::testing::Values(
-	ReadCase{"AsWritten", "512 97", 512, 97},
-	ReadCase{"SeparateLines", "512\n97", 512, 97},
-	ReadCase{"LeadingBlanks", "  \t 512 \n\t 97", 512, 97},
-	ReadCase{"TrailingLineEnd", "512 97\n", 512, 97},
-	ReadCase{"CarriageReturns", "512\r\n97\r\n", 512, 97},
-	ReadCase{"OneNumber", "512", 512, std::nullopt},
-	ReadCase{"OneNumberAndBlanks", "512 \n", 512, std::nullopt},
-	ReadCase{"Empty", "", std::nullopt, std::nullopt},
-	ReadCase{"OnlyBlanks", " \n ", std::nullopt, std::nullopt},
-	ReadCase{"LetterFirst", "a512 97", std::nullopt, std::nullopt},
-	ReadCase{"LetterSecond", "512 x97", 512, std::nullopt},
-	ReadCase{"TextAfter", "512 97 and more 3", 512, 97},
-	ReadCase{"DigitsRunIntoText", "512x 97", 512, std::nullopt},
-	ReadCase{"Largest", "4294967295 4294967295", 4294967295u, 4294967295u},
-	ReadCase{"LeadingZeros", "007 0000000000000000042", 7, 42},
-	ReadCase{"BeyondTheRange", "4294967296 5", std::nullopt, std::nullopt},
-	ReadCase{"FarBeyondTheRange", "7 99999999999999999999999", 7, std::nullopt},
-	ReadCase{"Minus", "-5 7", std::nullopt, std::nullopt},
-	ReadCase{"Plus", "+5 7", std::nullopt, std::nullopt},
-	ReadCase{"MinusSecond", "5 -7", 5, std::nullopt},
-	ReadCase{"Zeros", "0 0", 0, 0}),
+INSTANTIATE_TEST_SUITE_P(Contents, ReadTest,
+	::testing::Values(ReadCase{"AsWritten", "512 97", 512, 97},
+		ReadCase{"SeparateLines", "512\n97", 512, 97},
+		ReadCase{"LeadingBlanks", "  \t 512 \n\t 97", 512, 97},
+		ReadCase{"TrailingLineEnd", "512 97\n", 512, 97},
+		ReadCase{"CarriageReturns", "512\r\n97\r\n", 512, 97},
+		ReadCase{"OneNumber", "512", 512, std::nullopt},
+		ReadCase{"OneNumberAndBlanks", "512 \n", 512, std::nullopt},
+		ReadCase{"Empty", "", std::nullopt, std::nullopt},
+		ReadCase{"OnlyBlanks", " \n ", std::nullopt, std::nullopt},
+		ReadCase{"LetterFirst", "a512 97", std::nullopt, std::nullopt},
+		ReadCase{"LetterSecond", "512 x97", 512, std::nullopt},
+		ReadCase{"TextAfter", "512 97 and more 3", 512, 97},
+		ReadCase{"DigitsRunIntoText", "512x 97", 512, std::nullopt},
+		ReadCase{"Largest", "4294967295 4294967295", 4294967295u, 4294967295u},
+		ReadCase{"LeadingZeros", "007 0000000000000000042", 7, 42},
+		ReadCase{"BeyondTheRange", "4294967296 5", std::nullopt, std::nullopt},
+		ReadCase{"FarBeyondTheRange", "7 99999999999999999999999", 7, std::nullopt},
+		ReadCase{"Minus", "-5 7", std::nullopt, std::nullopt},
+		ReadCase{"Plus", "+5 7", std::nullopt, std::nullopt},
+		ReadCase{"MinusSecond", "5 -7", 5, std::nullopt}, ReadCase{"Zeros", "0 0", 0, 0}),
 	[](const ::testing::TestParamInfo<ReadCase>& item) { return item.param.name; });
 
-
 // Writes as the reset command does, which puts exactly these values on disk.
-std::string
-Write(const HeadlessGame& game, uint32 puzzle, uint32 action, bool reset = true)
+std::string Write(const HeadlessGame& game, uint32 puzzle, uint32 action, bool reset = true)
 {
 	game.OnWindow([&] {
 		game.View()->fPuzzleHigh = puzzle;
@@ -86,7 +82,6 @@ Write(const HeadlessGame& game, uint32 puzzle, uint32 action, bool reset = true)
 	});
 	return game.ScoreFile().value_or("(no file)");
 }
-
 
 TEST(WriteTest, BothValuesExactlyAndNothingElse)
 {
@@ -100,7 +95,6 @@ TEST(WriteTest, BothValuesExactlyAndNothingElse)
 		<< "no temporary file is left behind";
 }
 
-
 // A new best score is written over what the file holds now, which another instance may have
 // raised since this one started: per mode the larger value is kept, on disk and in memory.
 // Only the reset command lowers a value.
@@ -113,8 +107,7 @@ struct MergeCase {
 	std::string after;
 };
 
-void
-PrintTo(const MergeCase& c, std::ostream* os)
+void PrintTo(const MergeCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -124,24 +117,23 @@ class MergeTest : public ::testing::TestWithParam<MergeCase> {};
 TEST_P(MergeTest, KeepsTheLargerOfEachMode)
 {
 	const MergeCase& c = GetParam();
-	HeadlessGame game(GameSetup::WithScores(c.before.empty() ? std::nullopt
-		: std::optional<std::string>(c.before)));
+	HeadlessGame game(GameSetup::WithScores(
+		c.before.empty() ? std::nullopt : std::optional<std::string>(c.before)));
 	EXPECT_EQ(c.after, Write(game, c.puzzle, c.action, c.reset));
 	GameState state = game.Now();
 	EXPECT_EQ(c.after, std::to_string(state.puzzleHigh) + " " + std::to_string(state.actionHigh))
 		<< "memory and file disagree";
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, MergeTest, ::testing::Values(
-	MergeCase{"HigherOnDiskKept", "1178 0", 8, 0, false, "1178 0"},
-	MergeCase{"EachModeOnItsOwn", "1178 5", 8, 900, false, "1178 900"},
-	MergeCase{"HigherInMemoryWritten", "3 4", 30, 40, false, "30 40"},
-	MergeCase{"OneNumberOnDisk", "5000", 8, 9, false, "5000 9"},
-	MergeCase{"NoNumberOnDisk", "nothing", 8, 9, false, "8 9"},
-	MergeCase{"NoFile", "", 8, 9, false, "8 9"},
-	MergeCase{"ResetLowers", "5000 7000", 0, 0, true, "0 0"}),
+INSTANTIATE_TEST_SUITE_P(Writes, MergeTest,
+	::testing::Values(MergeCase{"HigherOnDiskKept", "1178 0", 8, 0, false, "1178 0"},
+		MergeCase{"EachModeOnItsOwn", "1178 5", 8, 900, false, "1178 900"},
+		MergeCase{"HigherInMemoryWritten", "3 4", 30, 40, false, "30 40"},
+		MergeCase{"OneNumberOnDisk", "5000", 8, 9, false, "5000 9"},
+		MergeCase{"NoNumberOnDisk", "nothing", 8, 9, false, "8 9"},
+		MergeCase{"NoFile", "", 8, 9, false, "8 9"},
+		MergeCase{"ResetLowers", "5000 7000", 0, 0, true, "0 0"}),
 	[](const ::testing::TestParamInfo<MergeCase>& item) { return item.param.name; });
-
 
 TEST(WriteTest, LargestValueReadsBackUnchanged)
 {
@@ -157,7 +149,6 @@ TEST(WriteTest, LargestValueReadsBackUnchanged)
 	EXPECT_EQ(7u, state.actionHigh);
 }
 
-
 TEST(WriteTest, NewFileGets0664NarrowedByTheUmask)
 {
 	// The umask is the process's; read it back unchanged.
@@ -170,7 +161,6 @@ TEST(WriteTest, NewFileGets0664NarrowedByTheUmask)
 	EXPECT_EQ(0664 & ~mask, status.st_mode & 07777);
 }
 
-
 TEST(WriteTest, ExistingFileKeepsItsPermissionBits)
 {
 	HeadlessGame game(GameSetup::WithScores("1 1"));
@@ -182,7 +172,6 @@ TEST(WriteTest, ExistingFileKeepsItsPermissionBits)
 	EXPECT_EQ(0640u, status.st_mode & 07777);
 	EXPECT_EQ("5 6", ReadWholeFile(path));
 }
-
 
 TEST(OddEntryTest, FolderNamedLikeTheFile)
 {
@@ -197,7 +186,6 @@ TEST(OddEntryTest, FolderNamedLikeTheFile)
 	EXPECT_EQ((std::vector<std::string>{"Scores.txt"}), FolderEntries(game.Folder()));
 }
 
-
 TEST(OddEntryTest, DanglingLinkReadsNothingAndBecomesAFile)
 {
 	HeadlessGame game;
@@ -211,7 +199,6 @@ TEST(OddEntryTest, DanglingLinkReadsNothingAndBecomesAFile)
 	EXPECT_EQ("8 9", Write(game, 8, 9));
 	EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
 }
-
 
 TEST(OddEntryTest, LinkToAFileElsewhereIsFollowedAndKept)
 {
@@ -230,6 +217,5 @@ TEST(OddEntryTest, LinkToAFileElsewhereIsFollowedAndKept)
 	EXPECT_EQ("41 50", ReadWholeFile(elsewhere / "kept.txt"));
 	EXPECT_EQ((std::vector<std::string>{"kept.txt"}), FolderEntries(elsewhere.Path()));
 }
-
 
 }  // namespace

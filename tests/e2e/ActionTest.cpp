@@ -99,8 +99,9 @@ TEST_F(GameTest, ActionMoveScoresTheGroupSizeToThePowerTwoPointTwo)
 		for (int x = 0; x < Board::kColumns && !target; x++) {
 			for (int y = 9; y < Board::kRows && !target; y++) {
 				std::vector<std::pair<int, int>> group = dealt->board.GroupCells(x, y);
-				bool low = group.size() >= 2 && std::all_of(group.begin(), group.end(),
-					[](const std::pair<int, int>& cell) { return cell.second >= 9; });
+				bool low = group.size() >= 2
+					&& std::all_of(group.begin(), group.end(),
+						[](const std::pair<int, int>& cell) { return cell.second >= 9; });
 				if (low) {
 					target = std::pair{x, y};
 					size = int(group.size());
@@ -112,8 +113,8 @@ TEST_F(GameTest, ActionMoveScoresTheGroupSizeToThePowerTwoPointTwo)
 
 	ASSERT_TRUE(Game().MovePointer(target->first * GameFrame::kCell + 10,
 		GameFrame::kViewTop + target->second * GameFrame::kCell + 10));
-	std::optional<GameFrame> pointed = Game().WaitFor("the cursor on the group",
-		[&](const GameFrame& frame, std::string* why) {
+	std::optional<GameFrame> pointed =
+		Game().WaitFor("the cursor on the group", [&](const GameFrame& frame, std::string* why) {
 			GameFrame::Reading now;
 			if (!frame.ReadBoard(&now, why))
 				return false;
@@ -126,17 +127,17 @@ TEST_F(GameTest, ActionMoveScoresTheGroupSizeToThePowerTwoPointTwo)
 	std::vector<uint32_t> band = pointed->Rows(GameFrame::kBandTop, GameFrame::kBandBottom);
 
 	ASSERT_TRUE(Game().ClickHere());
-	ASSERT_TRUE(Game().WaitFor("the score band repainted", [&](const GameFrame& frame,
-			std::string* why) {
-		GameFrame::Reading now;
-		if (!frame.ReadBoard(&now, why))
+	ASSERT_TRUE(
+		Game().WaitFor("the score band repainted", [&](const GameFrame& frame, std::string* why) {
+			GameFrame::Reading now;
+			if (!frame.ReadBoard(&now, why))
+				return false;
+			if (frame.Rows(GameFrame::kBandTop, GameFrame::kBandBottom) != band
+				&& frame.HasInk(GameFrame::kBandTop, GameFrame::kBandBottom))
+				return true;
+			*why = "the score band still shows the old score";
 			return false;
-		if (frame.Rows(GameFrame::kBandTop, GameFrame::kBandBottom) != band
-			&& frame.HasInk(GameFrame::kBandTop, GameFrame::kBandBottom))
-			return true;
-		*why = "the score band still shows the old score";
-		return false;
-	}));
+		}));
 	ASSERT_TRUE(Game().Keys({"Escape"}));
 	ASSERT_TRUE(Game().WaitForTitle("the title screen after Escape"));
 	EXPECT_EQ(Game().ScoreFile(), "5 " + std::to_string(Board::ActionPoints(size)));

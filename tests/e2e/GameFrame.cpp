@@ -44,19 +44,11 @@ std::string Hex(uint32_t pixel)
 
 }  // namespace
 
-
 GameFrame::GameFrame(int width, int height, int scale, std::vector<uint32_t> pixels)
-	:
-	fWidth(width),
-	fHeight(height),
-	fScale(scale < 1 ? 1 : scale),
-	fPixels(std::move(pixels))
-{
-}
+	: fWidth(width), fHeight(height), fScale(scale < 1 ? 1 : scale), fPixels(std::move(pixels))
+{}
 
-
-uint32_t
-GameFrame::Pixel(int x, int y) const
+uint32_t GameFrame::Pixel(int x, int y) const
 {
 	int sx = x * fScale;
 	int sy = y * fScale;
@@ -65,9 +57,7 @@ GameFrame::Pixel(int x, int y) const
 	return fPixels[size_t(sy) * size_t(fWidth) + size_t(sx)];
 }
 
-
-bool
-GameFrame::ReadBoard(Reading* reading, std::string* why) const
+bool GameFrame::ReadBoard(Reading* reading, std::string* why) const
 {
 	int cursors = 0;
 	for (int x = 0; x < Board::kColumns; x++) {
@@ -108,13 +98,15 @@ GameFrame::ReadBoard(Reading* reading, std::string* why) const
 	return true;
 }
 
-
-bool
-GameFrame::IsTitleScreen(std::string* why) const
+bool GameFrame::IsTitleScreen(std::string* why) const
 {
 	// Baselines of the name (view y 140, 72 points) and of the three lines (200, 230, 260 at
 	// 18 points), in window rows: each band must hold ink, and nothing may be in colour.
-	const struct { int top; int bottom; const char* what; } lines[] = {
+	const struct {
+		int top;
+		int bottom;
+		const char* what;
+	} lines[] = {
 		{kViewTop + 90, kViewTop + 140, "the name"},
 		{kViewTop + 186, kViewTop + 200, "the last round's score"},
 		{kViewTop + 216, kViewTop + 230, "the puzzle best score"},
@@ -143,9 +135,7 @@ GameFrame::IsTitleScreen(std::string* why) const
 	return true;
 }
 
-
-bool
-GameFrame::IsPausedScreen(std::string* why) const
+bool GameFrame::IsPausedScreen(std::string* why) const
 {
 	const uint32_t cover = Rgb(222, 222, 222);
 	int covered = 0;
@@ -154,8 +144,8 @@ GameFrame::IsPausedScreen(std::string* why) const
 			uint32_t pixel = Pixel(x, y);
 			// Text edges blend the ink into the cover: grey, never lighter than the cover.
 			if (!IsGrey(pixel) || (pixel & 0xff) > 222) {
-				*why = "the board shows through at (" + std::to_string(x) + ", "
-					+ std::to_string(y) + "): " + Hex(pixel);
+				*why = "the board shows through at (" + std::to_string(x) + ", " + std::to_string(y)
+					+ "): " + Hex(pixel);
 				return false;
 			}
 			covered += pixel == cover;
@@ -176,9 +166,7 @@ GameFrame::IsPausedScreen(std::string* why) const
 	return true;
 }
 
-
-std::vector<uint32_t>
-GameFrame::Rows(int top, int bottom) const
+std::vector<uint32_t> GameFrame::Rows(int top, int bottom) const
 {
 	std::vector<uint32_t> result;
 	for (int y = top; y <= bottom; y++) {
@@ -188,9 +176,7 @@ GameFrame::Rows(int top, int bottom) const
 	return result;
 }
 
-
-bool
-GameFrame::HasInk(int top, int bottom) const
+bool GameFrame::HasInk(int top, int bottom) const
 {
 	for (int y = top; y <= bottom; y++) {
 		for (int x = 0; x < Width(); x++) {
@@ -202,9 +188,7 @@ GameFrame::HasInk(int top, int bottom) const
 	return false;
 }
 
-
-bool
-GameFrame::SavePng(const std::string& path) const
+bool GameFrame::SavePng(const std::string& path) const
 {
 	if (fPixels.empty())
 		return false;

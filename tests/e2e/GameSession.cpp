@@ -49,7 +49,6 @@ std::string Describe(const GameFrame::Reading& reading)
 
 }  // namespace
 
-
 GameSession::GameSession()
 {
 	std::error_code error;
@@ -70,30 +69,23 @@ GameSession::GameSession()
 		fError = fServer->Error();
 }
 
-
 GameSession::~GameSession()
 {
 	fGame.reset();
 	fServer.reset();
 }
 
-
-std::optional<std::string>
-GameSession::ScoreFile() const
+std::optional<std::string> GameSession::ScoreFile() const
 {
 	return ReadWholeFile((fFolder / "Scores.txt").string());
 }
 
-
-void
-GameSession::WriteScoreFile(const std::string& bytes) const
+void GameSession::WriteScoreFile(const std::string& bytes) const
 {
 	WriteWholeFile((fFolder / "Scores.txt").string(), bytes);
 }
 
-
-bool
-GameSession::Launch()
+bool GameSession::Launch()
 {
 	ChildProcess::Options options;
 	options.argv = {Executable().string()};
@@ -115,9 +107,7 @@ GameSession::Launch()
 	return Focus(fWindow) && WaitForTitle("the title screen at start");
 }
 
-
-bool
-GameSession::_FindWindow()
+bool GameSession::_FindWindow()
 {
 	std::string output;
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -126,17 +116,18 @@ GameSession::_FindWindow()
 		// up when a window it looks at vanishes under it, as the windows of a program that is
 		// just starting may; it is asked again then.
 		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-			deadline - std::chrono::steady_clock::now()).count();
+			deadline - std::chrono::steady_clock::now())
+						.count();
 		ChildProcess::Options search;
 		search.argv = {"xdotool", "search", "--sync", "--name", "^Morvax$"};
-			search.display = fServer->Name();
+		search.display = fServer->Name();
 		ChildProcess::Result found = ChildProcess::Run(search, int(std::max<long long>(left, 1)));
 		output = found.out;
 		if (found.status == 0 && !output.empty())
 			break;
 		if (!fGame->IsRunning() || std::chrono::steady_clock::now() > deadline) {
 			ADD_FAILURE() << "no window titled \"Morvax\" came up; the game said:\n"
-				<< GameErrors();
+						  << GameErrors();
 			return false;
 		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
@@ -155,9 +146,7 @@ GameSession::_FindWindow()
 	return true;
 }
 
-
-std::string
-GameSession::_Elsewhere() const
+std::string GameSession::_Elsewhere() const
 {
 	std::filesystem::path folder = fFolder / "elsewhere";
 	std::error_code ignored;
@@ -165,9 +154,8 @@ GameSession::_Elsewhere() const
 	return folder.string();
 }
 
-
-std::unique_ptr<ChildProcess>
-GameSession::LaunchAnother(const std::string& display, const std::vector<std::string>& arguments)
+std::unique_ptr<ChildProcess> GameSession::LaunchAnother(
+	const std::string& display, const std::vector<std::string>& arguments)
 {
 	ChildProcess::Options options;
 	options.argv = {Executable().string()};
@@ -179,33 +167,25 @@ GameSession::LaunchAnother(const std::string& display, const std::vector<std::st
 	return std::make_unique<ChildProcess>(options);
 }
 
-
-void
-GameSession::SignalGame(int signal)
+void GameSession::SignalGame(int signal)
 {
 	if (fGame != nullptr)
 		fGame->Kill(signal);
 }
 
-
-bool
-GameSession::IsRunning()
+bool GameSession::IsRunning()
 {
 	return fGame != nullptr && fGame->IsRunning();
 }
 
-
-std::optional<int>
-GameSession::WaitForExit(int timeoutMs)
+std::optional<int> GameSession::WaitForExit(int timeoutMs)
 {
 	if (fGame == nullptr)
 		return std::nullopt;
 	return fGame->Wait(timeoutMs);
 }
 
-
-std::string
-GameSession::GameErrors() const
+std::string GameSession::GameErrors() const
 {
 	std::ifstream file(fFolder / "game.err");
 	std::stringstream text;
@@ -213,9 +193,7 @@ GameSession::GameErrors() const
 	return text.str();
 }
 
-
-bool
-GameSession::_Xdotool(const std::vector<std::string>& args, std::string* output)
+bool GameSession::_Xdotool(const std::vector<std::string>& args, std::string* output)
 {
 	std::vector<std::string> argv = {"xdotool"};
 	argv.insert(argv.end(), args.begin(), args.end());
@@ -235,48 +213,36 @@ GameSession::_Xdotool(const std::vector<std::string>& args, std::string* output)
 	return true;
 }
 
-
-bool
-GameSession::MovePointer(int x, int y)
+bool GameSession::MovePointer(int x, int y)
 {
 	// "--": a position left of or above the window is negative.
 	return _Xdotool({"mousemove", "--window", std::to_string(fWindow), "--",
 		std::to_string(x * fScale), std::to_string(y * fScale)});
 }
 
-
-bool
-GameSession::MovePointerAway()
+bool GameSession::MovePointerAway()
 {
 	return _Xdotool({"mousemove", "0", "0"});
 }
 
-
-bool
-GameSession::Click(int x, int y)
+bool GameSession::Click(int x, int y)
 {
 	return MovePointer(x, y) && ClickHere();
 }
 
-
-bool
-GameSession::ClickHere()
+bool GameSession::ClickHere()
 {
 	return _Xdotool({"click", "1"});
 }
 
-
-bool
-GameSession::Keys(const std::vector<std::string>& keys)
+bool GameSession::Keys(const std::vector<std::string>& keys)
 {
 	std::vector<std::string> args = {"key"};
 	args.insert(args.end(), keys.begin(), keys.end());
 	return _Xdotool(args);
 }
 
-
-bool
-GameSession::Focus(unsigned long window)
+bool GameSession::Focus(unsigned long window)
 {
 	if (!_Xdotool({"windowfocus", std::to_string(window)}))
 		return false;
@@ -286,9 +252,7 @@ GameSession::Focus(unsigned long window)
 	return true;
 }
 
-
-GameFrame
-GameSession::Grab()
+GameFrame GameSession::Grab()
 {
 	std::optional<XServer::Geometry> geometry = fServer->ViewableGeometry(fWindow);
 	std::vector<uint32_t> pixels;
@@ -298,9 +262,8 @@ GameSession::Grab()
 	return GameFrame(geometry->width, geometry->height, fScale, std::move(pixels));
 }
 
-
-std::optional<GameFrame>
-GameSession::WaitFor(const std::string& what, const Check& check, int timeoutMs)
+std::optional<GameFrame> GameSession::WaitFor(
+	const std::string& what, const Check& check, int timeoutMs)
 {
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
 	GameFrame previous;
@@ -322,18 +285,15 @@ GameSession::WaitFor(const std::string& what, const Check& check, int timeoutMs)
 	}
 }
 
-
-bool
-GameSession::WaitForTitle(const std::string& what)
+bool GameSession::WaitForTitle(const std::string& what)
 {
 	return WaitFor(what, [](const GameFrame& frame, std::string* why) {
 		return frame.IsTitleScreen(why);
 	}).has_value();
 }
 
-
-std::optional<GameFrame::Reading>
-GameSession::WaitForBoard(const std::string& what, const Board& board, int cursorX, int cursorY)
+std::optional<GameFrame::Reading> GameSession::WaitForBoard(
+	const std::string& what, const Board& board, int cursorX, int cursorY)
 {
 	GameFrame::Reading expected{board, cursorX, cursorY};
 	GameFrame::Reading seen;
@@ -350,9 +310,7 @@ GameSession::WaitForBoard(const std::string& what, const Board& board, int curso
 	return seen;
 }
 
-
-std::optional<GameFrame::Reading>
-GameSession::WaitForNewRound(bool puzzle)
+std::optional<GameFrame::Reading> GameSession::WaitForNewRound(bool puzzle)
 {
 	GameFrame::Reading seen;
 	std::optional<GameFrame> frame = WaitFor(puzzle ? "a new puzzle round" : "a new action round",
@@ -389,9 +347,7 @@ GameSession::WaitForNewRound(bool puzzle)
 	return seen;
 }
 
-
-void
-GameSession::SaveFailure(const GameFrame& frame)
+void GameSession::SaveFailure(const GameFrame& frame)
 {
 	std::string path = std::string(MORVAX_E2E_FAILURES) + "/" + TestName();
 	if (fFailures++ > 0)
@@ -401,9 +357,7 @@ GameSession::SaveFailure(const GameFrame& frame)
 		std::cerr << "screenshot saved as " << path << "\n";
 }
 
-
-bool
-GameSession::_OpenGameMenuAt(int item, int* itemX, int* itemY, int* menuLeft, int* menuRight)
+bool GameSession::_OpenGameMenuAt(int item, int* itemX, int* itemY, int* menuLeft, int* menuRight)
 {
 	GameFrame before = Grab();
 	if (!Click(12, 9))
@@ -415,8 +369,8 @@ GameSession::_OpenGameMenuAt(int item, int* itemX, int* itemY, int* menuLeft, in
 	int top = 0;
 	int bottom = 0;
 	std::vector<int> grooves;
-	std::optional<GameFrame> open = WaitFor("the \"Game\" menu to open",
-		[&](const GameFrame& frame, std::string* why) {
+	std::optional<GameFrame> open =
+		WaitFor("the \"Game\" menu to open", [&](const GameFrame& frame, std::string* why) {
 			left = frame.Width();
 			right = -1;
 			top = frame.Height();
@@ -435,8 +389,8 @@ GameSession::_OpenGameMenuAt(int item, int* itemX, int* itemY, int* menuLeft, in
 			for (int y = top; y < bottom; y++) {
 				bool groove = right - left > 10;
 				for (int x = left + 4; x <= right - 4 && groove; x++) {
-					groove = frame.Pixel(x, y) == kGrooveDark
-						&& frame.Pixel(x, y + 1) == kGrooveLight;
+					groove =
+						frame.Pixel(x, y) == kGrooveDark && frame.Pixel(x, y + 1) == kGrooveLight;
 				}
 				if (groove)
 					grooves.push_back(y);
@@ -451,8 +405,8 @@ GameSession::_OpenGameMenuAt(int item, int* itemX, int* itemY, int* menuLeft, in
 		return false;
 
 	// Each group of items lies between the menu's edges and its separators' grooves.
-	int spans[3][2] = {{top, grooves[0] - 2}, {grooves[0] + 4, grooves[1] - 2},
-		{grooves[1] + 4, bottom}};
+	int spans[3][2] = {
+		{top, grooves[0] - 2}, {grooves[0] + 4, grooves[1] - 2}, {grooves[1] + 4, bottom}};
 	int group = 0;
 	int index = item;
 	while (group < 2 && index >= kGroups[group])
@@ -466,9 +420,7 @@ GameSession::_OpenGameMenuAt(int item, int* itemX, int* itemY, int* menuLeft, in
 	return MovePointer(*itemX, *itemY);
 }
 
-
-bool
-GameSession::ChooseGameItem(int item)
+bool GameSession::ChooseGameItem(int item)
 {
 	int x = 0, y = 0, left = 0, right = 0;
 	if (!_OpenGameMenuAt(item, &x, &y, &left, &right))
@@ -488,9 +440,7 @@ GameSession::ChooseGameItem(int item)
 	return ClickHere();
 }
 
-
-bool
-GameSession::ClickGreyedGameItem(int item)
+bool GameSession::ClickGreyedGameItem(int item)
 {
 	GameFrame before = Grab();
 	int x = 0, y = 0, left = 0, right = 0;
@@ -525,9 +475,7 @@ GameSession::ClickGreyedGameItem(int item)
 	}).has_value();
 }
 
-
-unsigned long
-GameSession::WaitForNewWindow(const std::vector<unsigned long>& before)
+unsigned long GameSession::WaitForNewWindow(const std::vector<unsigned long>& before)
 {
 	unsigned long found = 0;
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -548,8 +496,9 @@ GameSession::WaitForNewWindow(const std::vector<unsigned long>& before)
 	while (std::chrono::steady_clock::now() < deadline) {
 		std::optional<XServer::Geometry> geometry = fServer->ViewableGeometry(found);
 		std::vector<uint32_t> pixels;
-		if (geometry && fServer->Capture(geometry->x, geometry->y, geometry->width,
-				geometry->height, &pixels)
+		if (geometry
+			&& fServer->Capture(
+				geometry->x, geometry->y, geometry->width, geometry->height, &pixels)
 			&& std::any_of(pixels.begin(), pixels.end(),
 				[&](uint32_t pixel) { return pixel != pixels.front(); }))
 			return found;
@@ -559,9 +508,7 @@ GameSession::WaitForNewWindow(const std::vector<unsigned long>& before)
 	return 0;
 }
 
-
-bool
-GameSession::WaitForWindowGone(unsigned long window)
+bool GameSession::WaitForWindowGone(unsigned long window)
 {
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
 	while (fServer->ViewableGeometry(window)) {
@@ -572,26 +519,21 @@ GameSession::WaitForWindowGone(unsigned long window)
 	return true;
 }
 
-
-bool
-GameSession::ClickWindowAt(unsigned long window, int x, int y)
+bool GameSession::ClickWindowAt(unsigned long window, int x, int y)
 {
 	return _Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x),
-		std::to_string(y)}) && ClickHere();
+			   std::to_string(y)})
+		&& ClickHere();
 }
 
-
-std::optional<GameFrame::Reading>
-GameSession::PointAt(const GameFrame::Reading& now, int x, int y)
+std::optional<GameFrame::Reading> GameSession::PointAt(const GameFrame::Reading& now, int x, int y)
 {
 	if (!MovePointer(x * GameFrame::kCell + 10, GameFrame::kViewTop + y * GameFrame::kCell + 10))
 		return std::nullopt;
 	return WaitForBoard("the cursor to follow the pointer", now.board, x, y);
 }
 
-
-std::optional<GameFrame::Reading>
-GameSession::StepTo(const GameFrame::Reading& now, int x, int y)
+std::optional<GameFrame::Reading> GameSession::StepTo(const GameFrame::Reading& now, int x, int y)
 {
 	std::vector<std::string> keys;
 	for (int step = now.cursorX; step < x; step++)
@@ -607,9 +549,8 @@ GameSession::StepTo(const GameFrame::Reading& now, int x, int y)
 	return WaitForBoard("the cursor to follow the arrow keys", now.board, x, y);
 }
 
-
-std::optional<GameSession::Outcome>
-GameSession::Play(const GameFrame::Reading& now, Trigger trigger, bool puzzle)
+std::optional<GameSession::Outcome> GameSession::Play(
+	const GameFrame::Reading& now, Trigger trigger, bool puzzle)
 {
 	GameFrame before = Grab();
 	std::vector<uint32_t> band = before.Rows(GameFrame::kBandTop, GameFrame::kBandBottom);
@@ -624,15 +565,9 @@ GameSession::Play(const GameFrame::Reading& now, Trigger trigger, bool puzzle)
 
 	bool sent = false;
 	switch (trigger) {
-		case Trigger::kClick:
-			sent = ClickHere();
-			break;
-		case Trigger::kEnter:
-			sent = Keys({"Return"});
-			break;
-		case Trigger::kSpace:
-			sent = Keys({"space"});
-			break;
+		case Trigger::kClick: sent = ClickHere(); break;
+		case Trigger::kEnter: sent = Keys({"Return"}); break;
+		case Trigger::kSpace: sent = Keys({"space"}); break;
 	}
 	if (!sent)
 		return std::nullopt;
@@ -644,8 +579,8 @@ GameSession::Play(const GameFrame::Reading& now, Trigger trigger, bool puzzle)
 		return outcome;
 	}
 	GameFrame::Reading seen;
-	std::optional<GameFrame> frame = WaitFor("the board the move must leave",
-		[&](const GameFrame& f, std::string* why) {
+	std::optional<GameFrame> frame =
+		WaitFor("the board the move must leave", [&](const GameFrame& f, std::string* why) {
 			if (!f.ReadBoard(&seen, why))
 				return false;
 			if (seen.board != outcome.reading.board || seen.cursorX != now.cursorX
@@ -668,9 +603,7 @@ GameSession::Play(const GameFrame::Reading& now, Trigger trigger, bool puzzle)
 	return outcome;
 }
 
-
-std::optional<std::pair<int, int>>
-GameSession::LargestGroup(const Board& board)
+std::optional<std::pair<int, int>> GameSession::LargestGroup(const Board& board)
 {
 	std::optional<std::pair<int, int>> best;
 	int bestSize = 1;
@@ -686,9 +619,7 @@ GameSession::LargestGroup(const Board& board)
 	return best;
 }
 
-
-std::optional<std::pair<int, int>>
-GameSession::GroupOfSize(const Board& board, int size)
+std::optional<std::pair<int, int>> GameSession::GroupOfSize(const Board& board, int size)
 {
 	for (int x = 0; x < Board::kColumns; x++) {
 		for (int y = 0; y < Board::kRows; y++) {

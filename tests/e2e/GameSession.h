@@ -36,8 +36,8 @@ public:
 	bool Launch();
 	// Starts the game once more (with the given arguments) without waiting for anything; the
 	// new process is not the session's game.
-	std::unique_ptr<ChildProcess> LaunchAnother(const std::string& display,
-		const std::vector<std::string>& arguments = {});
+	std::unique_ptr<ChildProcess> LaunchAnother(
+		const std::string& display, const std::vector<std::string>& arguments = {});
 	// Sends a signal to the session's game (SIGSTOP, SIGCONT, ...).
 	void SignalGame(int signal);
 	bool IsRunning();
@@ -77,11 +77,11 @@ public:
 	using Check = std::function<bool(const GameFrame&, std::string*)>;
 	// Polls the window until two screenshots in a row agree and pass the check; a failure is
 	// reported to the running test with the last screenshot saved as PNG.
-	std::optional<GameFrame> WaitFor(const std::string& what, const Check& check,
-		int timeoutMs = 10000);
+	std::optional<GameFrame> WaitFor(
+		const std::string& what, const Check& check, int timeoutMs = 10000);
 	bool WaitForTitle(const std::string& what);
-	std::optional<GameFrame::Reading> WaitForBoard(const std::string& what, const Board& board,
-		int cursorX, int cursorY);
+	std::optional<GameFrame::Reading> WaitForBoard(
+		const std::string& what, const Board& board, int cursorX, int cursorY);
 	// A round just dealt: the cursor at (0, 0), all of the board full (puzzle) or its lower six
 	// rows full and the rest empty (action), and a score in the band.
 	std::optional<GameFrame::Reading> WaitForNewRound(bool puzzle);
@@ -89,7 +89,11 @@ public:
 	// Saves a screenshot for a failed check into the build tree, named after the test.
 	void SaveFailure(const GameFrame& frame);
 
-	enum class Trigger { kClick, kEnter, kSpace };
+	enum class Trigger {
+		kClick,
+		kEnter,
+		kSpace
+	};
 	// Puts the cursor on the cell with the pointer or with the arrow keys and checks that only
 	// the cursor moved.
 	std::optional<GameFrame::Reading> PointAt(const GameFrame::Reading& now, int x, int y);

@@ -14,8 +14,7 @@
 
 namespace {
 
-std::string
-ReadAll(const std::filesystem::path& path)
+std::string ReadAll(const std::filesystem::path& path)
 {
 	std::ifstream in(path);
 	std::stringstream text;
@@ -24,8 +23,7 @@ ReadAll(const std::filesystem::path& path)
 }
 
 // Polls until the server shows more than `count` windows.
-bool
-WaitForMoreWindows(XServer& server, size_t count, int timeoutMs)
+bool WaitForMoreWindows(XServer& server, size_t count, int timeoutMs)
 {
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
 	while (std::chrono::steady_clock::now() < deadline) {
@@ -37,8 +35,7 @@ WaitForMoreWindows(XServer& server, size_t count, int timeoutMs)
 }
 
 // What a command prints, or nothing when it cannot be run.
-std::string
-CommandOutput(const std::string& command)
+std::string CommandOutput(const std::string& command)
 {
 	std::string output;
 	FILE* pipe = popen(command.c_str(), "r");
@@ -52,8 +49,7 @@ CommandOutput(const std::string& command)
 }
 
 // Polls until the window is on the screen (or off it).
-bool
-WaitViewable(XServer& server, unsigned long window, bool viewable, int timeoutMs)
+bool WaitViewable(XServer& server, unsigned long window, bool viewable, int timeoutMs)
 {
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
 	while (std::chrono::steady_clock::now() < deadline) {
@@ -77,8 +73,8 @@ TEST_F(GameTest, ARelaunchRestoresAMinimisedWindow)
 	options.stderrPath = (Game().Folder() / "openbox.err").string();
 	ChildProcess manager(options);
 	ASSERT_TRUE(manager.IsStarted());
-	const std::string xprop = "xprop -display " + Game().DisplayName()
-		+ " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+	const std::string xprop =
+		"xprop -display " + Game().DisplayName() + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
 	while (CommandOutput(xprop).find("window id") == std::string::npos
 		&& std::chrono::steady_clock::now() < deadline)
@@ -144,8 +140,8 @@ TEST_F(GameTest, VersionHelpAndOtherArgumentsWhileTheGameRuns)
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.argument);
-		std::unique_ptr<ChildProcess> second = Game().LaunchAnother(Game().DisplayName(),
-			{c.argument});
+		std::unique_ptr<ChildProcess> second =
+			Game().LaunchAnother(Game().DisplayName(), {c.argument});
 		ASSERT_TRUE(second->IsStarted());
 		EXPECT_EQ(second->Wait(15000), 0);
 		std::string out = ReadAll(Game().Folder() / "another.out");

@@ -11,8 +11,8 @@ namespace {
 std::optional<GameFrame::Reading> ReadRunningBoard(GameSession& game, const std::string& what)
 {
 	std::optional<GameFrame::Reading> reading;
-	std::optional<GameFrame> frame = game.WaitFor(what,
-		[&](const GameFrame& shot, std::string* why) {
+	std::optional<GameFrame> frame =
+		game.WaitFor(what, [&](const GameFrame& shot, std::string* why) {
 			GameFrame::Reading now;
 			if (!shot.ReadBoard(&now, why))
 				return false;
@@ -44,8 +44,9 @@ TEST_F(GameTest, AnActionRoundPausesWhenTheFocusGoesAndStaysPausedWhenItComesBac
 	ASSERT_GE(playX, 0) << "a dealt board with no move";
 	ASSERT_TRUE(Game().MovePointer(playX * 20 + 10, GameFrame::kViewTop + playY * 20 + 10));
 	std::optional<GameFrame::Reading> running;
-	for (int tries = 0; tries < 20 && !(running && running->cursorX == playX
-			&& running->cursorY == playY); tries++)
+	for (int tries = 0;
+		 tries < 20 && !(running && running->cursorX == playX && running->cursorY == playY);
+		 tries++)
 		running = ReadRunningBoard(Game(), "the running round");
 	ASSERT_TRUE(running);
 	ASSERT_EQ(running->cursorX, playX);
@@ -85,8 +86,8 @@ TEST_F(GameTest, AnActionRoundPausesWhenTheFocusGoesAndStaysPausedWhenItComesBac
 	}
 
 	// And the round runs again.
-	std::optional<GameFrame> fed = Game().WaitFor("blocks arriving again",
-		[&](const GameFrame& frame, std::string* why) {
+	std::optional<GameFrame> fed =
+		Game().WaitFor("blocks arriving again", [&](const GameFrame& frame, std::string* why) {
 			GameFrame::Reading now;
 			if (!frame.ReadBoard(&now, why))
 				return false;

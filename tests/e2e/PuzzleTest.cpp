@@ -36,12 +36,10 @@ TEST_P(PuzzleStartTest, DealsTheWholeBoardWithTheCursorAtTheTopLeft)
 	EXPECT_TRUE(Game().WaitForBoard("the same round after a second start", round->board, 1, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, PuzzleStartTest, ::testing::Values(
-	StartCase{"Menu", nullptr},
-	StartCase{"CtrlShortcut", "ctrl+p"},
-	StartCase{"AltShortcut", "alt+p"}),
+INSTANTIATE_TEST_SUITE_P(Ways, PuzzleStartTest,
+	::testing::Values(StartCase{"Menu", nullptr}, StartCase{"CtrlShortcut", "ctrl+p"},
+		StartCase{"AltShortcut", "alt+p"}),
 	[](const ::testing::TestParamInfo<StartCase>& param) { return std::string(param.param.name); });
-
 
 // One input and where the cursor must be afterwards. Pointer positions are the window's
 // pixels; the view, and with it the board, starts at row 20.
@@ -58,8 +56,9 @@ void RunCursorSteps(GameSession& game, const std::vector<CursorStep>& steps)
 	std::optional<GameFrame::Reading> now = game.WaitForNewRound(true);
 	ASSERT_TRUE(now);
 	for (const CursorStep& step : steps) {
-		SCOPED_TRACE(step.key != nullptr ? std::string(step.key)
-			: "pointer at " + std::to_string(step.x) + ", " + std::to_string(step.y));
+		SCOPED_TRACE(step.key != nullptr
+				? std::string(step.key)
+				: "pointer at " + std::to_string(step.x) + ", " + std::to_string(step.y));
 		if (step.key != nullptr)
 			ASSERT_TRUE(game.Keys({step.key}));
 		else
@@ -74,18 +73,19 @@ TEST_F(GameTest, CursorFollowsThePointerOverTheBoardOnly)
 	ASSERT_TRUE(Game().Keys({"ctrl+p"}));
 	// A position that must leave the cursor alone is followed by an arrow, whose step from
 	// the expected cell shows that the position was handled and ignored.
-	RunCursorSteps(Game(), {
-		{nullptr, 30, 50, 1, 1},
-		{nullptr, 319, 299, 15, 13},
-		{nullptr, 0, 20, 0, 0},
-		{nullptr, 19, 39, 0, 0},
-		{nullptr, 20, 20, 1, 0},
-		{nullptr, 150, 310, 1, 0},
-		{"Right", 0, 0, 2, 0},
-		{nullptr, 150, 10, 2, 0},
-		{"Down", 0, 0, 2, 1},
-		{nullptr, 245, 175, 12, 7},
-	});
+	RunCursorSteps(Game(),
+		{
+			{nullptr, 30, 50, 1, 1},
+			{nullptr, 319, 299, 15, 13},
+			{nullptr, 0, 20, 0, 0},
+			{nullptr, 19, 39, 0, 0},
+			{nullptr, 20, 20, 1, 0},
+			{nullptr, 150, 310, 1, 0},
+			{"Right", 0, 0, 2, 0},
+			{nullptr, 150, 10, 2, 0},
+			{"Down", 0, 0, 2, 1},
+			{nullptr, 245, 175, 12, 7},
+		});
 }
 
 // The pointer leaving the window in one jump, across any edge, is off the board: the cursor
@@ -95,8 +95,8 @@ TEST_F(GameTest, CursorStaysWhenThePointerLeavesTheWindow)
 	ASSERT_TRUE(Game().Launch());
 	ASSERT_TRUE(Game().Keys({"ctrl+p"}));
 	std::vector<CursorStep> steps;
-	const std::pair<int, int> exits[] = {{-1, 100}, {-40, 100}, {400, 100}, {130, -30},
-		{130, 400}, {-1, -1}};
+	const std::pair<int, int> exits[] = {
+		{-1, 100}, {-40, 100}, {400, 100}, {130, -30}, {130, 400}, {-1, -1}};
 	for (auto [x, y] : exits) {
 		steps.push_back({nullptr, 130, 100, 6, 4});
 		steps.push_back({nullptr, x, y, 6, 4});
@@ -128,7 +128,6 @@ TEST_F(GameTest, CursorFollowsTheArrowsUpToTheEdges)
 	RunCursorSteps(Game(), steps);
 }
 
-
 struct MoveCase {
 	const char* name;
 	GameSession::Trigger trigger;
@@ -158,10 +157,9 @@ TEST_P(PuzzleMoveTest, PlaysTheGroupAtTheCursorAndRecordsABetterScore)
 		std::optional<std::pair<int, int>> target = GameSession::LargestGroup(now->board);
 		ASSERT_TRUE(target) << now->board.Picture();
 		now = keys ? Game().StepTo(*now, target->first, target->second)
-			: Game().PointAt(*now, target->first, target->second);
+				   : Game().PointAt(*now, target->first, target->second);
 		ASSERT_TRUE(now);
-		std::optional<GameSession::Outcome> outcome
-			= Game().Play(*now, GetParam().trigger, true);
+		std::optional<GameSession::Outcome> outcome = Game().Play(*now, GetParam().trigger, true);
 		ASSERT_TRUE(outcome);
 		score += outcome->points;
 		over = outcome->roundOver;
@@ -174,12 +172,11 @@ TEST_P(PuzzleMoveTest, PlaysTheGroupAtTheCursorAndRecordsABetterScore)
 	EXPECT_EQ(Game().ScoreFile(), std::to_string(score) + " 7");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, PuzzleMoveTest, ::testing::Values(
-	MoveCase{"Click", GameSession::Trigger::kClick},
-	MoveCase{"Enter", GameSession::Trigger::kEnter},
-	MoveCase{"Space", GameSession::Trigger::kSpace}),
+INSTANTIATE_TEST_SUITE_P(Ways, PuzzleMoveTest,
+	::testing::Values(MoveCase{"Click", GameSession::Trigger::kClick},
+		MoveCase{"Enter", GameSession::Trigger::kEnter},
+		MoveCase{"Space", GameSession::Trigger::kSpace}),
 	[](const ::testing::TestParamInfo<MoveCase>& param) { return std::string(param.param.name); });
-
 
 TEST_F(GameTest, ClickOnALoneBlockChangesNothing)
 {
@@ -237,8 +234,8 @@ TEST_F(GameTest, ScoreThatOnlyTiesTheBestIsNotWritten)
 	ASSERT_TRUE(pair);
 	now = Game().PointAt(*now, pair->first, pair->second);
 	ASSERT_TRUE(now);
-	std::optional<GameSession::Outcome> outcome
-		= Game().Play(*now, GameSession::Trigger::kClick, true);
+	std::optional<GameSession::Outcome> outcome =
+		Game().Play(*now, GameSession::Trigger::kClick, true);
 	ASSERT_TRUE(outcome);
 	ASSERT_EQ(outcome->points, 8);
 	if (!outcome->roundOver) {

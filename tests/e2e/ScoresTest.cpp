@@ -10,13 +10,18 @@
 
 namespace {
 
-enum class Answer { kReset, kCancel, kEnter, kEscape };
+enum class Answer {
+	kReset,
+	kCancel,
+	kEnter,
+	kEscape
+};
 
 // Gives the reset's alert, just asked for, its answer: a click on one of its two buttons, or
 // a key. The buttons sit at its bottom right, "Cancel" rightmost: each 60 of the game's pixels
 // wide at the usual label width, ten apart and nine in from the edges.
-::testing::AssertionResult AnswerReset(GameSession& game,
-	const std::vector<unsigned long>& before, Answer answer)
+::testing::AssertionResult AnswerReset(
+	GameSession& game, const std::vector<unsigned long>& before, Answer answer)
 {
 	unsigned long alert = game.WaitForNewWindow(before);
 	if (alert == 0)
@@ -43,7 +48,7 @@ enum class Answer { kReset, kCancel, kEnter, kEscape };
 			// game, where Enter and Escape do nothing on the title screen.
 			done = game.Focus(alert);
 			for (int press = 0; done && press < 5 && game.Server().ViewableGeometry(alert);
-					press++) {
+				 press++) {
 				done = game.Keys({answer == Answer::kEnter ? "Return" : "Escape"});
 				auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
 				while (game.Server().ViewableGeometry(alert)
@@ -80,10 +85,10 @@ TEST_F(GameTest, ResetAsksInADialogOverTheWindowAndOnlyResetResets)
 	std::optional<XServer::Geometry> dialog = Game().Server().ViewableGeometry(alert);
 	ASSERT_TRUE(dialog);
 	int scale = Game().Scale();
-	EXPECT_LE(std::abs((dialog->x + dialog->width / 2) - (window->x + window->width / 2)),
-		scale) << "not centred across the window";
-	EXPECT_LE(std::abs((dialog->y + dialog->height / 2) - (window->y + window->height / 2)),
-		scale) << "not centred down the window";
+	EXPECT_LE(std::abs((dialog->x + dialog->width / 2) - (window->x + window->width / 2)), scale)
+		<< "not centred across the window";
+	EXPECT_LE(std::abs((dialog->y + dialog->height / 2) - (window->y + window->height / 2)), scale)
+		<< "not centred down the window";
 	EXPECT_EQ(Game().Server().WindowType(Game().Window()), "_NET_WM_WINDOW_TYPE_NORMAL");
 	ASSERT_TRUE(AnswerReset(Game(), before, Answer::kEscape));
 	EXPECT_EQ(Game().ScoreFile(), "512 97");
@@ -99,8 +104,8 @@ TEST_F(GameTest, ResetAsksInADialogOverTheWindowAndOnlyResetResets)
 		ASSERT_TRUE(AnswerReset(Game(), before, answer));
 		EXPECT_EQ(Game().ScoreFile(), "512 97");
 	}
-	EXPECT_TRUE(Game().WaitFor("the title screen as it was",
-		[&](const GameFrame& frame, std::string* why) {
+	EXPECT_TRUE(
+		Game().WaitFor("the title screen as it was", [&](const GameFrame& frame, std::string* why) {
 			if (frame == title)
 				return true;
 			*why = "the title screen changed";
@@ -137,11 +142,12 @@ TEST_F(GameTest, ResetHighScoresWritesZerosAndRepaintsTheTitleScreen)
 	std::vector<unsigned long> before = Game().Server().ViewableWindows();
 	ASSERT_TRUE(Game().ChooseGameItem(4));
 	ASSERT_TRUE(AnswerReset(Game(), before, Answer::kReset));
-	EXPECT_TRUE(Game().WaitFor("the title screen with best scores of 0",
-		[&](const GameFrame& frame, std::string* why) {
+	EXPECT_TRUE(Game().WaitFor(
+		"the title screen with best scores of 0", [&](const GameFrame& frame, std::string* why) {
 			if (!frame.IsTitleScreen(why))
 				return false;
-			if (frame.Rows(kPuzzleLine[0], kPuzzleLine[1]) != zeros.Rows(kPuzzleLine[0], kPuzzleLine[1])
+			if (frame.Rows(kPuzzleLine[0], kPuzzleLine[1])
+					!= zeros.Rows(kPuzzleLine[0], kPuzzleLine[1])
 				|| frame.Rows(kActionLine[0], kActionLine[1])
 					!= zeros.Rows(kActionLine[0], kActionLine[1])) {
 				*why = "the best-score lines do not read 0";
@@ -164,8 +170,8 @@ TEST_F(GameTest, ResetHighScoresDuringARoundKeepsTheBoard)
 	ASSERT_TRUE(Game().ChooseGameItem(4));
 	ASSERT_TRUE(AnswerReset(Game(), before, Answer::kReset));
 	// The click on "Reset" left the pointer over the board, where the cursor follows it.
-	ASSERT_TRUE(Game().WaitFor("the same round after the reset",
-		[&](const GameFrame& frame, std::string* why) {
+	ASSERT_TRUE(Game().WaitFor(
+		"the same round after the reset", [&](const GameFrame& frame, std::string* why) {
 			GameFrame::Reading now;
 			if (!frame.ReadBoard(&now, why))
 				return false;

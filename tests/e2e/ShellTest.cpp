@@ -50,10 +50,10 @@ TEST_F(GameTest, AboutAlertOpensByItsShortcutAndClosesWithEnter)
 	deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
 	while (!drawn && std::chrono::steady_clock::now() < deadline) {
 		std::vector<uint32_t> pixels;
-		ASSERT_TRUE(Game().Server().Capture(geometry->x, geometry->y, geometry->width,
-			geometry->height, &pixels));
-		drawn = std::any_of(pixels.begin(), pixels.end(),
-			[&](uint32_t pixel) { return pixel != pixels.front(); });
+		ASSERT_TRUE(Game().Server().Capture(
+			geometry->x, geometry->y, geometry->width, geometry->height, &pixels));
+		drawn = std::any_of(
+			pixels.begin(), pixels.end(), [&](uint32_t pixel) { return pixel != pixels.front(); });
 		if (!drawn)
 			std::this_thread::sleep_for(std::chrono::milliseconds(25));
 	}
@@ -67,8 +67,8 @@ TEST_F(GameTest, AboutAlertOpensByItsShortcutAndClosesWithEnter)
 	for (int press = 0; press < 5 && Game().Server().ViewableGeometry(alert); press++) {
 		ASSERT_TRUE(Game().Keys({"Return"}));
 		deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-		while (Game().Server().ViewableGeometry(alert)
-			&& std::chrono::steady_clock::now() < deadline)
+		while (
+			Game().Server().ViewableGeometry(alert) && std::chrono::steady_clock::now() < deadline)
 			std::this_thread::sleep_for(std::chrono::milliseconds(25));
 	}
 	ASSERT_FALSE(Game().Server().ViewableGeometry(alert)) << "Enter left the alert open";
@@ -80,8 +80,11 @@ TEST_F(GameTest, AboutAlertOpensByItsShortcutAndClosesWithEnter)
 	EXPECT_TRUE(Game().IsRunning());
 }
 
-
-enum class QuitWay { kMenu, kShortcut, kCloseBox };
+enum class QuitWay {
+	kMenu,
+	kShortcut,
+	kCloseBox
+};
 
 struct QuitCase {
 	const char* name;
@@ -107,32 +110,24 @@ TEST_P(QuitTest, EndsWithStatusZeroWritingNothing)
 	ASSERT_TRUE(target);
 	now = Game().PointAt(*now, target->first, target->second);
 	ASSERT_TRUE(now);
-	std::optional<GameSession::Outcome> outcome
-		= Game().Play(*now, GameSession::Trigger::kClick, true);
+	std::optional<GameSession::Outcome> outcome =
+		Game().Play(*now, GameSession::Trigger::kClick, true);
 	ASSERT_TRUE(outcome);
 	ASSERT_FALSE(outcome->roundOver);
 
 	switch (GetParam().way) {
-		case QuitWay::kMenu:
-			ASSERT_TRUE(Game().ChooseGameItem(5));
-			break;
-		case QuitWay::kShortcut:
-			ASSERT_TRUE(Game().Keys({"ctrl+q"}));
-			break;
-		case QuitWay::kCloseBox:
-			ASSERT_TRUE(Game().Server().RequestClose(Game().Window()));
-			break;
+		case QuitWay::kMenu: ASSERT_TRUE(Game().ChooseGameItem(5)); break;
+		case QuitWay::kShortcut: ASSERT_TRUE(Game().Keys({"ctrl+q"})); break;
+		case QuitWay::kCloseBox: ASSERT_TRUE(Game().Server().RequestClose(Game().Window())); break;
 	}
 	EXPECT_EQ(Game().WaitForExit(), 0);
 	EXPECT_EQ(Game().ScoreFile(), "0\n0\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, QuitTest, ::testing::Values(
-	QuitCase{"Menu", QuitWay::kMenu},
-	QuitCase{"Shortcut", QuitWay::kShortcut},
-	QuitCase{"CloseBox", QuitWay::kCloseBox}),
+INSTANTIATE_TEST_SUITE_P(Ways, QuitTest,
+	::testing::Values(QuitCase{"Menu", QuitWay::kMenu}, QuitCase{"Shortcut", QuitWay::kShortcut},
+		QuitCase{"CloseBox", QuitWay::kCloseBox}),
 	[](const ::testing::TestParamInfo<QuitCase>& param) { return std::string(param.param.name); });
-
 
 TEST_F(GameTest, SecondLaunchExitsAndTheFirstKeepsRunning)
 {

@@ -48,24 +48,23 @@ private:
 	size_t fAt = 0;
 };
 
-GameState
-Take()
+GameState Take()
 {
 	return sGame->Now();
 }
 
-
-[[noreturn]] void
-Broken(const char* what, const GameState& before, const GameState& after, int opcode)
+[[noreturn]] void Broken(
+	const char* what, const GameState& before, const GameState& after, int opcode)
 {
-	fprintf(stderr, "event stream: %s after opcode %d: mode %d -> %d, score %d -> %d, "
-		"cursor (%d, %d)\n", what, opcode, before.mode, after.mode, before.score, after.score,
-		after.cursorX, after.cursorY);
+	fprintf(stderr,
+		"event stream: %s after opcode %d: mode %d -> %d, score %d -> %d, "
+		"cursor (%d, %d)\n",
+		what, opcode, before.mode, after.mode, before.score, after.score, after.cursorX,
+		after.cursorY);
 	abort();
 }
 
-void
-Check(const GameState& before, const GameState& after, int opcode)
+void Check(const GameState& before, const GameState& after, int opcode)
 {
 	for (int8 cell : after.board.AllCells()) {
 		if (cell < CELL_EMPTY || cell > CELL_TRIANGLE)
@@ -73,8 +72,7 @@ Check(const GameState& before, const GameState& after, int opcode)
 	}
 	if (after.mode != MODE_NONE && after.mode != MODE_PUZZLE && after.mode != MODE_ACTION)
 		Broken("no such mode", before, after, opcode);
-	bool step = before.mode == after.mode
-		|| (before.mode == MODE_NONE && after.mode != MODE_NONE)
+	bool step = before.mode == after.mode || (before.mode == MODE_NONE && after.mode != MODE_NONE)
 		|| (before.mode != MODE_NONE && after.mode == MODE_NONE);
 	if (!step)
 		Broken("the mode skipped the title screen", before, after, opcode);
@@ -92,16 +90,14 @@ Check(const GameState& before, const GameState& after, int opcode)
 		Broken("the board changed while paused", before, after, opcode);
 }
 
-void
-Key(const std::string& bytes, uint32 modifiers, int32 repeat)
+void Key(const std::string& bytes, uint32 modifiers, int32 repeat)
 {
 	sGame->Driver().KeyDown(sGame->Window(), bytes, modifiers, 0, repeat);
 	sGame->Driver().KeyUp(sGame->Window(), bytes, modifiers);
 }
 
 // Command with Q or H would quit or open the About alert.
-uint32
-SafeModifiers(const std::string& bytes, uint32 modifiers)
+uint32 SafeModifiers(const std::string& bytes, uint32 modifiers)
 {
 	if ((modifiers & B_COMMAND_KEY) != 0 && bytes.size() == 1) {
 		char c = bytes[0];
@@ -113,8 +109,7 @@ SafeModifiers(const std::string& bytes, uint32 modifiers)
 
 // The reset's alert, asked for by its command or its shortcut, is answered at once: Enter,
 // Escape, Space or a click on Cancel keep the best scores, a click on Reset sets both to 0.
-void
-AnswerAnyAlert(Operands& in)
+void AnswerAnyAlert(Operands& in)
 {
 	kit::testing::HeadlessDriver& driver = sGame->Driver();
 	kit::testing::MenuDriver menus(driver);
@@ -144,8 +139,7 @@ AnswerAnyAlert(Operands& in)
 	}
 }
 
-void
-Play(int opcode, Operands& in)
+void Play(int opcode, Operands& in)
 {
 	kit::testing::HeadlessDriver& driver = sGame->Driver();
 	BWindow* window = sGame->Window();
@@ -173,8 +167,8 @@ Play(int opcode, Operands& in)
 			break;
 		}
 		case 3: {
-			static const char* const kKeys[] = {"\n", " ", "\x1b", "\x1c", "\x1d", "\x1e",
-				"\x1f", "a", "\t", "\x08", "\x7f", "\xc3\xa9", "\xe2\x82\xac", "\x10"};
+			static const char* const kKeys[] = {"\n", " ", "\x1b", "\x1c", "\x1d", "\x1e", "\x1f",
+				"a", "\t", "\x08", "\x7f", "\xc3\xa9", "\xe2\x82\xac", "\x10"};
 			uint8_t pick = in.Byte();
 			Key(kKeys[pick % (sizeof(kKeys) / sizeof(kKeys[0]))], 0, (pick >> 4) % 3);
 			break;
@@ -188,29 +182,20 @@ Play(int opcode, Operands& in)
 			driver.WaitIdle();
 			break;
 		}
-		case 5:
-			driver.AdvanceClock(bigtime_t(in.Word()) * 100);
-			break;
-		case 6:
-			driver.JumpClock(bigtime_t(in.Word()) * 100);
-			break;
+		case 5: driver.AdvanceClock(bigtime_t(in.Word()) * 100); break;
+		case 6: driver.JumpClock(bigtime_t(in.Word()) * 100); break;
 		case 7: {
 			std::string bytes(1, char(in.Byte()));
 			Key(bytes, SafeModifiers(bytes, B_COMMAND_KEY | uint32(in.Byte())), 0);
 			break;
 		}
-		case 8:
-			driver.SetActive(window, (in.Byte() & 1) != 0);
-			break;
-		case 9:
-			driver.SetMinimized(window, (in.Byte() & 1) != 0);
-			break;
+		case 8: driver.SetActive(window, (in.Byte() & 1) != 0); break;
+		case 9: driver.SetMinimized(window, (in.Byte() & 1) != 0); break;
 	}
 	AnswerAnyAlert(in);
 }
 
-void
-CleanUp()
+void CleanUp()
 {
 	delete sGame;
 	sGame = nullptr;
@@ -218,9 +203,7 @@ CleanUp()
 
 }  // namespace
 
-
-extern "C" int
-LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
 	// A folder in memory, so that many score writes cost no disk flushes.
 	sGame = new HeadlessGame(GameSetup::InMemory());
@@ -232,9 +215,7 @@ LLVMFuzzerInitialize(int*, char***)
 	return 0;
 }
 
-
-extern "C" int
-LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	Operands in(data, size);
 	uint32 seed = uint32(in.Byte()) | uint32(in.Byte()) << 8 | uint32(in.Byte()) << 16

@@ -24,14 +24,12 @@ struct Reading {
 	std::optional<uint32_t> action;
 };
 
-bool
-IsBlank(uint8_t c)
+bool IsBlank(uint8_t c)
 {
 	return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-std::optional<uint32_t>
-ReadOne(const uint8_t* data, size_t size, size_t& at)
+std::optional<uint32_t> ReadOne(const uint8_t* data, size_t size, size_t& at)
 {
 	while (at < size && IsBlank(data[at]))
 		at++;
@@ -50,8 +48,7 @@ ReadOne(const uint8_t* data, size_t size, size_t& at)
 	return uint32_t(value);
 }
 
-Reading
-ReadByTheRules(const uint8_t* data, size_t size)
+Reading ReadByTheRules(const uint8_t* data, size_t size)
 {
 	Reading reading;
 	size_t at = 0;
@@ -63,15 +60,13 @@ ReadByTheRules(const uint8_t* data, size_t size)
 
 HeadlessGame* sGame = nullptr;
 
-void
-Mismatch(const char* what, uint32_t seen, uint32_t wanted)
+void Mismatch(const char* what, uint32_t seen, uint32_t wanted)
 {
 	fprintf(stderr, "score reader: %s is %u, the reading rules give %u\n", what, seen, wanted);
 	abort();
 }
 
-void
-CleanUp()
+void CleanUp()
 {
 	delete sGame;
 	sGame = nullptr;
@@ -79,9 +74,7 @@ CleanUp()
 
 }  // namespace
 
-
-extern "C" int
-LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
 	// The view finds "Scores.txt" beside the executable that app_info names, in a folder in
 	// memory so that many writes cost no disk flushes.
@@ -94,9 +87,7 @@ LLVMFuzzerInitialize(int*, char***)
 	return 0;
 }
 
-
-extern "C" int
-LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	std::string file = sGame->ScorePath();
 	FILE* out = fopen(file.c_str(), "wb");

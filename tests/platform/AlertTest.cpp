@@ -11,8 +11,7 @@
 class AlertTest : public MenuFixture {
 protected:
 	// Makes the window run an alert with these buttons from its thread, and waits for it.
-	BAlert* ShowAlert(std::vector<std::string> buttons,
-		std::string text = "Something happened.")
+	BAlert* ShowAlert(std::vector<std::string> buttons, std::string text = "Something happened.")
 	{
 		fDriver->RunOnWindow(fWindow, [&] {
 			fWindow->fAlertButtons = buttons;
@@ -28,7 +27,7 @@ TEST_F(AlertTest, GoReturnsThePressedButton)
 	struct Case {
 		const char* name;
 		std::vector<std::string> buttons;
-		int32 click;       // the button to click, or -1 to use the key
+		int32 click;  // the button to click, or -1 to use the key
 		const char* key;
 		int32 expected;
 	};
@@ -118,7 +117,8 @@ TEST_F(AlertTest, TheCallingWindowStaysOnTheScreenBehindIt)
 
 TEST_F(AlertTest, LaysOutAndDrawsAsTheAlertDoes)
 {
-	std::string text = "A longer message that cannot fit on one line of the alert, so it "
+	std::string text =
+		"A longer message that cannot fit on one line of the alert, so it "
 		"wraps onto more lines, and Supercalifragilisticexpialidociouslyextraordinarilylongword "
 		"is cut.";
 	BAlert* alert = ShowAlert({"No", "A rather long label"}, text);
@@ -164,8 +164,7 @@ TEST_F(AlertTest, LaysOutAndDrawsAsTheAlertDoes)
 	BRect no = fMenus->ButtonFrame(alert, 0);
 	BRect longer = fMenus->ButtonFrame(alert, 1);
 	EXPECT_EQ(no.IntegerWidth() + 1, 60);
-	EXPECT_GT(longer.IntegerWidth() + 1,
-		int32(kit::MenuLook::StringWidth("A rather long label")));
+	EXPECT_GT(longer.IntegerWidth() + 1, int32(kit::MenuLook::StringWidth("A rather long label")));
 	EXPECT_LT(no.right, longer.left);
 	EXPECT_EQ(longer.right, bounds.right - 9);
 	EXPECT_EQ(longer.bottom, bounds.bottom - 9);
@@ -215,8 +214,8 @@ TEST_F(AlertTest, WrapKeepsLineBreaksAndCutsOnlyWhatCannotFit)
 		EXPECT_EQ(kit::AlertData::Wrap(c.text, c.width), c.lines);
 	}
 	// A word wider than the line is cut between whole characters, even two-byte ones.
-	std::vector<std::string> cut = kit::AlertData::Wrap("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
-		kit::MenuLook::StringWidth("\xc3\xa9\xc3\xa9") + 0.5f);
+	std::vector<std::string> cut = kit::AlertData::Wrap(
+		"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", kit::MenuLook::StringWidth("\xc3\xa9\xc3\xa9") + 0.5f);
 	EXPECT_EQ(cut, (std::vector<std::string>{"\xc3\xa9\xc3\xa9", "\xc3\xa9\xc3\xa9"}));
 }
 

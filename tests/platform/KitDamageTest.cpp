@@ -68,7 +68,10 @@ struct UpdateCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UpdateCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
 
 class UpdateCases : public KitDamageTest, public testing::WithParamInterface<UpdateCase> {};
 
@@ -94,52 +97,65 @@ TEST_P(UpdateCases, ScreenEqualsTheFrameAndTheHandOverStaysSmall)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UpdateCases,
-	testing::Values(
-		UpdateCase{"OneCell", [](BView* v) {
-			v->SetHighColor(kRed);
-			v->FillRect(BRect(20, 20, 39, 39));
-		}, 400},
+	testing::Values(UpdateCase{"OneCell",
+						[](BView* v) {
+							v->SetHighColor(kRed);
+							v->FillRect(BRect(20, 20, 39, 39));
+						},
+						400},
 		UpdateCase{"StrokedCell", [](BView* v) { v->StrokeRect(BRect(40, 40, 59, 59)); }, 400},
-		UpdateCase{"Line", [](BView* v) { v->StrokeLine(BPoint(0, 0), BPoint(100, 50)); },
-			101 * 51},
-		UpdateCase{"Circle", [](BView* v) {
-			v->SetHighColor(kRed);
-			v->FillEllipse(BPoint(150, 150), 9, 9);
-			v->SetHighColor(0, 0, 0);
-			v->StrokeEllipse(BPoint(150, 150), 9, 9);
-		}, 19 * 19},
-		UpdateCase{"Text", [](BView* v) {
-			v->SetFontSize(14);
-			v->DrawString("Score: 12345", BPoint(20, 270));
-		}, 120 * 22},
-		UpdateCase{"PatternedCell", [](BView* v) {
-			v->SetHighColor(kRed);
-			v->FillRect(BRect(60, 60, 79, 79), B_MIXED_COLORS);
-		}, 400},
-		UpdateCase{"ClippedToTheView", [](BView* v) {
-			v->SetHighColor(kRed);
-			v->FillRect(BRect(-100, -100, 1000, 5));
-		}, 321 * 6},
-		UpdateCase{"ManyCellsFolded", [](BView* v) {
-			v->SetHighColor(kRed);
-			for (int i = 0; i < 20; i++)
-				v->FillRect(BRect(i * 15, i * 14, i * 15 + 9, i * 14 + 9));
-		}, 0},
+		UpdateCase{
+			"Line", [](BView* v) { v->StrokeLine(BPoint(0, 0), BPoint(100, 50)); }, 101 * 51},
+		UpdateCase{"Circle",
+			[](BView* v) {
+				v->SetHighColor(kRed);
+				v->FillEllipse(BPoint(150, 150), 9, 9);
+				v->SetHighColor(0, 0, 0);
+				v->StrokeEllipse(BPoint(150, 150), 9, 9);
+			},
+			19 * 19},
+		UpdateCase{"Text",
+			[](BView* v) {
+				v->SetFontSize(14);
+				v->DrawString("Score: 12345", BPoint(20, 270));
+			},
+			120 * 22},
+		UpdateCase{"PatternedCell",
+			[](BView* v) {
+				v->SetHighColor(kRed);
+				v->FillRect(BRect(60, 60, 79, 79), B_MIXED_COLORS);
+			},
+			400},
+		UpdateCase{"ClippedToTheView",
+			[](BView* v) {
+				v->SetHighColor(kRed);
+				v->FillRect(BRect(-100, -100, 1000, 5));
+			},
+			321 * 6},
+		UpdateCase{"ManyCellsFolded",
+			[](BView* v) {
+				v->SetHighColor(kRed);
+				for (int i = 0; i < 20; i++)
+					v->FillRect(BRect(i * 15, i * 14, i * 15 + 9, i * 14 + 9));
+			},
+			0},
 		UpdateCase{"Invalidate", [](BView* v) { v->Invalidate(); }, 0},
-		UpdateCase{"FlushThenMore", [](BView* v) {
-			v->SetHighColor(kRed);
-			v->FillRect(BRect(0, 0, 19, 19));
-			v->Flush();
-			v->FillRect(BRect(300, 260, 319, 279));
-		}, 400},
-		UpdateCase{"Sync", [](BView* v) {
-			v->SetHighColor(kRed);
-			v->FillRect(BRect(100, 100, 119, 119));
-			v->Sync();
-		}, 0}),
-	[](const testing::TestParamInfo<UpdateCase>& param) {
-		return std::string(param.param.name);
-	});
+		UpdateCase{"FlushThenMore",
+			[](BView* v) {
+				v->SetHighColor(kRed);
+				v->FillRect(BRect(0, 0, 19, 19));
+				v->Flush();
+				v->FillRect(BRect(300, 260, 319, 279));
+			},
+			400},
+		UpdateCase{"Sync",
+			[](BView* v) {
+				v->SetHighColor(kRed);
+				v->FillRect(BRect(100, 100, 119, 119));
+				v->Sync();
+			},
+			0}),
+	[](const testing::TestParamInfo<UpdateCase>& param) { return std::string(param.param.name); });
 
 // The frame with the overlay's opaque pixels over it, as the screen should show it.
 kit::Surface Composed(kit::Surface frame, const kit::Surface& patch, int32 left, int32 top)
@@ -170,16 +186,16 @@ TEST_F(KitDamageTest, OverlayShownMovedRepaintedAndRemovedLeavesTheFrame)
 	kit::WindowPort& port = kit::PortOf(fWindow);
 
 	fDriver.RunOnWindow(fWindow, [&] { port.AddOverlay(&overlay); });
-	EXPECT_EQ(FirstDifference(fDriver.Screenshot(fWindow), Composed(FrameBuffer(), patch, 10, 30)),
-		"");
+	EXPECT_EQ(
+		FirstDifference(fDriver.Screenshot(fWindow), Composed(FrameBuffer(), patch, 10, 30)), "");
 	// Moved across the window and partly off its edge: where it was shows the frame again.
 	fDriver.RunOnWindow(fWindow, [&] {
 		overlay.x = 300;
 		overlay.y = 310;
 		port.DamageOverlay(&overlay);
 	});
-	EXPECT_EQ(FirstDifference(fDriver.Screenshot(fWindow),
-		Composed(FrameBuffer(), patch, 300, 310)), "");
+	EXPECT_EQ(
+		FirstDifference(fDriver.Screenshot(fWindow), Composed(FrameBuffer(), patch, 300, 310)), "");
 	EXPECT_LE(Area(fDriver.LastChanged(fWindow)), 2 * 30 * 20);
 	// New pixels in it, and the frame drawn beneath it at the same time.
 	fDriver.RunOnWindow(fWindow, [&] {
@@ -188,8 +204,8 @@ TEST_F(KitDamageTest, OverlayShownMovedRepaintedAndRemovedLeavesTheFrame)
 		fBoard->SetHighColor(kRed);
 		fBoard->FillRect(BRect(280, 280, 320, 300));
 	});
-	EXPECT_EQ(FirstDifference(fDriver.Screenshot(fWindow),
-		Composed(FrameBuffer(), patch, 300, 310)), "");
+	EXPECT_EQ(
+		FirstDifference(fDriver.Screenshot(fWindow), Composed(FrameBuffer(), patch, 300, 310)), "");
 	fDriver.RunOnWindow(fWindow, [&] { port.RemoveOverlay(&overlay); });
 	EXPECT_EQ(FirstDifference(fDriver.Screenshot(fWindow), FrameBuffer()), "");
 }

@@ -50,22 +50,30 @@ TEST_F(KitLockOrder, ALockTakenOutOfOrderAborts)
 		void (*take)(KitLockOrder& test);
 		const char* message;
 	} cases[] = {
-		{"registry under a queue", [](KitLockOrder& t) {
-			std::lock_guard<kit::RankedMutex> queue(t.fQueue);
-			std::lock_guard<kit::RankedMutex> registry(t.fRegistry);
-		}, "the window registry taken while holding a looper's queue"},
-		{"two queues", [](KitLockOrder& t) {
-			std::lock_guard<kit::RankedMutex> queue(t.fQueue);
-			std::lock_guard<kit::RankedMutex> other(t.fOtherQueue);
-		}, "a looper's queue taken while holding a looper's queue"},
-		{"looper lock under the registry", [](KitLockOrder& t) {
-			std::lock_guard<kit::RankedMutex> registry(t.fRegistry);
-			t.fLooper.Lock(1);
-		}, "a looper's lock taken while holding the window registry"},
-		{"queue under the display", [](KitLockOrder& t) {
-			std::lock_guard<kit::RankedMutex> display(t.fDisplay);
-			kit::RankedLock queue(t.fQueue);
-		}, "a looper's queue taken while holding the display's task queue"},
+		{"registry under a queue",
+			[](KitLockOrder& t) {
+				std::lock_guard<kit::RankedMutex> queue(t.fQueue);
+				std::lock_guard<kit::RankedMutex> registry(t.fRegistry);
+			},
+			"the window registry taken while holding a looper's queue"},
+		{"two queues",
+			[](KitLockOrder& t) {
+				std::lock_guard<kit::RankedMutex> queue(t.fQueue);
+				std::lock_guard<kit::RankedMutex> other(t.fOtherQueue);
+			},
+			"a looper's queue taken while holding a looper's queue"},
+		{"looper lock under the registry",
+			[](KitLockOrder& t) {
+				std::lock_guard<kit::RankedMutex> registry(t.fRegistry);
+				t.fLooper.Lock(1);
+			},
+			"a looper's lock taken while holding the window registry"},
+		{"queue under the display",
+			[](KitLockOrder& t) {
+				std::lock_guard<kit::RankedMutex> display(t.fDisplay);
+				kit::RankedLock queue(t.fQueue);
+			},
+			"a looper's queue taken while holding the display's task queue"},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);

@@ -17,8 +17,7 @@ protected:
 	void StartWithView()
 	{
 		Start([&](RecordingWindow* window) {
-			fView = new RecordingView(BRect(0, 0, 99, 99), "view",
-				B_WILL_DRAW | B_PULSE_NEEDED);
+			fView = new RecordingView(BRect(0, 0, 99, 99), "view", B_WILL_DRAW | B_PULSE_NEEDED);
 			window->AddChild(fView);
 			fView->MakeFocus(true);
 		});
@@ -26,7 +25,6 @@ protected:
 
 	RecordingView* fView = nullptr;
 };
-
 
 TEST(KitMessageTest, TypedFieldsAndTheirErrors)
 {
@@ -62,7 +60,6 @@ TEST(KitMessageTest, TypedFieldsAndTheirErrors)
 	EXPECT_TRUE(copy.HasField("name"));
 }
 
-
 TEST_F(KitLooperTest, HooksRunOnTheWindowThreadAloneAndPostingCopies)
 {
 	std::atomic<thread_id> receivedOn{-1};
@@ -97,8 +94,12 @@ TEST_F(KitLooperTest, HooksRunOnTheWindowThreadAloneAndPostingCopies)
 	});
 }
 
-
-enum QuitWay { kAppPost, kCloseBoxAgreeing, kCloseBoxRefusing, kCloseBoxPostingQuit };
+enum QuitWay {
+	kAppPost,
+	kCloseBoxAgreeing,
+	kCloseBoxRefusing,
+	kCloseBoxPostingQuit
+};
 
 struct QuitCase {
 	const char* name;
@@ -107,8 +108,7 @@ struct QuitCase {
 	bool windowAlive;
 };
 
-class KitQuitTest : public KitLooperTest, public ::testing::WithParamInterface<QuitCase> {
-};
+class KitQuitTest : public KitLooperTest, public ::testing::WithParamInterface<QuitCase> {};
 
 TEST_P(KitQuitTest, EndsRunOrKeepsTheWindowAsAsked)
 {
@@ -117,13 +117,9 @@ TEST_P(KitQuitTest, EndsRunOrKeepsTheWindowAsAsked)
 	fWindow->fAgreeToQuit = c.way != kCloseBoxRefusing;
 	BWindow* window = fWindow;
 	switch (c.way) {
-		case kAppPost:
-			be_app->PostMessage(B_QUIT_REQUESTED);
-			break;
+		case kAppPost: be_app->PostMessage(B_QUIT_REQUESTED); break;
 		case kCloseBoxAgreeing:
-		case kCloseBoxRefusing:
-			fDriver.CloseWindow(window);
-			break;
+		case kCloseBoxRefusing: fDriver.CloseWindow(window); break;
 		case kCloseBoxPostingQuit:
 			// As the game's window does: closing it asks the application to quit.
 			fDriver.CloseWindow(window);
@@ -147,14 +143,13 @@ TEST_P(KitQuitTest, EndsRunOrKeepsTheWindowAsAsked)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, KitQuitTest, ::testing::Values(
-	QuitCase{"appPost", kAppPost, true, false},
-	// The application keeps running with no window, as on the platform.
-	QuitCase{"closeBoxAgreeing", kCloseBoxAgreeing, false, false},
-	QuitCase{"closeBoxRefusing", kCloseBoxRefusing, false, true},
-	QuitCase{"closeBoxThenAppQuit", kCloseBoxPostingQuit, true, false}),
+INSTANTIATE_TEST_SUITE_P(Ways, KitQuitTest,
+	::testing::Values(QuitCase{"appPost", kAppPost, true, false},
+		// The application keeps running with no window, as on the platform.
+		QuitCase{"closeBoxAgreeing", kCloseBoxAgreeing, false, false},
+		QuitCase{"closeBoxRefusing", kCloseBoxRefusing, false, true},
+		QuitCase{"closeBoxThenAppQuit", kCloseBoxPostingQuit, true, false}),
 	[](const ::testing::TestParamInfo<QuitCase>& param) { return std::string(param.param.name); });
-
 
 TEST_F(KitLooperTest, AppQuitAsksNewestFirstOnEachWindowThreadAndStopsAtARefusal)
 {
@@ -173,7 +168,7 @@ TEST_F(KitLooperTest, AppQuitAsksNewestFirstOnEachWindowThreadAndStopsAtARefusal
 	fDriver.WaitIdle();
 	EXPECT_TRUE(fDriver.IsRunning());
 	EXPECT_EQ(fDriver.FindWindow("Newer"), nullptr);  // agreed and quit
-	ASSERT_EQ(fDriver.FindWindow("Kit"), fWindow);     // refused and stays
+	ASSERT_EQ(fDriver.FindWindow("Kit"), fWindow);  // refused and stays
 	EXPECT_EQ(fWindow->fQuitRequestedThread, fWindow->Thread());
 	EXPECT_NE(newerThread, AppThread());
 
@@ -181,7 +176,6 @@ TEST_F(KitLooperTest, AppQuitAsksNewestFirstOnEachWindowThreadAndStopsAtARefusal
 	EXPECT_TRUE(fDriver.Quit());
 	fWindow = nullptr;
 }
-
 
 TEST_F(KitLooperTest, QuitEndsAnAlertThatBlocksTheWindowThread)
 {
@@ -200,7 +194,6 @@ TEST_F(KitLooperTest, QuitEndsAnAlertThatBlocksTheWindowThread)
 	fWindow = nullptr;
 }
 
-
 TEST_F(KitLooperTest, DestroyingTheApplicationEndsWindowsWithoutAsking)
 {
 	fApp = std::make_unique<BApplication>("application/x-vnd.Morvax-KitTest");
@@ -218,7 +211,6 @@ TEST_F(KitLooperTest, DestroyingTheApplicationEndsWindowsWithoutAsking)
 	EXPECT_EQ(RecordingWindow::sAlive, 0);
 	EXPECT_EQ(be_app, nullptr);
 }
-
 
 TEST_F(KitLooperTest, ShowAndHideNestAndOnlyShownWindowsAreListed)
 {
@@ -241,7 +233,6 @@ TEST_F(KitLooperTest, ShowAndHideNestAndOnlyShownWindowsAreListed)
 	EXPECT_EQ(fApp->CountWindows(), 1);
 }
 
-
 TEST(KitStartTest, NoDisplayMeansCannotOpenAWindowAndExitOne)
 {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -254,7 +245,6 @@ TEST(KitStartTest, NoDisplayMeansCannotOpenAWindowAndExitOne)
 		::testing::ExitedWithCode(1),
 		std::string("^") + program_invocation_short_name + ": cannot open a window: .+");
 }
-
 
 // Records what reaches the application's own hooks, and where.
 class RecordingApp : public BApplication {
@@ -288,7 +278,6 @@ TEST_F(KitLooperTest, ReadyToRunComesFirstThenMessagesOnTheAppThread)
 	EXPECT_NE(recording->fThread, fWindow->Thread());
 }
 
-
 TEST_F(KitLooperTest, SilentRelaunchRaisesTheShownWindows)
 {
 	StartWithView();
@@ -299,7 +288,6 @@ TEST_F(KitLooperTest, SilentRelaunchRaisesTheShownWindows)
 	fDriver.WaitIdle();
 	EXPECT_EQ(screen->RaiseCount(), before + 1);
 }
-
 
 TEST_F(KitLooperTest, AppInfoNamesTheExecutableAndTheTeam)
 {

@@ -34,7 +34,6 @@ protected:
 	bigtime_t fStart = 0;
 };
 
-
 TEST_F(KitPulseTest, DefaultRateReachesOnlyPulseNeededViewsOnTheWindowThread)
 {
 	StartWithViews();
@@ -51,17 +50,15 @@ TEST_F(KitPulseTest, DefaultRateReachesOnlyPulseNeededViewsOnTheWindowThread)
 	EXPECT_NE(fWindow->Thread(), AppThread());
 }
 
-
 struct RateCase {
 	const char* name;
-	bigtime_t firstAdvance;   // before the new rate is set
-	bigtime_t rate;           // what SetPulseRate gets
+	bigtime_t firstAdvance;  // before the new rate is set
+	bigtime_t rate;  // what SetPulseRate gets
 	bigtime_t secondAdvance;  // after it
 	std::vector<bigtime_t> expected;  // pulse times from the start
 };
 
-class KitPulseRateTest : public KitPulseTest, public ::testing::WithParamInterface<RateCase> {
-};
+class KitPulseRateTest : public KitPulseTest, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(KitPulseRateTest, FollowsTheRateFromTheMomentItIsSet)
 {
@@ -73,19 +70,19 @@ TEST_P(KitPulseRateTest, FollowsTheRateFromTheMomentItIsSet)
 	EXPECT_EQ(PulseTimes(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, KitPulseRateTest, ::testing::Values(
-	// A different rate restarts the period from the moment it is set.
-	RateCase{"faster", 300000, 100000, 350000, {400000, 500000, 600000}},
-	RateCase{"slower", 600000, 1000000, 1500000, {500000, 1600000}},
-	// The same rate again changes nothing: the phase stays.
-	RateCase{"same", 300000, 500000, 800000, {500000, 1000000}},
-	// Zero stops the pulses; a negative rate is ignored.
-	RateCase{"zero", 600000, 0, 2000000, {500000}},
-	RateCase{"negative", 300000, -5, 800000, {500000, 1000000}},
-	// The game's fastest rate holds.
-	RateCase{"tenMilliseconds", 0, 10000, 50000, {10000, 20000, 30000, 40000, 50000}}),
+INSTANTIATE_TEST_SUITE_P(Rates, KitPulseRateTest,
+	::testing::Values(
+		// A different rate restarts the period from the moment it is set.
+		RateCase{"faster", 300000, 100000, 350000, {400000, 500000, 600000}},
+		RateCase{"slower", 600000, 1000000, 1500000, {500000, 1600000}},
+		// The same rate again changes nothing: the phase stays.
+		RateCase{"same", 300000, 500000, 800000, {500000, 1000000}},
+		// Zero stops the pulses; a negative rate is ignored.
+		RateCase{"zero", 600000, 0, 2000000, {500000}},
+		RateCase{"negative", 300000, -5, 800000, {500000, 1000000}},
+		// The game's fastest rate holds.
+		RateCase{"tenMilliseconds", 0, 10000, 50000, {10000, 20000, 30000, 40000, 50000}}),
 	[](const ::testing::TestParamInfo<RateCase>& param) { return std::string(param.param.name); });
-
 
 TEST_F(KitPulseTest, LatePulseComesOnceAndKeepsThePhase)
 {

@@ -22,7 +22,10 @@ struct ChoiceCase {
 	int32 scale;
 };
 
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ChoiceCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
 
 const ScreenRect kFullHd{0, 27, 1920, 1053};
 const ScreenRect kUhd{0, 0, 3840, 2100};
@@ -79,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ScaleChoice,
 		ChoiceCase{"XftDpiNegative", nullptr, nullptr, "-192", 0, kUhd, 5},
 		ChoiceCase{"XftDpiHuge", nullptr, nullptr, "1e300", 0, kUhd, 5},
 		ChoiceCase{"WaylandOutputBad", nullptr, nullptr, nullptr, -1, kFullHd, 2}),
-	[](const ::testing::TestParamInfo<ChoiceCase>& param) { return std::string(param.param.name); });
+	[](const ::testing::TestParamInfo<ChoiceCase>& param) {
+		return std::string(param.param.name);
+	});
 
 TEST(ScaleChoice, XftDpiFoundInTheResourceText)
 {
@@ -110,8 +115,19 @@ TEST(ScaleChoice, PointerMapsToTheWindowPixelUnderIt)
 		int32 device;
 		int32 pixel;
 	} cases[] = {
-		{-4, -2}, {-3, -1}, {-1, -1}, {0, 0}, {1, 0}, {2, 0}, {3, 1}, {5, 1}, {6, 2},
-		{299, 99}, {300, 100}, {962, 320}, {963, 321},
+		{-4, -2},
+		{-3, -1},
+		{-1, -1},
+		{0, 0},
+		{1, 0},
+		{2, 0},
+		{3, 1},
+		{5, 1},
+		{6, 2},
+		{299, 99},
+		{300, 100},
+		{962, 320},
+		{963, 321},
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(LogicalPixel(c.device, 3), c.pixel) << "screen pixel " << c.device;

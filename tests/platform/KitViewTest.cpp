@@ -35,7 +35,6 @@ protected:
 	RecordingView* fSecond = nullptr;
 };
 
-
 TEST_F(KitViewTest, InvalidateFillsTheViewWithWhiteAndDrawsOnce)
 {
 	StartWithViews();
@@ -53,7 +52,6 @@ TEST_F(KitViewTest, InvalidateFillsTheViewWithWhiteAndDrawsOnce)
 	EXPECT_EQ(Rgb(39, 39), 0xffffffu);
 }
 
-
 TEST_F(KitViewTest, ViewWithoutWillDrawIsFilledButNotDrawn)
 {
 	StartWithViews(0);
@@ -64,7 +62,6 @@ TEST_F(KitViewTest, ViewWithoutWillDrawIsFilledButNotDrawn)
 	EXPECT_EQ(Draws(fFirst), 0);
 	EXPECT_EQ(Rgb(12, 22), 0x0000ffu);
 }
-
 
 struct ProbeCase {
 	int32 x;
@@ -82,15 +79,14 @@ TEST_F(KitViewTest, DrawingLandsAtTheViewOffsetClippedToItsFrame)
 		fFirst->SetHighColor(kBlue);
 		fFirst->StrokeLine(BPoint(0, 0), BPoint(3, 0));
 	});
-	const ProbeCase probes[] = {
-		{10, 20, 0x0000ff}, {13, 20, 0x0000ff}, {14, 20, 0xff0000},  // the line's ends
-		{49, 59, 0xff0000}, {30, 40, 0xff0000},                      // inside
-		{9, 20, 0xffffff}, {10, 19, 0xffffff}, {50, 40, 0xffffff},   // just outside
+	const ProbeCase probes[] = {{10, 20, 0x0000ff}, {13, 20, 0x0000ff},
+		{14, 20, 0xff0000},  // the line's ends
+		{49, 59, 0xff0000}, {30, 40, 0xff0000},  // inside
+		{9, 20, 0xffffff}, {10, 19, 0xffffff}, {50, 40, 0xffffff},  // just outside
 		{30, 60, 0xffffff}, {0, 0, 0xffffff}, {320, 320, 0xffffff}};
 	for (const ProbeCase& probe : probes)
 		EXPECT_EQ(Rgb(probe.x, probe.y), probe.rgb) << probe.x << "," << probe.y;
 }
-
 
 TEST_F(KitViewTest, StateSetInDrawIsThrownAwayAndPenFollowsLinesAndText)
 {
@@ -117,7 +113,6 @@ TEST_F(KitViewTest, StateSetInDrawIsThrownAwayAndPenFollowsLinesAndText)
 	});
 }
 
-
 TEST_F(KitViewTest, UnattachedViewDrawsNothingAndKeepsNoFocus)
 {
 	StartWithViews();
@@ -136,7 +131,6 @@ TEST_F(KitViewTest, UnattachedViewDrawsNothingAndKeepsNoFocus)
 	EXPECT_EQ(Rgb(0, 0), 0xffffffu);
 }
 
-
 TEST_F(KitViewTest, PointerGoesToTheTopmostViewInItsCoordinates)
 {
 	StartWithViews();
@@ -150,9 +144,9 @@ TEST_F(KitViewTest, PointerGoesToTheTopmostViewInItsCoordinates)
 			if (call.hook == "MouseMoved")
 				first.emplace_back(call.hook, call.transit);
 		}
-		EXPECT_EQ(first, (std::vector<std::pair<std::string, uint32>>{
-			{"MouseMoved", B_ENTERED_VIEW}, {"MouseMoved", B_INSIDE_VIEW},
-			{"MouseMoved", B_EXITED_VIEW}}));
+		EXPECT_EQ(first,
+			(std::vector<std::pair<std::string, uint32>>{{"MouseMoved", B_ENTERED_VIEW},
+				{"MouseMoved", B_INSIDE_VIEW}, {"MouseMoved", B_EXITED_VIEW}}));
 		ASSERT_EQ(fSecond->Count("MouseDown"), 1);
 		EXPECT_EQ(fFirst->Count("MouseDown"), 0);
 		const HookCall& down = fSecond->fCalls.back();
@@ -170,7 +164,6 @@ TEST_F(KitViewTest, PointerGoesToTheTopmostViewInItsCoordinates)
 		EXPECT_EQ(where, BPoint(45, 55));  // the message keeps window coordinates
 	});
 }
-
 
 struct KeyCase {
 	const char* bytes;
@@ -223,7 +216,6 @@ TEST_F(KitViewTest, KeysGoToTheFocusViewButNeverWithCommand)
 	});
 }
 
-
 TEST_F(KitViewTest, InputIsDroppedWhileAModalWindowBlocks)
 {
 	StartWithViews();
@@ -257,7 +249,6 @@ TEST_F(KitViewTest, UpdateComesBeforeWhatTheSameHookPosted)
 	EXPECT_EQ(drawsSeenByMessage, 2);
 }
 
-
 TEST_F(KitViewTest, FlushAndSyncPresentAtOnceDrawingElsePresentsAfterTheHook)
 {
 	StartWithViews();
@@ -278,14 +269,11 @@ TEST_F(KitViewTest, FlushAndSyncPresentAtOnceDrawingElsePresentsAfterTheHook)
 	});
 	// Nothing was left to present once the hook returned.
 	EXPECT_EQ(fDriver.FrameCount(fWindow), before + 2);
-	fDriver.RunOnWindow(fWindow, [&] {
-		fFirst->StrokeRect(BRect(2, 2, 5, 5));
-	});
+	fDriver.RunOnWindow(fWindow, [&] { fFirst->StrokeRect(BRect(2, 2, 5, 5)); });
 	EXPECT_EQ(fDriver.FrameCount(fWindow), before + 3);
 	EXPECT_EQ(Rgb(12, 22), 0x0000ffu);
 	EXPECT_EQ(Rgb(13, 23), 0xffffffu);  // a stroked ring leaves its inside alone
 }
-
 
 // Takes "x" for itself, hands "y" on to the views at once, lets the rest pass.
 class KeyFilter : public kit::InputFilter {

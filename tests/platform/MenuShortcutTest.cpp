@@ -57,9 +57,8 @@ TEST_F(MenuShortcutTest, WorksWithAMenuOpenAndClosesIt)
 TEST_F(MenuShortcutTest, AnItemEnabledAgainAnswersAgain)
 {
 	fMenus->PressShortcut(fWindow, 'l');
-	fDriver->RunOnWindow(fWindow, [&] {
-		fWindow->KeyMenuBar()->FindItem(CMD_LOCKED)->SetEnabled(true);
-	});
+	fDriver->RunOnWindow(
+		fWindow, [&] { fWindow->KeyMenuBar()->FindItem(CMD_LOCKED)->SetEnabled(true); });
 	fMenus->PressShortcut(fWindow, 'l');
 	fDriver->WaitIdle();
 	EXPECT_EQ(Commands(), std::vector<uint32>{CMD_LOCKED});

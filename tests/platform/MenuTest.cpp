@@ -32,9 +32,7 @@ protected:
 TEST_F(MenuTest, BarFitsTheFontAboveTheViewAndLooksLikeTheBar)
 {
 	BRect barFrame;
-	fDriver->RunOnWindow(fWindow, [&] {
-		barFrame = fWindow->KeyMenuBar()->Frame();
-	});
+	fDriver->RunOnWindow(fWindow, [&] { barFrame = fWindow->KeyMenuBar()->Frame(); });
 	EXPECT_EQ(barFrame, BRect(0, 0, 320, 19));
 
 	// Titles side by side from the left, each its label's width plus 16.
@@ -42,8 +40,7 @@ TEST_F(MenuTest, BarFitsTheFontAboveTheViewAndLooksLikeTheBar)
 	BRect help = fMenus->TitleFrame(fWindow, "Help");
 	EXPECT_EQ(file.left, 0);
 	EXPECT_EQ(help.left, file.right + 1);
-	EXPECT_EQ(file.IntegerWidth() + 1,
-		int32(std::ceil(kit::MenuLook::StringWidth("File"))) + 16);
+	EXPECT_EQ(file.IntegerWidth() + 1, int32(std::ceil(kit::MenuLook::StringWidth("File"))) + 16);
 
 	kit::Surface screen = Screen();
 	EXPECT_EQ(Rgb(screen.Pixel(300, 1)), kFace);
@@ -113,9 +110,9 @@ TEST_F(MenuTest, NothingIsDeliveredWithoutAChoosableItem)
 
 	struct Case {
 		const char* name;
-		BPoint release;      // press on the title, drag here, release
-		const char* keys;    // then these keys, if any
-		bool staysOpen;      // before the keys
+		BPoint release;  // press on the title, drag here, release
+		const char* keys;  // then these keys, if any
+		bool staysOpen;  // before the keys
 	};
 	const Case cases[] = {
 		{"release on the separator", Centre(separator), "", true},
@@ -181,10 +178,10 @@ TEST_F(MenuTest, KeyboardMovesThroughTheMenusAndChooses)
 		{"\x1f", "File", "Open"},
 		{"\x1f", "File", "Save as"},
 		{"\x1f", "File", "Plain"},  // past the separator and the disabled item
-		{"\x1f", "File", "Open"},   // wraps
+		{"\x1f", "File", "Open"},  // wraps
 		{"\x1e", "File", "Plain"},  // and back
 		{"\x1d", "Help", "About"},
-		{"\x1d", "File", "Open"},   // wraps across the bar
+		{"\x1d", "File", "Open"},  // wraps across the bar
 		{"\x1c", "Help", "About"},
 	};
 	for (const Step& s : steps) {
@@ -264,9 +261,8 @@ TEST_F(MenuTest, TheMenuDrawsOverTheViewAndLeavesItsPixelsAlone)
 
 	// Beneath the open menu the window's own pixels are still the view's.
 	uint32 beneath = 0;
-	fDriver->RunOnWindow(fWindow, [&] {
-		beneath = kit::PortOf(fWindow).FrameBuffer().Pixel(x, groove);
-	});
+	fDriver->RunOnWindow(
+		fWindow, [&] { beneath = kit::PortOf(fWindow).FrameBuffer().Pixel(x, groove); });
 	EXPECT_EQ(Rgb(beneath), Rgb(before.Pixel(x, groove)));
 
 	Press("\x1b");
@@ -294,9 +290,8 @@ TEST_F(MenuTest, ShortcutsReadTheWayLinuxWritesThem)
 
 TEST_F(MenuTest, DisabledMenuDoesNotOpen)
 {
-	fDriver->RunOnWindow(fWindow, [&] {
-		fWindow->KeyMenuBar()->ItemAt(1)->Submenu()->SetEnabled(false);
-	});
+	fDriver->RunOnWindow(
+		fWindow, [&] { fWindow->KeyMenuBar()->ItemAt(1)->Submenu()->SetEnabled(false); });
 	ASSERT_TRUE(fMenus->OpenMenu(fWindow, "Help"));
 	EXPECT_EQ(fMenus->OpenTitle(fWindow), "");
 	fMenus->PressShortcut(fWindow, 'h');

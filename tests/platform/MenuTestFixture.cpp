@@ -13,8 +13,7 @@
 
 RecordingView::RecordingView(BRect frame)
 	: BView(frame, "recorder", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED)
-{
-}
+{}
 
 void RecordingView::AttachedToWindow()
 {
@@ -58,8 +57,7 @@ void RecordingView::Pulse()
 }
 
 RecordingWindow::RecordingWindow()
-	: BWindow(BRect(100, 100, 420, 420), "Menus", B_TITLED_WINDOW,
-		B_NOT_ZOOMABLE | B_NOT_RESIZABLE)
+	: BWindow(BRect(100, 100, 420, 420), "Menus", B_TITLED_WINDOW, B_NOT_ZOOMABLE | B_NOT_RESIZABLE)
 {
 	SetPulseRate(1000000);
 	BMenuBar* bar = new BMenuBar(Bounds(), "menu_bar");
@@ -205,8 +203,8 @@ int32 MenuFixture::PointerEvents()
 {
 	int32 count = 0;
 	fDriver->RunOnWindow(fWindow, [&] {
-		count = fWindow->fView->fMouseDowns + fWindow->fView->fMouseUps
-			+ fWindow->fView->fMouseMoves;
+		count =
+			fWindow->fView->fMouseDowns + fWindow->fView->fMouseUps + fWindow->fView->fMouseMoves;
 	});
 	return count;
 }

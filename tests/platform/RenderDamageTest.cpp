@@ -51,7 +51,10 @@ struct DamageCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
 
 class DamageCases : public testing::TestWithParam<DamageCase> {};
 
@@ -90,25 +93,22 @@ std::vector<IntRect> Cells(int count)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamageCases,
-	testing::Values(
-		DamageCase{"Nothing", {}, {}},
+	testing::Values(DamageCase{"Nothing", {}, {}},
 		DamageCase{"One", {R(20, 20, 39, 39)}, {R(20, 20, 39, 39)}},
 		DamageCase{"EmptyIgnored", {R(5, 5, 4, 9)}, {}},
 		DamageCase{"Overlapping", {R(0, 0, 19, 19), R(10, 10, 29, 29)}, {R(0, 0, 29, 29)}},
 		DamageCase{"Contained", {R(0, 0, 99, 99), R(10, 10, 20, 20)}, {R(0, 0, 99, 99)}},
 		// Merging two makes a box that now meets a third.
-		DamageCase{"ChainOfMerges",
-			{R(0, 0, 9, 9), R(30, 30, 39, 39), R(5, 5, 34, 34)}, {R(0, 0, 39, 39)}},
+		DamageCase{"ChainOfMerges", {R(0, 0, 9, 9), R(30, 30, 39, 39), R(5, 5, 34, 34)},
+			{R(0, 0, 39, 39)}},
 		// Side by side along a whole edge: one rectangle, no pixel more.
-		DamageCase{"AdjacentSameRows", {R(0, 20, 19, 39), R(20, 20, 39, 39)},
-			{R(0, 20, 39, 39)}},
-		DamageCase{"AdjacentSameColumns", {R(0, 20, 19, 39), R(0, 40, 19, 59)},
-			{R(0, 20, 19, 59)}},
+		DamageCase{"AdjacentSameRows", {R(0, 20, 19, 39), R(20, 20, 39, 39)}, {R(0, 20, 39, 39)}},
+		DamageCase{"AdjacentSameColumns", {R(0, 20, 19, 39), R(0, 40, 19, 59)}, {R(0, 20, 19, 59)}},
 		// Touching at a corner or along part of an edge: merging would add pixels.
 		DamageCase{"AdjacentCorner", {R(0, 0, 9, 9), R(10, 10, 19, 19)},
 			{R(0, 0, 9, 9), R(10, 10, 19, 19)}},
-		DamageCase{"AdjacentOffset", {R(0, 0, 9, 9), R(10, 5, 19, 14)},
-			{R(0, 0, 9, 9), R(10, 5, 19, 14)}},
+		DamageCase{
+			"AdjacentOffset", {R(0, 0, 9, 9), R(10, 5, 19, 14)}, {R(0, 0, 9, 9), R(10, 5, 19, 14)}},
 		DamageCase{"ApartStaySeparate", {R(0, 0, 9, 9), R(100, 100, 109, 109)},
 			{R(0, 0, 9, 9), R(100, 100, 109, 109)}},
 		DamageCase{"ManySmallUpToTheLimit", Cells(8), Cells(8)},
@@ -118,9 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DamageCases,
 			{R(0, 0, 10, 10), R(300, 310, 320, 320)}},
 		DamageCase{"WhollyOutside", {R(321, 0, 400, 10), R(-9, -9, -1, -1)}, {}},
 		DamageCase{"WholeWindow", {R(3, 3, 4, 4), R(0, 0, 320, 320)}, {R(0, 0, 320, 320)}}),
-	[](const testing::TestParamInfo<DamageCase>& param) {
-		return std::string(param.param.name);
-	});
+	[](const testing::TestParamInfo<DamageCase>& param) { return std::string(param.param.name); });
 
 TEST(DamageTest, NewBoundsDropWhatWasHeldAndAllCoversThem)
 {
@@ -152,7 +150,10 @@ struct ScaleCase {
 	IntRect rect;
 };
 
-void PrintTo(const ScaleCase& c, std::ostream* os) { *os << "scale " << c.scale; }
+void PrintTo(const ScaleCase& c, std::ostream* os)
+{
+	*os << "scale " << c.scale;
+}
 
 class ScaleCases : public testing::TestWithParam<ScaleCase> {};
 
@@ -189,13 +190,13 @@ TEST_P(ScaleCases, CopiesBlocksOfTheRectangleAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(Table, ScaleCases,
 	testing::Values(ScaleCase{1, R(0, 0, 36, 22)}, ScaleCase{1, R(5, 3, 9, 4)},
 		ScaleCase{2, R(0, 0, 36, 22)}, ScaleCase{2, R(20, 10, 36, 22)},
-		ScaleCase{2, R(-4, -4, 2, 2)}, ScaleCase{3, R(1, 1, 1, 1)},
-		ScaleCase{3, R(30, 0, 80, 40)}, ScaleCase{3, R(40, 0, 50, 10)}),
+		ScaleCase{2, R(-4, -4, 2, 2)}, ScaleCase{3, R(1, 1, 1, 1)}, ScaleCase{3, R(30, 0, 80, 40)},
+		ScaleCase{3, R(40, 0, 50, 10)}),
 	[](const testing::TestParamInfo<ScaleCase>& param) {
 		const ScaleCase& c = param.param;
 		auto n = [](int32_t v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
-		return "Scale" + std::to_string(c.scale) + "_" + n(c.rect.left) + "_" + n(c.rect.top)
-			+ "_" + n(c.rect.right) + "_" + n(c.rect.bottom);
+		return "Scale" + std::to_string(c.scale) + "_" + n(c.rect.left) + "_" + n(c.rect.top) + "_"
+			+ n(c.rect.right) + "_" + n(c.rect.bottom);
 	});
 
 // Every pixel a primitive changed lies in the rectangle it reports: a window that trusted a
@@ -206,7 +207,10 @@ struct TouchCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const TouchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TouchCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
 
 class TouchCases : public testing::TestWithParam<TouchCase> {};
 
@@ -223,8 +227,8 @@ TEST_P(TouchCases, ReportedRectangleHoldsEveryChangedPixel)
 			if (surface.Pixel(x, y) == before.Pixel(x, y))
 				continue;
 			changed++;
-			ASSERT_TRUE(reported.Contains(x, y)) << x << "," << y << " outside "
-				<< Describe({reported});
+			ASSERT_TRUE(reported.Contains(x, y))
+				<< x << "," << y << " outside " << Describe({reported});
 		}
 	}
 	EXPECT_GT(changed, 0);
@@ -233,26 +237,26 @@ TEST_P(TouchCases, ReportedRectangleHoldsEveryChangedPixel)
 
 INSTANTIATE_TEST_SUITE_P(Table, TouchCases,
 	testing::Values(
-		TouchCase{"FillRect", [](const kit::Canvas& c) {
-			return kit::FillRect(c, 2, 3, 21.4f, 22.6f, 0xff102030); }},
-		TouchCase{"FillRectClipped", [](const kit::Canvas& c) {
-			return kit::FillRect(c, -40, -40, 400, 10, 0xff102030); }},
-		TouchCase{"StrokeRect", [](const kit::Canvas& c) {
-			return kit::StrokeRect(c, 5, 5, 60, 40, 0xff102030); }},
-		TouchCase{"StrokeLineSteep", [](const kit::Canvas& c) {
-			return kit::StrokeLine(c, 70, -5, 60, 80, 0xff102030); }},
-		TouchCase{"StrokeLineFlat", [](const kit::Canvas& c) {
-			return kit::StrokeLine(c, 3, 9, 50, 9, 0xff102030); }},
-		TouchCase{"FillEllipse", [](const kit::Canvas& c) {
-			return kit::FillEllipse(c, 30, 30, 9.5f, 6, 0xff102030); }},
-		TouchCase{"StrokeEllipseClipped", [](const kit::Canvas& c) {
-			return kit::StrokeEllipse(c, 85, 55, 20, 20, 0xff102030); }},
-		TouchCase{"BlendMask", [](const kit::Canvas& c) {
-			static const uint8_t mask[6] = {0, 128, 255, 255, 1, 0};
-			return kit::BlendMask(c, 88, 58, mask, 3, 2, 3, 0xff102030); }}),
-	[](const testing::TestParamInfo<TouchCase>& param) {
-		return std::string(param.param.name);
-	});
+		TouchCase{"FillRect",
+			[](const kit::Canvas& c) { return kit::FillRect(c, 2, 3, 21.4f, 22.6f, 0xff102030); }},
+		TouchCase{"FillRectClipped",
+			[](const kit::Canvas& c) { return kit::FillRect(c, -40, -40, 400, 10, 0xff102030); }},
+		TouchCase{"StrokeRect",
+			[](const kit::Canvas& c) { return kit::StrokeRect(c, 5, 5, 60, 40, 0xff102030); }},
+		TouchCase{"StrokeLineSteep",
+			[](const kit::Canvas& c) { return kit::StrokeLine(c, 70, -5, 60, 80, 0xff102030); }},
+		TouchCase{"StrokeLineFlat",
+			[](const kit::Canvas& c) { return kit::StrokeLine(c, 3, 9, 50, 9, 0xff102030); }},
+		TouchCase{"FillEllipse",
+			[](const kit::Canvas& c) { return kit::FillEllipse(c, 30, 30, 9.5f, 6, 0xff102030); }},
+		TouchCase{"StrokeEllipseClipped",
+			[](const kit::Canvas& c) { return kit::StrokeEllipse(c, 85, 55, 20, 20, 0xff102030); }},
+		TouchCase{"BlendMask",
+			[](const kit::Canvas& c) {
+				static const uint8_t mask[6] = {0, 128, 255, 255, 1, 0};
+				return kit::BlendMask(c, 88, 58, mask, 3, 2, 3, 0xff102030);
+			}}),
+	[](const testing::TestParamInfo<TouchCase>& param) { return std::string(param.param.name); });
 
 TEST(DamageTest, NothingDrawnReportsNothing)
 {

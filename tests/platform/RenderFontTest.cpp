@@ -128,8 +128,10 @@ TEST_F(RenderFont, WidthIsThePenAdvance)
 		const float width = sEngine->StringWidth(text.data(), int32_t(text.size()), 22);
 		Surface surface(400, 40, kWhite);
 		const Canvas canvas{&surface, 0, 0, surface.Bounds()};
-		EXPECT_EQ(sEngine->DrawString(canvas, 3.5f, 30, text.data(), int32_t(text.size()), 22,
-			kText), width) << text;
+		EXPECT_EQ(
+			sEngine->DrawString(canvas, 3.5f, 30, text.data(), int32_t(text.size()), 22, kText),
+			width)
+			<< text;
 		EXPECT_GT(width, previous) << text;
 		previous = width;
 		// The NUL-terminated form agrees with the counted one.
@@ -157,10 +159,10 @@ TEST_F(RenderFont, PenContinuesAcrossCallsAndRoundsConsistently)
 		sEngine->DrawString(canvas, x + advance, 30, "ether", 5, 18, kText);
 		EXPECT_TRUE(SamePixels(pieces, Drawn(sEngine, "together", x, 30, 18))) << x;
 	}
-	EXPECT_TRUE(SamePixels(Drawn(sEngine, "Morvax", 10.4f, 30, 18),
-		Drawn(sEngine, "Morvax", 10, 30, 18)));
-	EXPECT_TRUE(SamePixels(Drawn(sEngine, "Morvax", 10.6f, 30, 18),
-		Drawn(sEngine, "Morvax", 11, 30, 18)));
+	EXPECT_TRUE(
+		SamePixels(Drawn(sEngine, "Morvax", 10.4f, 30, 18), Drawn(sEngine, "Morvax", 10, 30, 18)));
+	EXPECT_TRUE(
+		SamePixels(Drawn(sEngine, "Morvax", 10.6f, 30, 18), Drawn(sEngine, "Morvax", 11, 30, 18)));
 }
 
 TEST_F(RenderFont, GlyphsBlendOverTheBackground)
@@ -212,21 +214,20 @@ TEST_F(RenderFont, OddInputDrawsReplacementsAndBoxes)
 		SCOPED_TRACE(c.name);
 		const float width = sEngine->StringWidth(c.input.data(), int32_t(c.input.size()), 18);
 		EXPECT_EQ(width, sEngine->StringWidth(c.sameAs.data(), int32_t(c.sameAs.size()), 18));
-		EXPECT_TRUE(SamePixels(Drawn(sEngine, c.input, 5, 30, 18),
-			Drawn(sEngine, c.sameAs, 5, 30, 18)));
+		EXPECT_TRUE(
+			SamePixels(Drawn(sEngine, c.input, 5, 30, 18), Drawn(sEngine, c.sameAs, 5, 30, 18)));
 	}
 	// The box has ink and width of its own.
 	EXPECT_GT(sEngine->StringWidth("\x01", 1, 18), 0);
 	EXPECT_TRUE(InkOf(Drawn(sEngine, "\x01", 5, 30, 18)).Any());
 	EXPECT_FALSE(InkOf(Drawn(sEngine, " ", 5, 30, 18)).Any());
 	// The length is honoured: what follows it is not read.
-	EXPECT_TRUE(SamePixels(Drawn(sEngine, std::string("Mo"), 5, 30, 18),
-		[] {
-			Surface s(120, 40, kWhite);
-			const Canvas canvas{&s, 0, 0, s.Bounds()};
-			RenderFont::sEngine->DrawString(canvas, 5, 30, "Morvax", 2, 18, kText);
-			return s;
-		}()));
+	EXPECT_TRUE(SamePixels(Drawn(sEngine, std::string("Mo"), 5, 30, 18), [] {
+		Surface s(120, 40, kWhite);
+		const Canvas canvas{&s, 0, 0, s.Bounds()};
+		RenderFont::sEngine->DrawString(canvas, 5, 30, "Morvax", 2, 18, kText);
+		return s;
+	}()));
 }
 
 TEST_F(RenderFont, TextStaysInsideTheClip)
@@ -282,7 +283,8 @@ TEST_F(RenderFont, SharedBetweenThreads)
 		threads.emplace_back([&, t] {
 			for (int i = 0; i < 20; i++) {
 				const size_t k = (t + size_t(i)) % sizes.size();
-				if (!SamePixels(Drawn(fresh.get(), "Last round score: 42", 2, 35, sizes[k], 400, 45),
+				if (!SamePixels(
+						Drawn(fresh.get(), "Last round score: 42", 2, 35, sizes[k], 400, 45),
 						expected[k]))
 					mismatches[t]++;
 			}

@@ -36,8 +36,8 @@ protected:
 	static std::vector<Chunk> Chunks(const std::string& path)
 	{
 		std::ifstream in(path, std::ios::binary);
-		const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-			std::istreambuf_iterator<char>());
+		const std::vector<uint8_t> bytes(
+			(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 		std::vector<Chunk> chunks;
 		const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 		if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin())) {
@@ -53,9 +53,10 @@ protected:
 			}
 			const uint8_t* type = &bytes[at + 4];
 			const uint32_t crc = uint32_t(crc32(0L, type, 4 + length));
-			EXPECT_EQ(crc, BigEndian(type + 4 + length)) << "CRC of " << std::string(type, type + 4);
-			chunks.push_back({std::string(type, type + 4),
-				std::vector<uint8_t>(type + 4, type + 4 + length)});
+			EXPECT_EQ(crc, BigEndian(type + 4 + length))
+				<< "CRC of " << std::string(type, type + 4);
+			chunks.push_back(
+				{std::string(type, type + 4), std::vector<uint8_t>(type + 4, type + 4 + length)});
 			at += 12 + length;
 		}
 		EXPECT_EQ(at, bytes.size());
@@ -74,8 +75,9 @@ TEST_F(RenderPng, RoundTripsArgbAsRgba)
 		Surface surface(c.width, c.height);
 		for (int32_t y = 0; y < c.height; y++)
 			for (int32_t x = 0; x < c.width; x++)
-				surface.SetPixel(x, y, PackColor(uint8_t(x * 37), uint8_t(y * 11), uint8_t(x ^ y),
-					uint8_t(255 - (x + y) % 7)));
+				surface.SetPixel(x, y,
+					PackColor(uint8_t(x * 37), uint8_t(y * 11), uint8_t(x ^ y),
+						uint8_t(255 - (x + y) % 7)));
 		const std::string path = File("surface.png");
 		ASSERT_TRUE(WritePng(surface, path));
 		const std::vector<Chunk> chunks = Chunks(path);
@@ -94,16 +96,16 @@ TEST_F(RenderPng, RoundTripsArgbAsRgba)
 		const size_t rowSize = 1 + size_t(c.width) * 4;
 		std::vector<uint8_t> raw(rowSize * size_t(c.height));
 		uLongf rawSize = uLongf(raw.size());
-		ASSERT_EQ(uncompress(raw.data(), &rawSize, chunks[1].data.data(),
-			uLong(chunks[1].data.size())), Z_OK);
+		ASSERT_EQ(
+			uncompress(raw.data(), &rawSize, chunks[1].data.data(), uLong(chunks[1].data.size())),
+			Z_OK);
 		ASSERT_EQ(rawSize, raw.size());
 		for (int32_t y = 0; y < c.height; y++) {
 			const uint8_t* row = raw.data() + size_t(y) * rowSize;
 			ASSERT_EQ(row[0], 0);
 			for (int32_t x = 0; x < c.width; x++) {
 				const uint8_t* p = row + 1 + 4 * x;
-				ASSERT_EQ(PackColor(p[0], p[1], p[2], p[3]), surface.Pixel(x, y))
-					<< x << "," << y;
+				ASSERT_EQ(PackColor(p[0], p[1], p[2], p[3]), surface.Pixel(x, y)) << x << "," << y;
 			}
 		}
 		unlink(path.c_str());
@@ -123,8 +125,8 @@ TEST_F(RenderPng, ConvertReadsIt)
 	ASSERT_TRUE(WritePng(surface, path));
 	ASSERT_EQ(system(("convert '" + path + "' -depth 8 'rgba:" + rgba + "'").c_str()), 0);
 	std::ifstream in(rgba, std::ios::binary);
-	const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-		std::istreambuf_iterator<char>());
+	const std::vector<uint8_t> bytes(
+		(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 	EXPECT_EQ(bytes, (std::vector<uint8_t>{255, 0, 0, 255, 0, 128, 255, 255}));
 }
 

@@ -173,8 +173,8 @@ TEST(RenderRasterizer, StrokeLineIsSymmetricAndConnected)
 		const int32_t x0 = coord(random), y0 = coord(random);
 		const int32_t x1 = coord(random), y1 = coord(random);
 		const PixelSet forward = LinePixels(x0, y0, x1, y1);
-		SCOPED_TRACE(testing::Message() << "(" << x0 << "," << y0 << ")-(" << x1 << ","
-									  << y1 << ")");
+		SCOPED_TRACE(
+			testing::Message() << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")");
 		EXPECT_EQ(forward, LinePixels(x1, y1, x0, y0));
 		EXPECT_TRUE(forward.count({x0, y0}) && forward.count({x1, y1}));
 		const int32_t steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
@@ -191,8 +191,7 @@ TEST(RenderRasterizer, StrokeLineIsSymmetricAndConnected)
 	}
 }
 
-PixelSet EllipsePixels(bool fill, int32_t cx, int32_t cy, float rx, float ry,
-	int32_t size = 40)
+PixelSet EllipsePixels(bool fill, int32_t cx, int32_t cy, float rx, float ry, int32_t size = 40)
 {
 	Board board(size, size);
 	if (fill)
@@ -225,9 +224,9 @@ TEST(RenderRasterizer, FillEllipseExactPixels)
 		EXPECT_EQ(EllipsePixels(true, c.cx, c.cy, c.rx, c.ry, 10), c.expected) << c.name;
 	// Radius 5 is 11 pixels across and down, centred on the centre pixel.
 	const PixelSet disc5 = EllipsePixels(true, 20, 20, 5, 5);
-	EXPECT_EQ(std::count_if(disc5.begin(), disc5.end(), [](const Pixel& p) {
-		return p.second == 20;
-	}), 11);
+	EXPECT_EQ(
+		std::count_if(disc5.begin(), disc5.end(), [](const Pixel& p) { return p.second == 20; }),
+		11);
 	EXPECT_TRUE(disc5.count({15, 20}) && disc5.count({25, 20}) && disc5.count({20, 15})
 		&& disc5.count({20, 25}));
 	EXPECT_FALSE(disc5.count({14, 20}) || disc5.count({26, 20}));
@@ -277,8 +276,9 @@ TEST(RenderRasterizer, StrokeEllipseClosedInsideFillWithoutGaps)
 				|| p.second >= 40)
 				continue;
 			reached.insert(p);
-			todo.insert(todo.end(), {{p.first + 1, p.second}, {p.first - 1, p.second},
-				{p.first, p.second + 1}, {p.first, p.second - 1}});
+			todo.insert(todo.end(),
+				{{p.first + 1, p.second}, {p.first - 1, p.second}, {p.first, p.second + 1},
+					{p.first, p.second - 1}});
 		}
 		for (const Pixel& p : reached)
 			EXPECT_TRUE(fill.count(p)) << p.first << "," << p.second;
@@ -315,10 +315,11 @@ TEST(RenderRasterizer, NothingIsDrawnOutsideTheClip)
 		{"horizontal StrokeLine", [](const Canvas& c) { StrokeLine(c, -10, 12, 60, 12, kInk); }},
 		{"FillEllipse", [](const Canvas& c) { FillEllipse(c, 20, 15, 30, 30, kInk); }},
 		{"StrokeEllipse", [](const Canvas& c) { StrokeEllipse(c, 20, 15, 9, 6, kInk); }},
-		{"BlendMask", [](const Canvas& c) {
-			const std::vector<uint8_t> mask(60 * 50, 200);
-			BlendMask(c, -10, -10, mask.data(), 60, 50, 60, kInk);
-		}},
+		{"BlendMask",
+			[](const Canvas& c) {
+				const std::vector<uint8_t> mask(60 * 50, 200);
+				BlendMask(c, -10, -10, mask.data(), 60, 50, 60, kInk);
+			}},
 	};
 	const IntRect clip{12, 8, 27, 17};
 	for (const auto& [name, draw] : draws) {
@@ -351,7 +352,8 @@ TEST(RenderRasterizer, ClippedDrawingIsTheUnclippedDrawingCut)
 	const std::vector<std::pair<const char*, std::function<void(const Canvas&)>>> draws = {
 		{"FillEllipse", [](const Canvas& c) { FillEllipse(c, 20, 15, 13, 9, kInk); }},
 		{"StrokeEllipse", [](const Canvas& c) { StrokeEllipse(c, 20, 15, 13, 9, kInk); }},
-		{"StrokeEllipse off the top", [](const Canvas& c) { StrokeEllipse(c, 15, -4, 9, 12, kInk); }},
+		{"StrokeEllipse off the top",
+			[](const Canvas& c) { StrokeEllipse(c, 15, -4, 9, 12, kInk); }},
 		{"StrokeLine", [](const Canvas& c) { StrokeLine(c, 3, 28, 37, 2, kInk); }},
 		{"steep StrokeLine", [](const Canvas& c) { StrokeLine(c, 30, -5, 22, 35, kInk); }},
 		{"StrokeRect", [](const Canvas& c) { StrokeRect(c, 4, 3, 33, 24, kInk); }},
@@ -410,21 +412,21 @@ TEST(RenderRasterizer, BlendMaskMixesTheColourByCoverage)
 		uint32_t expected;
 	};
 	const std::vector<Case> cases = {
-		{0xffffffff, 0xff000000, 0, 0xffffffff},
-		{0xffffffff, 0xff000000, 255, 0xff000000},
-		{0xffffffff, 0xff000000, 128, 0xff7f7f7f},   // 255 - 255 * 128 / 255 = 127
-		{0xff000000, 0xffffffff, 128, 0xff808080},   // 0 + 128
-		{0xffffffff, 0xff141414, 64, 0xffc4c4c4},    // 255 - 235 * 64 / 255 = 196.02
-		{0xff2d2d2d, 0xffdc1414, 100, 0xff722323},   // 45 + 175 * 100 / 255 = 113.6, 45 - 25 * 100 / 255 = 35.2
-		{0x00000000, 0xff000000, 51, 0x33000000},    // alpha builds up like a colour
+		{0xffffffff, 0xff000000, 0, 0xffffffff}, {0xffffffff, 0xff000000, 255, 0xff000000},
+		{0xffffffff, 0xff000000, 128, 0xff7f7f7f},  // 255 - 255 * 128 / 255 = 127
+		{0xff000000, 0xffffffff, 128, 0xff808080},  // 0 + 128
+		{0xffffffff, 0xff141414, 64, 0xffc4c4c4},  // 255 - 235 * 64 / 255 = 196.02
+		{0xff2d2d2d, 0xffdc1414, 100,
+			0xff722323},  // 45 + 175 * 100 / 255 = 113.6, 45 - 25 * 100 / 255 = 35.2
+		{0x00000000, 0xff000000, 51, 0x33000000},  // alpha builds up like a colour
 	};
 	for (const Case& c : cases) {
 		Board board(3, 1);
 		board.surface.SetPixel(1, 0, c.dst);
 		const uint8_t mask[1] = {c.coverage};
 		BlendMask(board.canvas, 1, 0, mask, 1, 1, 1, c.color);
-		EXPECT_EQ(board.surface.Pixel(1, 0), c.expected) << std::hex << c.dst << " " << c.color
-														 << " " << int(c.coverage);
+		EXPECT_EQ(board.surface.Pixel(1, 0), c.expected)
+			<< std::hex << c.dst << " " << c.color << " " << int(c.coverage);
 		EXPECT_EQ(board.surface.Pixel(0, 0), kWhite);
 		EXPECT_EQ(board.surface.Pixel(2, 0), kWhite);
 	}

@@ -35,8 +35,8 @@ Drawing Paint(int32_t scale, int32_t size, int32_t originX, int32_t originY, Int
 	canvas.originY = originY * scale;
 	canvas.scale = scale;
 	canvas.clip = exactClip ? clip
-		: IntRect{clip.left * scale, clip.top * scale, clip.right * scale + scale - 1,
-			clip.bottom * scale + scale - 1};
+							: IntRect{clip.left * scale, clip.top * scale,
+								clip.right * scale + scale - 1, clip.bottom * scale + scale - 1};
 	drawing.touched = draw(canvas);
 	return drawing;
 }
@@ -67,7 +67,10 @@ struct BlockCase {
 	Draw draw;
 };
 
-void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BlockCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
 
 class ScaledBlocks : public testing::TestWithParam<BlockCase> {};
 
@@ -84,8 +87,9 @@ TEST_P(ScaledBlocks, CoverExactlyTheBlocksOfTheirScaleOnePixels)
 		if (t.IsEmpty()) {
 			EXPECT_TRUE(scaled.touched.IsEmpty());
 		} else {
-			EXPECT_EQ(scaled.touched, (IntRect{t.left * scale, t.top * scale,
-				t.right * scale + scale - 1, t.bottom * scale + scale - 1}));
+			EXPECT_EQ(scaled.touched,
+				(IntRect{t.left * scale, t.top * scale, t.right * scale + scale - 1,
+					t.bottom * scale + scale - 1}));
 		}
 	}
 }
@@ -93,9 +97,8 @@ TEST_P(ScaledBlocks, CoverExactlyTheBlocksOfTheirScaleOnePixels)
 const IntRect kWhole{0, 0, 23, 23};
 
 INSTANTIATE_TEST_SUITE_P(Table, ScaledBlocks,
-	testing::Values(
-		BlockCase{"FillRect", 0, 0, kWhole,
-			[](const Canvas& c) { return FillRect(c, 2, 3, 9, 7, kInk); }},
+	testing::Values(BlockCase{"FillRect", 0, 0, kWhole,
+						[](const Canvas& c) { return FillRect(c, 2, 3, 9, 7, kInk); }},
 		BlockCase{"FillRectFractional", 0, 0, kWhole,
 			[](const Canvas& c) { return FillRect(c, 1.4f, 2.6f, 8.5f, 9.49f, kInk); }},
 		BlockCase{"FillRectInverted", 0, 0, kWhole,
@@ -153,9 +156,10 @@ TEST_P(ScaledEllipse, SmoothSymmetricInsideItsBlocksAndRingsClose)
 	const auto [r, s] = GetParam();
 	const int32_t size = 2 * r + 5;
 	const int32_t c = r + 2;
-	const Drawing fill = Paint(s, size, 0, 0, IntRect{0, 0, size - 1, size - 1},
-		[&](const Canvas& canvas) { return FillEllipse(canvas, float(c), float(c), float(r),
-			float(r), kInk); });
+	const Drawing fill =
+		Paint(s, size, 0, 0, IntRect{0, 0, size - 1, size - 1}, [&](const Canvas& canvas) {
+			return FillEllipse(canvas, float(c), float(c), float(r), float(r), kInk);
+		});
 	const Surface& f = fill.surface;
 	const int32_t lo = (c - r) * s;
 	const int32_t hi = (c + r) * s + s - 1;
@@ -187,10 +191,10 @@ TEST_P(ScaledEllipse, SmoothSymmetricInsideItsBlocksAndRingsClose)
 	EXPECT_GT(mixed, 2 * r) << "the edge is blocky";
 
 	// Ring, then the fill one pixel smaller over it: exactly the fill, with no gap.
-	const Drawing ring = Paint(s, size, 0, 0, IntRect{0, 0, size - 1, size - 1},
-		[&](const Canvas& canvas) {
-			IntRect touched = StrokeEllipse(canvas, float(c), float(c), float(r), float(r),
-				0xff00ff00);
+	const Drawing ring =
+		Paint(s, size, 0, 0, IntRect{0, 0, size - 1, size - 1}, [&](const Canvas& canvas) {
+			IntRect touched =
+				StrokeEllipse(canvas, float(c), float(c), float(r), float(r), 0xff00ff00);
 			FillEllipse(canvas, float(c), float(c), float(r - 1), float(r - 1), kInk);
 			return touched;
 		});
@@ -231,8 +235,8 @@ TEST(ScaledText, SharpGlyphsWhereTheScaleOneGlyphsAre)
 	for (int32_t s : {2, 3}) {
 		SCOPED_TRACE("scale " + std::to_string(s));
 		float advance = 0;
-		const Drawing scaled = Paint(s, 240, 0, 0, IntRect{0, 0, 239, 239},
-			[&](const Canvas& canvas) {
+		const Drawing scaled =
+			Paint(s, 240, 0, 0, IntRect{0, 0, 239, 239}, [&](const Canvas& canvas) {
 				advance = fonts->DrawString(canvas, 4, 30, text, -1, 22, 0xff141414);
 				return IntRect{};
 			});

@@ -13,8 +13,7 @@ constexpr uint32_t Code(const char* c)
 		| uint32_t(uint8_t(c[2])) << 8 | uint32_t(uint8_t(c[3]));
 }
 
-inline uint32_t
-Le32(const std::vector<uint8_t>& bytes, size_t offset)
+inline uint32_t Le32(const std::vector<uint8_t>& bytes, size_t offset)
 {
 	return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8
 		| uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;

@@ -16,8 +16,7 @@
 
 namespace {
 
-std::vector<kit::Resource>
-ParseFile(const std::string& path)
+std::vector<kit::Resource> ParseFile(const std::string& path)
 {
 	std::ifstream in(path);
 	std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -27,8 +26,7 @@ ParseFile(const std::string& path)
 	return resources;
 }
 
-std::string
-Text(const std::vector<uint8_t>& data, size_t offset, size_t room)
+std::string Text(const std::vector<uint8_t>& data, size_t offset, size_t room)
 {
 	std::string text(reinterpret_cast<const char*>(data.data()) + offset, room);
 	return text.substr(0, text.find('\0'));
@@ -77,8 +75,7 @@ TEST(ResourceCompiler, TheApplicationsResources)
 }
 
 // Which of the four shapes' colours a pixel has, or '.' for transparent.
-char
-Hue(uint8_t index)
+char Hue(uint8_t index)
 {
 	uint32_t c = kit::SystemColor(index);
 	if ((c >> 24) == 0)
@@ -129,16 +126,16 @@ TEST(ResourceCompiler, IconsShowTheFourShapesTwoByTwo)
 
 // The RGBA pixels of one of the icon PNGs the build draws (unfiltered rows, as they are
 // written); empty when it cannot be read.
-std::vector<uint32_t>
-ReadIconPng(int size)
+std::vector<uint32_t> ReadIconPng(int size)
 {
 	std::ifstream in(std::string(MORVAX_ICON_DIR) + "/" + std::to_string(size) + "x"
-		+ std::to_string(size) + "/morvax.png", std::ios::binary);
-	std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
-		std::istreambuf_iterator<char>());
+			+ std::to_string(size) + "/morvax.png",
+		std::ios::binary);
+	std::vector<uint8_t> file(
+		(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 	auto word = [&](size_t at) {
-		return uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16
-			| uint32_t(file[at + 2]) << 8 | uint32_t(file[at + 3]);
+		return uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8
+			| uint32_t(file[at + 3]);
 	};
 	std::vector<uint8_t> packed;
 	uint32_t width = 0, height = 0;
@@ -151,8 +148,8 @@ ReadIconPng(int size)
 			width = word(at + 8);
 			height = word(at + 12);
 		} else if (type == "IDAT") {
-			packed.insert(packed.end(), file.begin() + long(at + 8),
-				file.begin() + long(at + 8 + length));
+			packed.insert(
+				packed.end(), file.begin() + long(at + 8), file.begin() + long(at + 8 + length));
 		}
 		at += 12 + length;
 	}
@@ -190,8 +187,9 @@ TEST(ResourceCompiler, DesktopIconsAtEverySizeFromTheSameData)
 		const int factor = size / side;
 		for (int y = 0; y < size; y++) {
 			for (int x = 0; x < size; x++) {
-				ASSERT_EQ(icon[size_t(y * size + x)],
-					base[size_t((y / factor) * side + x / factor)]) << x << "," << y;
+				ASSERT_EQ(
+					icon[size_t(y * size + x)], base[size_t((y / factor) * side + x / factor)])
+					<< x << "," << y;
 			}
 		}
 	}
@@ -261,7 +259,8 @@ TEST(ResourceCompiler, BadInputIsReportedWithItsLine)
 		{"resource 'APPV' 1 \"n\" version { variety 6 };", "line 1"},
 		{"resource 'APPV' 1 \"n\" version { colour 1 };", "line 1"},
 		{"resource 'APPV' 1 \"n\" version {\n short \"1234567890123456789012345678901234567890"
-		 "123456789012345678901234\" };", "line 2"},
+		 "123456789012345678901234\" };",
+			"line 2"},
 		{"/* never closed", "line 1"},
 		{"resource 'A' 1", "line 1"},
 		{"something", "line 1"},

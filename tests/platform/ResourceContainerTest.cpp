@@ -11,23 +11,20 @@
 
 namespace {
 
-void
-SetLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
+void SetLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
 {
 	for (int i = 0; i < 4; i++)
 		bytes[offset + size_t(i)] = uint8_t(value >> (8 * i));
 }
 
-void
-AddLe32(std::vector<uint8_t>& bytes, uint32_t value)
+void AddLe32(std::vector<uint8_t>& bytes, uint32_t value)
 {
 	for (int i = 0; i < 4; i++)
 		bytes.push_back(uint8_t(value >> (8 * i)));
 }
 
 // The unused-data pattern at a container offset: 0xFFFFFFFF, 0x3E9, 0 by word index.
-uint32_t
-Pattern(size_t offset)
+uint32_t Pattern(size_t offset)
 {
 	const uint32_t cycle[3] = {0xFFFFFFFF, 0x3E9, 0};
 	return cycle[(offset / 4) % 3];
@@ -35,8 +32,7 @@ Pattern(size_t offset)
 
 // The checksum as the format states it: big-endian groups of four, a short tail counting as
 // the number its own bytes make.
-uint32_t
-ExpectedChecksum(const std::vector<uint8_t>& bytes)
+uint32_t ExpectedChecksum(const std::vector<uint8_t>& bytes)
 {
 	uint32_t sum = 0;
 	for (size_t i = 0; i < bytes.size(); i += 4) {
@@ -48,14 +44,12 @@ ExpectedChecksum(const std::vector<uint8_t>& bytes)
 	return sum;
 }
 
-std::vector<uint8_t>
-Bytes(const std::string& text)
+std::vector<uint8_t> Bytes(const std::string& text)
 {
 	return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-std::vector<kit::Resource>
-SmallInput()
+std::vector<kit::Resource> SmallInput()
 {
 	return {
 		{Code("MIMS"), 1, "BEOS:APP_SIG", Bytes(std::string("a/b\0", 4))},
@@ -167,8 +161,8 @@ TEST(ResourceContainer, SizesOfKnownLayouts)
 {
 	// Six resources of six types sized as an application's: offsets and table size as the
 	// platform's own files have them.
-	const char* names[6] = {"BEOS:APP_SIG", "BEOS:APP_FLAGS", "BEOS:APP_VERSION",
-		"BEOS:L:STD_ICON", "BEOS:M:STD_ICON", "BEOS:FILE_TYPES"};
+	const char* names[6] = {"BEOS:APP_SIG", "BEOS:APP_FLAGS", "BEOS:APP_VERSION", "BEOS:L:STD_ICON",
+		"BEOS:M:STD_ICON", "BEOS:FILE_TYPES"};
 	const char* types[6] = {"MIMS", "APPF", "APPV", "ICON", "MICN", "CSTR"};
 	const size_t sizes[6] = {30, 4, 680, 1024, 256, 3};
 	std::vector<kit::Resource> six;
@@ -202,8 +196,7 @@ TEST(ResourceContainer, SizesOfKnownLayouts)
 	EXPECT_EQ(back[117].data, std::vector<uint8_t>{117});
 }
 
-void
-ExpectSame(const std::vector<kit::Resource>& got, const std::vector<kit::Resource>& want)
+void ExpectSame(const std::vector<kit::Resource>& got, const std::vector<kit::Resource>& want)
 {
 	ASSERT_EQ(got.size(), want.size());
 	for (size_t i = 0; i < want.size(); i++) {
@@ -228,12 +221,17 @@ TEST(ResourceContainer, ReadsWhatTheFormatAllows)
 		// A header count below the entries is only a hint.
 		{"low count", [](std::vector<uint8_t>& b) { SetLe32(b, 4, 2); }},
 		// Rubbish in the header padding and in an unused word.
-		{"rubbish", [](std::vector<uint8_t>& b) { SetLe32(b, 20, 0x1234); SetLe32(b, 0x84, 4); }},
+		{"rubbish",
+			[](std::vector<uint8_t>& b) {
+				SetLe32(b, 20, 0x1234);
+				SetLe32(b, 0x84, 4);
+			}},
 		// No checksum and terminator: the table ends at its last separator.
-		{"no table end", [](std::vector<uint8_t>& b) {
-			b.resize(b.size() - 8);
-			SetLe32(b, 0xC0, Le32(b, 0xC0) - 8);
-		}},
+		{"no table end",
+			[](std::vector<uint8_t>& b) {
+				b.resize(b.size() - 8);
+				SetLe32(b, 0xC0, Le32(b, 0xC0) - 8);
+			}},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -274,27 +272,32 @@ TEST(ResourceContainer, RefusesWhatIsBroken)
 		{"unknown size", [](std::vector<uint8_t>& b, size_t, size_t) { SetLe32(b, 0x54, 0); }},
 		{"too many", [](std::vector<uint8_t>& b, size_t, size_t) { SetLe32(b, 4, 10001); }},
 		{"checksum", [](std::vector<uint8_t>& b, size_t, size_t) { b[b.size() - 8] ^= 1; }},
-		{"data outside", [](std::vector<uint8_t>& b, size_t, size_t) {
-			SetLe32(b, 0xC8 + 12, uint32_t(b.size()));
-		}},
-		{"table outside", [](std::vector<uint8_t>& b, size_t, size_t size) {
-			SetLe32(b, 0xC0, uint32_t(size + 1));
-		}},
+		{"data outside",
+			[](std::vector<uint8_t>& b, size_t, size_t) {
+				SetLe32(b, 0xC8 + 12, uint32_t(b.size()));
+			}},
+		{"table outside",
+			[](std::vector<uint8_t>& b, size_t, size_t size) {
+				SetLe32(b, 0xC0, uint32_t(size + 1));
+			}},
 		{"truncated", [](std::vector<uint8_t>& b, size_t info, size_t) { b.resize(info - 1); }},
-		{"cut inside the sections", [](std::vector<uint8_t>& b, size_t, size_t) { b.resize(0x700); }},
+		{"cut inside the sections",
+			[](std::vector<uint8_t>& b, size_t, size_t) { b.resize(0x700); }},
 		// An index listed twice (the checksum is dropped so only the index is wrong).
-		{"index twice", [](std::vector<uint8_t>& b, size_t info, size_t size) {
-			// The second info of the first block starts after type, 10 bytes and the name.
-			size_t second = info + 4 + 10 + 13;
-			SetLe32(b, second + 4, 1);
-			b.resize(b.size() - 8);
-			SetLe32(b, 0xC0, uint32_t(size - 8));
-		}},
-		{"byte after the last separator", [](std::vector<uint8_t>& b, size_t, size_t size) {
-			b.insert(b.end() - 8, 0x00);
-			b.resize(b.size() - 8);
-			SetLe32(b, 0xC0, uint32_t(size + 1 - 8));
-		}},
+		{"index twice",
+			[](std::vector<uint8_t>& b, size_t info, size_t size) {
+				// The second info of the first block starts after type, 10 bytes and the name.
+				size_t second = info + 4 + 10 + 13;
+				SetLe32(b, second + 4, 1);
+				b.resize(b.size() - 8);
+				SetLe32(b, 0xC0, uint32_t(size - 8));
+			}},
+		{"byte after the last separator",
+			[](std::vector<uint8_t>& b, size_t, size_t size) {
+				b.insert(b.end() - 8, 0x00);
+				b.resize(b.size() - 8);
+				SetLe32(b, 0xC0, uint32_t(size + 1 - 8));
+			}},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.what);

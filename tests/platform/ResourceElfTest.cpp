@@ -17,11 +17,11 @@
 
 namespace {
 
-std::vector<uint8_t>
-ReadFile(const std::string& path)
+std::vector<uint8_t> ReadFile(const std::string& path)
 {
 	std::ifstream in(path, std::ios::binary);
-	return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	return std::vector<uint8_t>(
+		std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 struct Segment {
@@ -37,8 +37,7 @@ struct Section {
 	uint64_t size;
 };
 
-void
-Put(std::vector<uint8_t>& bytes, size_t offset, uint64_t value, int width)
+void Put(std::vector<uint8_t>& bytes, size_t offset, uint64_t value, int width)
 {
 	if (bytes.size() < offset + size_t(width))
 		bytes.resize(offset + size_t(width));
@@ -47,9 +46,8 @@ Put(std::vector<uint8_t>& bytes, size_t offset, uint64_t value, int width)
 }
 
 // A little-endian ELF file of the given class that holds only its headers, sized fileSize.
-std::vector<uint8_t>
-MakeElf(bool is64, const std::vector<Segment>& segments, const std::vector<Section>& sections,
-	size_t fileSize)
+std::vector<uint8_t> MakeElf(bool is64, const std::vector<Segment>& segments,
+	const std::vector<Section>& sections, size_t fileSize)
 {
 	std::vector<uint8_t> bytes(fileSize, 0);
 	const uint8_t ident[] = {0x7F, 'E', 'L', 'F', uint8_t(is64 ? 2 : 1), 1, 1};
@@ -132,8 +130,7 @@ TEST(ResourceElf, ContainerStartFollowsTheAlignmentRules)
 	EXPECT_EQ(kit::FindElfResourceOffset({}), -1);
 }
 
-std::vector<kit::Resource>
-SampleResources()
+std::vector<kit::Resource> SampleResources()
 {
 	return {
 		{0x4D494D53, 1, "BEOS:APP_SIG", {'x', '/', 'y', 0}},
@@ -209,8 +206,8 @@ TEST_F(ResourceElfFile, NoResourcesAndNotElf)
 	// A stand-alone resource file reads the same way.
 	const std::string rsrc = fDir + "/app.rsrc";
 	std::vector<uint8_t> bytes = kit::WriteResourceFile(SampleResources());
-	std::ofstream(rsrc, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-		std::streamsize(bytes.size()));
+	std::ofstream(rsrc, std::ios::binary)
+		.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 	ASSERT_TRUE(kit::ReadExecutableResources(rsrc, &back, &error)) << error;
 	EXPECT_EQ(back.size(), 3u);
 }

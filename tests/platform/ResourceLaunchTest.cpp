@@ -34,15 +34,13 @@ const bool gProbe = [] {
 		return false;
 	kit::SetExecutablePathOverride(executable);
 	std::unique_ptr<kit::SingleLaunch> claim;
-	bool run = kit::ApplyLaunchResources("application/x-vnd.Test-Probe", nullptr, nullptr,
-		&claim);
+	bool run = kit::ApplyLaunchResources("application/x-vnd.Test-Probe", nullptr, nullptr, &claim);
 	fputs(run ? "run" : "exit", stdout);
 	fflush(stdout);
 	_exit(0);
 }();
 
-std::string
-RunProbe(const std::string& executable)
+std::string RunProbe(const std::string& executable)
 {
 	ChildProcess::Options probe;
 	probe.argv = {"probe"};
@@ -51,8 +49,7 @@ RunProbe(const std::string& executable)
 	return ChildProcess::Run(probe).out;
 }
 
-std::vector<uint8_t>
-Le32(uint32_t value)
+std::vector<uint8_t> Le32(uint32_t value)
 {
 	return {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
 }
@@ -102,8 +99,9 @@ TEST_F(ResourceLaunch, LaunchFlagsDecideWhetherALaterStartRuns)
 			B_EXCLUSIVE_LAUNCH, "exit", 1},
 		{"multiple", {sig, {kAppf, 1, "BEOS:APP_FLAGS", Le32(B_MULTIPLE_LAUNCH)}},
 			B_MULTIPLE_LAUNCH, "run", 0},
-		{"background single", {sig, {kAppf, 1, "BEOS:APP_FLAGS",
-			Le32(B_SINGLE_LAUNCH | B_BACKGROUND_APP)}}, B_BACKGROUND_APP, "exit", 1},
+		{"background single",
+			{sig, {kAppf, 1, "BEOS:APP_FLAGS", Le32(B_SINGLE_LAUNCH | B_BACKGROUND_APP)}},
+			B_BACKGROUND_APP, "exit", 1},
 		// Flags of the wrong size count as none; none means any number of instances.
 		{"short flags", {sig, {kAppf, 1, "BEOS:APP_FLAGS", {0, 0}}}, B_MULTIPLE_LAUNCH, "run", 0},
 		{"no flags", {sig}, B_MULTIPLE_LAUNCH, "run", 0},
@@ -115,10 +113,13 @@ TEST_F(ResourceLaunch, LaunchFlagsDecideWhetherALaterStartRuns)
 		kit::SetExecutablePathOverride(executable);
 		std::atomic<int> relaunches{0};
 		kit::LaunchInfo info;
-		EXPECT_TRUE(kit::ApplyLaunchResources(signature.c_str(), [&relaunches] {
-			relaunches++;
-			return true;
-		}, &info, &fClaim));
+		EXPECT_TRUE(kit::ApplyLaunchResources(
+			signature.c_str(),
+			[&relaunches] {
+				relaunches++;
+				return true;
+			},
+			&info, &fClaim));
 		EXPECT_EQ(info.flags, c.flags);
 		EXPECT_EQ(info.signature, signature);
 		EXPECT_EQ(RunProbe(executable), c.second);
@@ -131,9 +132,10 @@ TEST_F(ResourceLaunch, LaunchFlagsDecideWhetherALaterStartRuns)
 TEST_F(ResourceLaunch, TheStoredSignatureCounts)
 {
 	const std::string stored = "application/x-vnd.Stored";
-	std::string executable = MakeExecutable("app", {{kMims, 1, "BEOS:APP_SIG",
-		std::vector<uint8_t>(stored.c_str(), stored.c_str() + stored.size() + 1)},
-		{kAppf, 1, "BEOS:APP_FLAGS", Le32(B_MULTIPLE_LAUNCH)}});
+	std::string executable = MakeExecutable("app",
+		{{kMims, 1, "BEOS:APP_SIG",
+			 std::vector<uint8_t>(stored.c_str(), stored.c_str() + stored.size() + 1)},
+			{kAppf, 1, "BEOS:APP_FLAGS", Le32(B_MULTIPLE_LAUNCH)}});
 	kit::SetExecutablePathOverride(executable);
 	kit::LaunchInfo info;
 	EXPECT_TRUE(kit::ApplyLaunchResources("application/x-vnd.Given", nullptr, &info, &fClaim));
@@ -143,8 +145,7 @@ TEST_F(ResourceLaunch, TheStoredSignatureCounts)
 		std::vector<uint8_t> data;
 		const char* signature;
 	} cases[] = {
-		{{'a', '/', 'b', 0}, "a/b"},
-		{{'a', '/', 'b'}, "a/b"},  // a missing NUL is tolerated
+		{{'a', '/', 'b', 0}, "a/b"}, {{'a', '/', 'b'}, "a/b"},  // a missing NUL is tolerated
 		{{0}, ""},
 		{std::vector<uint8_t>(B_MIME_TYPE_LENGTH, 'x'), ""},  // too long to be a signature
 	};
@@ -163,14 +164,14 @@ TEST_F(ResourceLaunch, TheLargeIconBecomesAnArgbSurface)
 	ASSERT_TRUE(kit::LoadAppIcon(&icon));
 	ASSERT_EQ(icon.Width(), 32);
 	ASSERT_EQ(icon.Height(), 32);
-	EXPECT_EQ(icon.Pixel(0, 0), 0xFF000000u);          // index 0, black
-	EXPECT_EQ(icon.Pixel(31, 7), 0x00FFFFFFu);         // index 255, transparent
+	EXPECT_EQ(icon.Pixel(0, 0), 0xFF000000u);  // index 0, black
+	EXPECT_EQ(icon.Pixel(31, 7), 0x00FFFFFFu);  // index 255, transparent
 	EXPECT_EQ(icon.Pixel(3, 1), kit::SystemColor(35));  // row 1 starts at index 32
 	EXPECT_EQ(icon.Pixel(31, 31), 0x00FFFFFFu);
 
 	// No icon, or one of the wrong size: nothing to show.
-	kit::SetExecutablePathOverride(MakeExecutable("small", {{kIcon, 101, "BEOS:L:STD_ICON",
-		std::vector<uint8_t>(256, 0)}}));
+	kit::SetExecutablePathOverride(
+		MakeExecutable("small", {{kIcon, 101, "BEOS:L:STD_ICON", std::vector<uint8_t>(256, 0)}}));
 	EXPECT_FALSE(kit::LoadAppIcon(&icon));
 	kit::SetExecutablePathOverride(MakeExecutable("bare", {}));
 	EXPECT_FALSE(kit::LoadAppIcon(&icon));

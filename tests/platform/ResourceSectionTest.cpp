@@ -20,16 +20,15 @@
 
 namespace {
 
-std::vector<uint8_t>
-ReadFile(const std::string& path)
+std::vector<uint8_t> ReadFile(const std::string& path)
 {
 	std::ifstream in(path, std::ios::binary);
-	return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	return std::vector<uint8_t>(
+		std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Runs a command line; true when it exits with 0.
-bool
-RunCommand(const std::vector<std::string>& words)
+bool RunCommand(const std::vector<std::string>& words)
 {
 	pid_t child = fork();
 	if (child == 0) {
@@ -46,13 +45,12 @@ RunCommand(const std::vector<std::string>& words)
 }
 
 // The bytes of the named section, read with objcopy; empty when there is none.
-std::vector<uint8_t>
-SectionBytes(const std::string& program, const std::string& folder)
+std::vector<uint8_t> SectionBytes(const std::string& program, const std::string& folder)
 {
 	std::string out = folder + "/section.bin";
 	std::filesystem::remove(out);
-	if (!RunCommand({"objcopy", "-O", "binary", "--only-section=" + std::string(kit::kResourceSectionName),
-			program, out}))
+	if (!RunCommand({"objcopy", "-O", "binary",
+			"--only-section=" + std::string(kit::kResourceSectionName), program, out}))
 		return {};
 	return ReadFile(out);
 }
@@ -70,8 +68,8 @@ TEST_F(ResourceSection, TheGameCarriesTheCompiledContainerWhateverStripDoes)
 	const std::vector<uint8_t> container(compiled.begin() + 4, compiled.end());
 	std::vector<kit::Resource> expected;
 	std::string error;
-	ASSERT_TRUE(kit::ReadResourceContainer(container.data(), container.size(), &expected,
-		&error)) << error;
+	ASSERT_TRUE(kit::ReadResourceContainer(container.data(), container.size(), &expected, &error))
+		<< error;
 	ASSERT_GE(expected.size(), 5u);
 
 	const struct {

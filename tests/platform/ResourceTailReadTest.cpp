@@ -18,22 +18,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t>
-ReadFile(const std::string& path)
+std::vector<uint8_t> ReadFile(const std::string& path)
 {
 	std::ifstream in(path, std::ios::binary);
-	return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	return std::vector<uint8_t>(
+		std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void
-WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
 	std::ofstream(path, std::ios::binary | std::ios::trunc)
 		.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-std::vector<kit::Resource>
-SampleResources()
+std::vector<kit::Resource> SampleResources()
 {
 	return {
 		{0x4D494D53, 1, "BEOS:APP_SIG", {'x', '/', 'y', 0}},
@@ -64,20 +62,18 @@ protected:
 };
 
 // What the reader of a whole file in memory finds, for comparison.
-bool
-ReadFromMemory(const std::string& path, std::vector<kit::Resource>* out)
+bool ReadFromMemory(const std::string& path, std::vector<kit::Resource>* out)
 {
 	std::vector<uint8_t> file = ReadFile(path);
 	int64_t start = kit::FindElfResourceOffset(file);
 	if (start < 0)
 		return false;
 	std::string error;
-	return kit::ReadResourceContainer(file.data() + start, file.size() - size_t(start), out,
-		&error);
+	return kit::ReadResourceContainer(
+		file.data() + start, file.size() - size_t(start), out, &error);
 }
 
-void
-ExpectSame(const std::vector<kit::Resource>& a, const std::vector<kit::Resource>& b)
+void ExpectSame(const std::vector<kit::Resource>& a, const std::vector<kit::Resource>& b)
 {
 	ASSERT_EQ(a.size(), b.size());
 	for (size_t i = 0; i < a.size(); i++) {

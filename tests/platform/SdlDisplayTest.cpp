@@ -63,7 +63,10 @@ struct NoDisplayCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NoDisplayCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
 
 class SdlNoDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
@@ -84,16 +87,15 @@ TEST_P(SdlNoDisplay, FailsWithReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SdlNoDisplay,
-	testing::Values(
-		NoDisplayCase{"NothingSet", nullptr, nullptr, nullptr, "DISPLAY is not set"},
+	testing::Values(NoDisplayCase{"NothingSet", nullptr, nullptr, nullptr, "DISPLAY is not set"},
 		NoDisplayCase{"EmptyDisplay", "", "", nullptr, "DISPLAY is not set"},
 		NoDisplayCase{"DummyDriver", nullptr, nullptr, "dummy", "'dummy'"},
 		NoDisplayCase{"OffscreenDriver", ":0", nullptr, "offscreen", "'offscreen'"},
 		NoDisplayCase{"ConsoleDriver", nullptr, nullptr, "KMSDRM", "'KMSDRM'"},
 		NoDisplayCase{"ListWithConsole", nullptr, nullptr, "x11,KMSDRM", "'x11,KMSDRM'"},
 		NoDisplayCase{"ForcedX11Unset", nullptr, nullptr, "x11", "DISPLAY is not set"},
-		NoDisplayCase{"ForcedWaylandUnset", nullptr, nullptr, "wayland",
-			"cannot reach the Wayland display"}),
+		NoDisplayCase{
+			"ForcedWaylandUnset", nullptr, nullptr, "wayland", "cannot reach the Wayland display"}),
 	[](const testing::TestParamInfo<NoDisplayCase>& param) {
 		return std::string(param.param.name);
 	});
@@ -271,8 +273,8 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 
 	Recorder recorder;
 	std::string title = "sdl-input-" + std::to_string(getpid());
-	std::unique_ptr<DisplayWindow> window
-		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
+	std::unique_ptr<DisplayWindow> window =
+		display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
 	Surface frame = Pattern();
 	uint64_t serial = window->PresentAll(Device(frame));
@@ -285,9 +287,8 @@ TEST_F(SdlXvfb, FramesScaledSharpAndInputInContentCoordinates)
 		window->WaitPresented(serial);
 		std::string id = VisibleWindowId(title);
 		XDoTool("windowfocus --sync " + id);
-		recorder.WaitFor([](const InputEvent& e) {
-			return e.kind == InputEvent::kActivated && e.active;
-		});
+		recorder.WaitFor(
+			[](const InputEvent& e) { return e.kind == InputEvent::kActivated && e.active; });
 		screen = GrabScreen(&screenWidth, &screenHeight);
 		// 1024 x 768 leaves room for twice the size: window pixel 101 lies in content pixel 50.
 		XDoTool("mousemove --sync 201 221");
@@ -415,8 +416,8 @@ TEST_F(SdlXvfb, HeldKeyRepeatsAndExposedWindowShowsItsFrameAgain)
 
 	Recorder recorder;
 	std::string title = "sdl-repeat-" + std::to_string(getpid());
-	std::unique_ptr<DisplayWindow> window
-		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
+	std::unique_ptr<DisplayWindow> window =
+		display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
 	Surface frame = Pattern();
 	uint64_t serial = window->PresentAll(Device(frame));
@@ -427,14 +428,12 @@ TEST_F(SdlXvfb, HeldKeyRepeatsAndExposedWindowShowsItsFrameAgain)
 		window->WaitPresented(serial);
 		std::string id = VisibleWindowId(title);
 		XDoTool("windowfocus --sync " + id);
-		recorder.WaitFor([](const InputEvent& e) {
-			return e.kind == InputEvent::kActivated && e.active;
-		});
+		recorder.WaitFor(
+			[](const InputEvent& e) { return e.kind == InputEvent::kActivated && e.active; });
 		// The server repeats a held key; SDL marks the repeats.
 		XDoTool("keydown Left");
-		recorder.WaitFor([](const InputEvent& e) {
-			return e.kind == InputEvent::kKeyDown && e.repeat >= 2;
-		});
+		recorder.WaitFor(
+			[](const InputEvent& e) { return e.kind == InputEvent::kKeyDown && e.repeat >= 2; });
 		XDoTool("keyup Left");
 		recorder.WaitFor([](const InputEvent& e) { return e.kind == InputEvent::kKeyUp; });
 
@@ -484,8 +483,8 @@ TEST_F(SdlXvfb, PointerLeavingTheWindowIsOutsideIt)
 
 	Recorder recorder;
 	std::string title = "sdl-leave-" + std::to_string(getpid());
-	std::unique_ptr<DisplayWindow> window
-		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
+	std::unique_ptr<DisplayWindow> window =
+		display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
 	uint64_t serial = window->PresentAll(Device(Pattern()));
 	window->Show();
@@ -518,8 +517,8 @@ TEST_F(SdlXvfb, PointerLeavingTheWindowIsOutsideIt)
 				return e.kind == InputEvent::kMouseMoved && e.x == insideX && e.y == 100.0f;
 			});
 			std::vector<InputEvent> now = recorder.Events();
-			while (before < now.size() && !(now[before].kind == InputEvent::kMouseMoved
-				&& now[before].x == insideX))
+			while (before < now.size()
+				&& !(now[before].kind == InputEvent::kMouseMoved && now[before].x == insideX))
 				before++;
 			before++;
 			XDoTool("mousemove --sync " + std::string(exits[i].outside));
@@ -530,8 +529,9 @@ TEST_F(SdlXvfb, PointerLeavingTheWindowIsOutsideIt)
 			std::vector<InputEvent> events = recorder.Events();
 			for (size_t k = before; k < events.size(); k++) {
 				if (events[k].kind == InputEvent::kMouseMoved) {
-					EXPECT_TRUE(exit.beyond(events[k].x, events[k].y)) << exit.edge << ": ("
-						<< events[k].x << ", " << events[k].y << ") inside the window";
+					EXPECT_TRUE(exit.beyond(events[k].x, events[k].y))
+						<< exit.edge << ": (" << events[k].x << ", " << events[k].y
+						<< ") inside the window";
 				}
 			}
 		}
@@ -585,8 +585,8 @@ TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 			modal->WaitPresented(serial);
 			found = XDoTool("search --sync --onlyvisible --name " + alertTitle);
 			std::string id = found.substr(0, found.find('\n'));
-			iconProperty = Capture({"xprop", "-id", id, "-f", "_NET_WM_ICON", "32c",
-				"=$0+\\n", "_NET_WM_ICON"});
+			iconProperty = Capture(
+				{"xprop", "-id", id, "-f", "_NET_WM_ICON", "32c", "=$0+\\n", "_NET_WM_ICON"});
 			// Dropping a handle does not wait for the loop, which may be waiting for this
 			// very thread; the window goes soon after.
 			modal.reset();
@@ -612,9 +612,8 @@ TEST_F(SdlXvfb, WindowsMadeAndDroppedFromAnotherThread)
 	// After the loop, a window asked for from another thread is refused, not waited for.
 	std::unique_ptr<DisplayWindow> late;
 	std::string reason;
-	std::thread asker([&] {
-		late = display->CreateWindow(GameWindowSpec("late", &game), &reason);
-	});
+	std::thread asker(
+		[&] { late = display->CreateWindow(GameWindowSpec("late", &game), &reason); });
 	asker.join();
 	EXPECT_EQ(late, nullptr);
 	EXPECT_FALSE(reason.empty());
@@ -662,8 +661,8 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredOrResizedWindow
 
 	Recorder recorder;
 	std::string title = std::string("sdl-paths-") + GetParam() + "-" + std::to_string(getpid());
-	std::unique_ptr<DisplayWindow> window
-		= display->CreateWindow(GameWindowSpec(title, &recorder), &error);
+	std::unique_ptr<DisplayWindow> window =
+		display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
 	Surface frame = Pattern();
 	uint64_t serial = window->PresentAll(Device(frame));

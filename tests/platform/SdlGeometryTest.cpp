@@ -30,15 +30,13 @@ TEST_P(SdlScale, LargestFactorThatFitsComfortably)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SdlScale,
-	testing::Values(
-		ScaleCase{321, 321, {0, 0, 1024, 768}, 2},     // 642 <= 652
-		ScaleCase{321, 321, {0, 0, 1280, 720}, 1},     // 642 > 612
-		ScaleCase{321, 321, {0, 27, 1920, 1053}, 2},   // 963 > 895
-		ScaleCase{321, 321, {0, 0, 2560, 1400}, 3},
-		ScaleCase{321, 321, {0, 0, 3840, 2100}, 5},
+	testing::Values(ScaleCase{321, 321, {0, 0, 1024, 768}, 2},  // 642 <= 652
+		ScaleCase{321, 321, {0, 0, 1280, 720}, 1},  // 642 > 612
+		ScaleCase{321, 321, {0, 27, 1920, 1053}, 2},  // 963 > 895
+		ScaleCase{321, 321, {0, 0, 2560, 1400}, 3}, ScaleCase{321, 321, {0, 0, 3840, 2100}, 5},
 		ScaleCase{321, 321, {0, 0, 800, 600}, 1},
-		ScaleCase{321, 321, {0, 0, 300, 200}, 1},      // too small for even one: still 1
-		ScaleCase{321, 321, {0, 0, 0, 0}, 1},          // unknown screen
+		ScaleCase{321, 321, {0, 0, 300, 200}, 1},  // too small for even one: still 1
+		ScaleCase{321, 321, {0, 0, 0, 0}, 1},  // unknown screen
 		ScaleCase{600, 100, {0, 0, 1600, 1200}, 2}));  // width limits too
 
 struct FitCase {
@@ -63,12 +61,10 @@ TEST_P(SdlPlacement, KeepsPositionOnlyWhenWhollyVisible)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SdlPlacement,
-	testing::Values(FitCase{100, 100, 642, 642, true},
-		FitCase{0, 30, 1024, 738, true},
+	testing::Values(FitCase{100, 100, 642, 642, true}, FitCase{0, 30, 1024, 738, true},
 		FitCase{100, 130, 642, 642, false},  // bottom edge off the screen
-		FitCase{100, 10, 321, 321, false},   // under the top panel
-		FitCase{-5, 100, 321, 321, false},
-		FitCase{2000, 100, 321, 321, false}));
+		FitCase{100, 10, 321, 321, false},  // under the top panel
+		FitCase{-5, 100, 321, 321, false}, FitCase{2000, 100, 321, 321, false}));
 
 // A position SDL clamped onto the edge of a 642 x 642 window as the pointer left it goes just
 // past that edge; one inside stays.
@@ -98,12 +94,9 @@ TEST_P(SdlLeave, ClampedPositionGoesPastItsEdge)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SdlLeave,
-	testing::Values(EdgeCase{"Left", 0, 300, -1, 300},
-		EdgeCase{"Right", 641, 300, 642, 300},
-		EdgeCase{"Top", 300, 0, 300, -1},
-		EdgeCase{"Bottom", 300, 641, 300, 642},
-		EdgeCase{"TopLeftCorner", 0, 0, -1, -1},
-		EdgeCase{"BottomRightCorner", 641, 641, 642, 642},
+	testing::Values(EdgeCase{"Left", 0, 300, -1, 300}, EdgeCase{"Right", 641, 300, 642, 300},
+		EdgeCase{"Top", 300, 0, 300, -1}, EdgeCase{"Bottom", 300, 641, 300, 642},
+		EdgeCase{"TopLeftCorner", 0, 0, -1, -1}, EdgeCase{"BottomRightCorner", 641, 641, 642, 642},
 		EdgeCase{"Inside", 1, 640, 1, 640}),
 	[](const testing::TestParamInfo<EdgeCase>& param) { return std::string(param.param.name); });
 

@@ -24,7 +24,10 @@ struct KeyCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
 
 const KeyCase kKeyCases[] = {
 	{"Return", SDLK_RETURN, KMOD_NONE, KeyTranslation::kBytes, "\x0a", 0x47, 0},
@@ -71,10 +74,8 @@ const KeyCase kKeyCases[] = {
 	{"CtrlShiftLetter", SDLK_p, KMOD_LCTRL | KMOD_LSHIFT, KeyTranslation::kBytes, "p", 0,
 		B_COMMAND_KEY | B_SHIFT_KEY},
 	{"CtrlDigit", SDLK_1, KMOD_LCTRL, KeyTranslation::kBytes, "1", 0, B_COMMAND_KEY},
-	{"CtrlNonAsciiKeycode", 0xe1, KMOD_LCTRL, KeyTranslation::kBytes, "\xc3\xa1", 0,
-		B_COMMAND_KEY},
-	{"CtrlReturn", SDLK_RETURN, KMOD_LCTRL, KeyTranslation::kBytes, "\x0a", 0x47,
-		B_COMMAND_KEY},
+	{"CtrlNonAsciiKeycode", 0xe1, KMOD_LCTRL, KeyTranslation::kBytes, "\xc3\xa1", 0, B_COMMAND_KEY},
+	{"CtrlReturn", SDLK_RETURN, KMOD_LCTRL, KeyTranslation::kBytes, "\x0a", 0x47, B_COMMAND_KEY},
 	// Modifiers alone and keys the platform has no byte for give nothing with Command held.
 	{"CtrlAlone", SDLK_LCTRL, KMOD_LCTRL, KeyTranslation::kNothing, "", 0, B_COMMAND_KEY},
 	{"CtrlF13", SDLK_F13, KMOD_LCTRL, KeyTranslation::kNothing, "", 0, B_COMMAND_KEY},
@@ -114,7 +115,10 @@ struct TextCase {
 	std::vector<std::string> characters;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
 
 const TextCase kTextCases[] = {
 	{"Ascii", "a", {"a"}},

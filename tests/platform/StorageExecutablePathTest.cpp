@@ -29,8 +29,7 @@ const bool gProbe = [] {
 	_exit(0);
 }();
 
-std::string
-SelfExe()
+std::string SelfExe()
 {
 	char buffer[PATH_MAX];
 	ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
@@ -39,14 +38,13 @@ SelfExe()
 
 struct Start {
 	std::string cwd;
-	std::string file;   // what exec is given; looked up in PATH when it has no slash
+	std::string file;  // what exec is given; looked up in PATH when it has no slash
 	std::string argv0;  // what the probe sees as its name
 	std::string pathVariable;
 };
 
 // Runs the probe as described and returns what it printed.
-std::string
-RunProbe(const Start& start)
+std::string RunProbe(const Start& start)
 {
 	ChildProcess::Options probe;
 	probe.argv = {start.argv0};
@@ -76,17 +74,14 @@ TEST(StorageExecutablePath, ReportsTheLinkItWasStartedThrough)
 		Start start;
 		std::string expected;
 	} cases[] = {
-		{"relative", {dir + "/elsewhere", "../bin/probe", "../bin/probe", pathVariable},
-			link},
+		{"relative", {dir + "/elsewhere", "../bin/probe", "../bin/probe", pathVariable}, link},
 		{"dot-slash", {dir + "/bin", "./probe", "./probe", pathVariable}, link},
 		{"absolute", {dir + "/elsewhere", link, link, pathVariable}, link},
 		{"untidy", {dir + "/elsewhere", link, dir + "//bin/./probe", pathVariable}, link},
 		{"PATH", {dir + "/elsewhere", "probe", "probe", pathVariable}, link},
 		// A name that is not the running file is not believed.
-		{"false name", {dir + "/elsewhere", link, "/bin/true", pathVariable},
-			SelfExe()},
-		{"unknown name", {dir + "/elsewhere", link, "no-such-program", pathVariable},
-			SelfExe()},
+		{"false name", {dir + "/elsewhere", link, "/bin/true", pathVariable}, SelfExe()},
+		{"unknown name", {dir + "/elsewhere", link, "no-such-program", pathVariable}, SelfExe()},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.what);

@@ -25,16 +25,14 @@ struct TempDir {
 	std::string operator/(const std::string& leaf) const { return path + "/" + leaf; }
 };
 
-std::string
-Cwd()
+std::string Cwd()
 {
 	char buffer[PATH_MAX];
 	return getcwd(buffer, sizeof(buffer)) != nullptr ? buffer : "";
 }
 
 // A path that reaches absolute from the working directory by "..", without a chdir.
-std::string
-RelativeFromCwd(const std::string& absolute)
+std::string RelativeFromCwd(const std::string& absolute)
 {
 	std::string up;
 	for (char c : Cwd())
@@ -166,13 +164,13 @@ TEST(StoragePath, TooLongIsRefused)
 	std::string longPath;
 	while (longPath.size() < B_PATH_NAME_LENGTH)
 		longPath += "/abcdefghij";
-	for (const auto& [dir, leaf] : {std::pair<std::string, std::string>{"/tmp", longLeaf},
-			{longPath, "x"}}) {
+	for (const auto& [dir, leaf] :
+		{std::pair<std::string, std::string>{"/tmp", longLeaf}, {longPath, "x"}}) {
 		BPath path(dir.c_str(), leaf.c_str());
 		EXPECT_EQ(path.InitCheck(), B_BAD_VALUE);
 		EXPECT_EQ(path.Path(), nullptr);
-		EXPECT_EQ(BEntry((dir + "/" + leaf).c_str()).InitCheck(), dir == "/tmp" ? B_BAD_VALUE
-			: B_ENTRY_NOT_FOUND);
+		EXPECT_EQ(BEntry((dir + "/" + leaf).c_str()).InitCheck(),
+			dir == "/tmp" ? B_BAD_VALUE : B_ENTRY_NOT_FOUND);
 	}
 	// Just under the limits is fine.
 	BPath fits("/tmp", std::string(B_FILE_NAME_LENGTH - 1, 'x').c_str());

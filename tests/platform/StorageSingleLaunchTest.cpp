@@ -41,8 +41,8 @@ protected:
 	static bool ClaimInChild(const std::string& path, const std::string& display = kDisplay)
 	{
 		std::optional<int> status = ChildProcess::RunInChild([&path, &display] {
-			std::unique_ptr<kit::SingleLaunch> claim = kit::SingleLaunch::Claim(path, display,
-				nullptr);
+			std::unique_ptr<kit::SingleLaunch> claim =
+				kit::SingleLaunch::Claim(path, display, nullptr);
 			return claim != nullptr ? 1 : 0;
 		});
 		EXPECT_TRUE(status == 0 || status == 1) << status.value_or(-1);
@@ -51,8 +51,8 @@ protected:
 
 	// Forks a child that runs hold, reports over a pipe whether it held ('y' or 'n') and
 	// then waits to be killed with *child; *answer is what it reported.
-	static void HoldInChild(const std::function<bool()>& hold,
-		std::unique_ptr<ChildProcess>* child, char* answer)
+	static void HoldInChild(
+		const std::function<bool()>& hold, std::unique_ptr<ChildProcess>* child, char* answer)
 	{
 		int ready[2];
 		ASSERT_EQ(pipe(ready), 0);
@@ -85,18 +85,20 @@ protected:
 TEST_F(StorageSingleLaunch, LaterStartsOfTheSameFileGiveWay)
 {
 	std::atomic<int> relaunches{0};
-	std::unique_ptr<kit::SingleLaunch> first = kit::SingleLaunch::Claim(fDir + "/app",
-		kDisplay, [&relaunches] { relaunches++; return true; });
+	std::unique_ptr<kit::SingleLaunch> first =
+		kit::SingleLaunch::Claim(fDir + "/app", kDisplay, [&relaunches] {
+			relaunches++;
+			return true;
+		});
 	ASSERT_NE(first, nullptr);
 
 	const struct {
 		const char* name;
 		bool claims;
 	} cases[] = {
-		{"app", false},
-		{"link", false},  // the same file through a symbolic link
+		{"app", false}, {"link", false},  // the same file through a symbolic link
 		{"hard", false},  // and through a second name
-		{"copy", true},   // a copy elsewhere runs on its own
+		{"copy", true},  // a copy elsewhere runs on its own
 	};
 	int expected = 0;
 	for (const auto& c : cases) {
@@ -118,10 +120,12 @@ TEST_F(StorageSingleLaunch, ACrashedHolderDoesNotBlock)
 	std::unique_ptr<ChildProcess> holder;
 	char byte = 0;
 	// The child keeps its claim until it is killed.
-	ASSERT_NO_FATAL_FAILURE(HoldInChild([&] {
-		return kit::SingleLaunch::Claim(fDir + "/app", kDisplay, [] { return true; }).release()
-			!= nullptr;
-	}, &holder, &byte));
+	ASSERT_NO_FATAL_FAILURE(HoldInChild(
+		[&] {
+			return kit::SingleLaunch::Claim(fDir + "/app", kDisplay, [] { return true; }).release()
+				!= nullptr;
+		},
+		&holder, &byte));
 	EXPECT_EQ(byte, 'y');
 
 	EXPECT_EQ(kit::SingleLaunch::Claim(fDir + "/app", kDisplay, nullptr), nullptr);
@@ -134,8 +138,11 @@ TEST_F(StorageSingleLaunch, RequestsFromAnotherUserAreIgnored)
 	if (getuid() != 0)
 		GTEST_SKIP() << "needs root to act as another user";
 	std::atomic<int> relaunches{0};
-	std::unique_ptr<kit::SingleLaunch> first = kit::SingleLaunch::Claim(fDir + "/app",
-		kDisplay, [&relaunches] { relaunches++; return true; });
+	std::unique_ptr<kit::SingleLaunch> first =
+		kit::SingleLaunch::Claim(fDir + "/app", kDisplay, [&relaunches] {
+			relaunches++;
+			return true;
+		});
 	ASSERT_NE(first, nullptr);
 	const std::string name = kit::SingleLaunch::SocketName(fDir + "/app", getuid(), kDisplay);
 	ASSERT_FALSE(name.empty());
@@ -169,15 +176,17 @@ TEST_F(StorageSingleLaunch, AStrangerOnTheNameDoesNotStopUs)
 	const std::string name = kit::SingleLaunch::SocketName(fDir + "/app", getuid(), kDisplay);
 	std::unique_ptr<ChildProcess> squatter;
 	char byte = 0;
-	ASSERT_NO_FATAL_FAILURE(HoldInChild([&] {
-		if (setgid(65534) != 0 || setuid(65534) != 0)
-			_exit(3);
-		sockaddr_un address;
-		socklen_t length = AbstractAddress(name, &address);
-		int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-		return bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0
-			&& listen(fd, 4) == 0;
-	}, &squatter, &byte));
+	ASSERT_NO_FATAL_FAILURE(HoldInChild(
+		[&] {
+			if (setgid(65534) != 0 || setuid(65534) != 0)
+				_exit(3);
+			sockaddr_un address;
+			socklen_t length = AbstractAddress(name, &address);
+			int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+			return bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0
+				&& listen(fd, 4) == 0;
+		},
+		&squatter, &byte));
 	EXPECT_EQ(byte, 'y');
 
 	EXPECT_NE(kit::SingleLaunch::Claim(fDir + "/app", kDisplay, nullptr), nullptr);
@@ -189,7 +198,7 @@ TEST_F(StorageSingleLaunch, OnlyAWindowBroughtForwardEndsALaterStart)
 	// What the holder answers, request by request: true once its window came forward.
 	const struct {
 		const char* name;
-		int windowAfter;          // requests answered "no window" first; -1: never a window
+		int windowAfter;  // requests answered "no window" first; -1: never a window
 		const char* laterDisplay;  // the later start's display, or null for the holder's
 		bool laterRuns;
 		bool asked;
@@ -203,15 +212,16 @@ TEST_F(StorageSingleLaunch, OnlyAWindowBroughtForwardEndsALaterStart)
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
 		std::atomic<int> requests{0};
-		std::unique_ptr<kit::SingleLaunch> holder = kit::SingleLaunch::Claim(fDir + "/app",
-			kDisplay, [&] {
+		std::unique_ptr<kit::SingleLaunch> holder =
+			kit::SingleLaunch::Claim(fDir + "/app", kDisplay, [&] {
 				int earlier = requests++;
 				return c.windowAfter >= 0 && earlier >= c.windowAfter;
 			});
 		ASSERT_NE(holder, nullptr);
 		ASSERT_TRUE(holder->IsHolder());
-		EXPECT_EQ(ClaimInChild(fDir + "/app", c.laterDisplay != nullptr ? c.laterDisplay
-			: kDisplay), c.laterRuns);
+		EXPECT_EQ(
+			ClaimInChild(fDir + "/app", c.laterDisplay != nullptr ? c.laterDisplay : kDisplay),
+			c.laterRuns);
 		EXPECT_EQ(requests.load() > 0, c.asked);
 		if (c.windowAfter < 0) {
 			EXPECT_GT(requests.load(), 1) << "asked again before going on";
@@ -227,14 +237,15 @@ static bool WaitUntilStopped(pid_t pid)
 	for (int tries = 0; tries < 2000; tries++) {
 		bool allStopped = true;
 		std::error_code error;
-		for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task",
-				error)) {
+		for (const auto& task :
+			fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
 			std::ifstream stat(task.path() / "stat");
 			std::string line;
 			std::getline(stat, line);
 			// The state follows the command's closing parenthesis.
 			size_t close = line.rfind(')');
-			char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+			char state =
+				close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
 			if (state != 't' && state != 'T') {
 				allStopped = false;
 				break;
@@ -251,18 +262,20 @@ TEST_F(StorageSingleLaunch, AStoppedHolderDoesNotStopALaterStart)
 {
 	std::unique_ptr<ChildProcess> holder;
 	char byte = 0;
-	ASSERT_NO_FATAL_FAILURE(HoldInChild([&] {
-		return kit::SingleLaunch::Claim(fDir + "/app", kDisplay, [] { return true; }).release()
-			!= nullptr;
-	}, &holder, &byte));
+	ASSERT_NO_FATAL_FAILURE(HoldInChild(
+		[&] {
+			return kit::SingleLaunch::Claim(fDir + "/app", kDisplay, [] { return true; }).release()
+				!= nullptr;
+		},
+		&holder, &byte));
 	EXPECT_EQ(byte, 'y');
 	EXPECT_FALSE(ClaimInChild(fDir + "/app")) << "a running holder comes forward";
 
 	// Stopped, it cannot answer: the later start goes on, holding nothing.
 	holder->Kill(SIGSTOP);
 	ASSERT_TRUE(WaitUntilStopped(holder->Pid()));
-	std::unique_ptr<kit::SingleLaunch> later = kit::SingleLaunch::Claim(fDir + "/app",
-		kDisplay, nullptr);
+	std::unique_ptr<kit::SingleLaunch> later =
+		kit::SingleLaunch::Claim(fDir + "/app", kDisplay, nullptr);
 	ASSERT_NE(later, nullptr);
 	EXPECT_FALSE(later->IsHolder());
 	holder.reset();
@@ -290,7 +303,8 @@ TEST(DisplayKey, NamesOfOneDisplayGiveOneKey)
 		SCOPED_TRACE(std::string(c.x11 != nullptr ? c.x11 : "(none)") + " "
 			+ (c.wayland != nullptr ? c.wayland : ""));
 		EXPECT_EQ(kit::DisplayKeyFrom(c.x11, c.wayland, c.runtime)
-			== kit::DisplayKeyFrom(c.sameAs, nullptr, nullptr), c.same);
+				== kit::DisplayKeyFrom(c.sameAs, nullptr, nullptr),
+			c.same);
 	}
 	// A Wayland socket named relative to the runtime folder is the same as its full path.
 	EXPECT_EQ(kit::DisplayKeyFrom(nullptr, "wayland-0", "/run/user/1000"),

@@ -12,7 +12,7 @@ namespace {
 
 struct WebKeyCase {
 	const char* name;
-	const char* key;   // KeyboardEvent.key
+	const char* key;  // KeyboardEvent.key
 	const char* code;  // KeyboardEvent.code
 	WebModifiers held;
 	bool delivered;
@@ -21,7 +21,10 @@ struct WebKeyCase {
 	uint32 modifiers;
 };
 
-void PrintTo(const WebKeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WebKeyCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
 
 constexpr WebModifiers kNone{};
 constexpr WebModifiers kShift{true, false, false, false};
@@ -86,15 +89,15 @@ TEST(WebShortcuts, TheBrowserKeepsOnlyItsOwnKeys)
 		WebModifiers held;
 		bool browsers;
 	} cases[] = {
-		{"F5", kNone, true},    // reload
-		{"F12", kNone, true},   // developer tools
+		{"F5", kNone, true},  // reload
+		{"F12", kNone, true},  // developer tools
 		{"r", kCtrl, true},
 		{"R", kCtrlShift, true},
 		{"I", kCtrlShift, true},
-		{"0", kCtrl, true},     // zoom
+		{"0", kCtrl, true},  // zoom
 		{"=", kCtrl, true},
 		{"t", kMeta, true},
-		{"p", kCtrl, false},    // the game's: no print dialog
+		{"p", kCtrl, false},  // the game's: no print dialog
 		{"a", kCtrl, false},
 		{"e", kCtrl, false},
 		{"h", kCtrl, false},

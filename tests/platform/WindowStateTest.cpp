@@ -60,7 +60,10 @@ TEST_F(WindowStateTest, TheFocusReachesTheHookOncePerChange)
 	EXPECT_TRUE(active) << "a shown window starts in front";
 
 	const std::pair<bool, const char*> steps[] = {
-		{false, "inactive"}, {false, nullptr}, {true, "active"}, {true, nullptr},
+		{false, "inactive"},
+		{false, nullptr},
+		{true, "active"},
+		{true, nullptr},
 		{false, "inactive"},
 	};
 	for (const auto& [state, hook] : steps) {
@@ -91,9 +94,7 @@ TEST_F(WindowStateTest, AnOpenMenuClosesWhenTheWindowLosesTheKeyboard)
 TEST_F(WindowStateTest, MinimisedBySystemOrProgram)
 {
 	bool minimized = false;
-	auto read = [&] {
-		fDriver->RunOnWindow(fWindow, [&] { minimized = fWindow->IsMinimized(); });
-	};
+	auto read = [&] { fDriver->RunOnWindow(fWindow, [&] { minimized = fWindow->IsMinimized(); }); };
 
 	fDriver->SetMinimized(fWindow, true);
 	read();
@@ -152,15 +153,21 @@ TEST_F(WindowStateTest, MenusBeginningAndEndedComeAroundEachUseOfTheMenus)
 		std::vector<std::string> hooks;
 	};
 	const Case cases[] = {
-		{"open and close", [&] {
-			ASSERT_TRUE(fMenus->OpenMenu(fWindow, "File"));
-			fDriver->PressKey(fWindow, "\x1b"); }, {"menus", "menus ended"}},
-		{"slide from one menu to the next", [&] {
-			ASSERT_TRUE(fMenus->OpenMenu(fWindow, "File"));
-			fDriver->PressKey(fWindow, "\x1d");
-			fDriver->PressKey(fWindow, "\x1b"); }, {"menus", "menus ended"}},
-		{"choose an item", [&] {
-			ASSERT_TRUE(fMenus->ChooseItem(fWindow, "File", "Open")); }, {"menus", "menus ended"}},
+		{"open and close",
+			[&] {
+				ASSERT_TRUE(fMenus->OpenMenu(fWindow, "File"));
+				fDriver->PressKey(fWindow, "\x1b");
+			},
+			{"menus", "menus ended"}},
+		{"slide from one menu to the next",
+			[&] {
+				ASSERT_TRUE(fMenus->OpenMenu(fWindow, "File"));
+				fDriver->PressKey(fWindow, "\x1d");
+				fDriver->PressKey(fWindow, "\x1b");
+			},
+			{"menus", "menus ended"}},
+		{"choose an item", [&] { ASSERT_TRUE(fMenus->ChooseItem(fWindow, "File", "Open")); },
+			{"menus", "menus ended"}},
 		{"a shortcut", [&] { fMenus->PressShortcut(fWindow, 'o'); }, {"menus", "menus ended"}},
 		{"a key with no shortcut", [&] { fMenus->PressShortcut(fWindow, 'z'); },
 			{"menus", "menus ended"}},
@@ -183,8 +190,8 @@ TEST_F(WindowStateTest, F10OpensTheFirstMenuThatCanOpenAndClosesIt)
 	PressF10();
 	EXPECT_EQ(fMenus->OpenTitle(fWindow), "");
 
-	fDriver->RunOnWindow(fWindow,
-		[&] { fWindow->KeyMenuBar()->ItemAt(0)->Submenu()->SetEnabled(false); });
+	fDriver->RunOnWindow(
+		fWindow, [&] { fWindow->KeyMenuBar()->ItemAt(0)->Submenu()->SetEnabled(false); });
 	PressF10();
 	EXPECT_EQ(fMenus->OpenTitle(fWindow), "Help");
 	EXPECT_EQ(fMenus->SelectedLabel(fWindow), "About");

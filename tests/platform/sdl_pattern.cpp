@@ -16,7 +16,7 @@ public:
 	{
 		std::string bytes(event.bytes, size_t(event.numBytes));
 		std::printf("event %d x %.2f y %.2f buttons %u clicks %d modifiers %u key %d repeat %d "
-			"active %d bytes %zu:",
+					"active %d bytes %zu:",
 			int(event.kind), double(event.x), double(event.y), unsigned(event.buttons),
 			int(event.clicks), unsigned(event.modifiers), int(event.key), int(event.repeat),
 			int(event.active), bytes.size());

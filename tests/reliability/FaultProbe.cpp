@@ -25,8 +25,7 @@
 // for a moment so that its own lines are not cut short.
 static rlim_t sFileSizeLimit = RLIM_INFINITY;
 
-static void
-SetFileSizeLimit(rlim_t bytes)
+static void SetFileSizeLimit(rlim_t bytes)
 {
 	struct rlimit limit;
 	getrlimit(RLIMIT_FSIZE, &limit);
@@ -34,10 +33,8 @@ SetFileSizeLimit(rlim_t bytes)
 	setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-
 // "STEP PUZZLE ACTION | FILE": the best scores held, then what the file holds.
-static void
-Report(HeadlessGame& game, const char* step)
+static void Report(HeadlessGame& game, const char* step)
 {
 	GameState state = game.Now();
 	SetFileSizeLimit(RLIM_INFINITY);
@@ -51,9 +48,7 @@ Report(HeadlessGame& game, const char* step)
 	SetFileSizeLimit(sFileSizeLimit);
 }
 
-
-int
-main(int argc, char** argv)
+int main(int argc, char** argv)
 {
 	int first = 1;
 	if (argc > 2 && strcmp(argv[1], "--file-size-limit") == 0) {

@@ -31,8 +31,7 @@ struct FloodCase {
 	int cursorY;
 };
 
-void
-PrintTo(const FloodCase& c, std::ostream* os)
+void PrintTo(const FloodCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -83,26 +82,35 @@ TEST_P(InputFloodTest, QueueStaysBoundedAndQuitIsAnswered)
 	EXPECT_TRUE(game.Driver().WaitForRunToReturn(60000000)) << "Ctrl+Q was not answered";
 }
 
-INSTANTIATE_TEST_SUITE_P(Floods, InputFloodTest, ::testing::Values(
-	FloodCase{"Keys", [](HeadlessGame& game, int i) {
-		static const char* const kArrows[] = {"\x1c", "\x1f", "\x1d", "\x1e"};
-		game.Driver().PostKey(game.Window(), kArrows[i % 4]);
-	}, -1, -1},
-	// Ends on cell (6, 4).
-	FloodCase{"Motions", [](HeadlessGame& game, int i) {
-		int step = kInputs - 1 - i;
-		game.Driver().PostMotion(game.Window(), 130.0f + float(step % 150),
-			kTop + 90.0f + float(step % 170));
-	}, 6, 4},
-	FloodCase{"KeysAndMotions", [](HeadlessGame& game, int i) {
-		if (i % 2 == 0)
-			game.Driver().PostKey(game.Window(), "\x1d");
-		int step = kInputs - 1 - i;
-		game.Driver().PostMotion(game.Window(), 130.0f + float(step % 150), kTop + 90.0f);
-	}, 6, 4},
-	FloodCase{"Clicks", [](HeadlessGame& game, int i) {
-		game.Driver().PostClick(game.Window(), float((i * 13) % 320), kTop + float(i % 280));
-	}, -1, -1}),
+INSTANTIATE_TEST_SUITE_P(Floods, InputFloodTest,
+	::testing::Values(FloodCase{"Keys",
+						  [](HeadlessGame& game, int i) {
+							  static const char* const kArrows[] = {"\x1c", "\x1f", "\x1d", "\x1e"};
+							  game.Driver().PostKey(game.Window(), kArrows[i % 4]);
+						  },
+						  -1, -1},
+		// Ends on cell (6, 4).
+		FloodCase{"Motions",
+			[](HeadlessGame& game, int i) {
+				int step = kInputs - 1 - i;
+				game.Driver().PostMotion(
+					game.Window(), 130.0f + float(step % 150), kTop + 90.0f + float(step % 170));
+			},
+			6, 4},
+		FloodCase{"KeysAndMotions",
+			[](HeadlessGame& game, int i) {
+				if (i % 2 == 0)
+					game.Driver().PostKey(game.Window(), "\x1d");
+				int step = kInputs - 1 - i;
+				game.Driver().PostMotion(game.Window(), 130.0f + float(step % 150), kTop + 90.0f);
+			},
+			6, 4},
+		FloodCase{"Clicks",
+			[](HeadlessGame& game, int i) {
+				game.Driver().PostClick(
+					game.Window(), float((i * 13) % 320), kTop + float(i % 280));
+			},
+			-1, -1}),
 	[](const ::testing::TestParamInfo<FloodCase>& item) { return item.param.name; });
 
 }  // namespace

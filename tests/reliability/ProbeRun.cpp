@@ -13,17 +13,14 @@ namespace fs = std::filesystem;
 
 static const char* kTracer = "/usr/bin/strace";
 
-ProbeOptions
-AsNobody(bool asNobody)
+ProbeOptions AsNobody(bool asNobody)
 {
 	ProbeOptions options;
 	options.asNobody = asNobody;
 	return options;
 }
 
-
-ChildProcess::Result
-RunProbe(const TempFolder& folder, const std::vector<std::string>& arguments,
+ChildProcess::Result RunProbe(const TempFolder& folder, const std::vector<std::string>& arguments,
 	const ProbeOptions& options)
 {
 	// The probe's folder is the link's: the game finds its files beside the name it was
@@ -49,21 +46,16 @@ RunProbe(const TempFolder& folder, const std::vector<std::string>& arguments,
 	return ChildProcess::Run(child);
 }
 
-
-bool
-CanInjectFaults()
+bool CanInjectFaults()
 {
 	if (access(kTracer, X_OK) != 0)
 		return false;
 	ChildProcess::Options child;
-	child.argv = {kTracer, "-qq", "-o", "/dev/null", "-e", "inject=getpid:retval=42",
-		"/bin/true"};
+	child.argv = {kTracer, "-qq", "-o", "/dev/null", "-e", "inject=getpid:retval=42", "/bin/true"};
 	return ChildProcess::Run(child).status == 0;
 }
 
-
-ProbeSteps
-ReadSteps(const std::string& out)
+ProbeSteps ReadSteps(const std::string& out)
 {
 	ProbeSteps steps;
 	std::istringstream lines(out);

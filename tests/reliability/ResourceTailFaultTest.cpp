@@ -17,8 +17,7 @@
 
 namespace {
 
-std::vector<kit::Resource>
-Resources()
+std::vector<kit::Resource> Resources()
 {
 	return {
 		{0x4D494D53, 1, "BEOS:APP_SIG", {'x', '/', 'y', 0}},
@@ -28,13 +27,12 @@ Resources()
 
 struct TailCase {
 	const char* name;
-	uint64_t grownBy;        // zeros after the container, as a sparse hole
-	uint32_t declaredSize;   // the first resource's size as its index says; 0: as written
+	uint64_t grownBy;  // zeros after the container, as a sparse hole
+	uint32_t declaredSize;  // the first resource's size as its index says; 0: as written
 	bool found;
 };
 
-void
-PrintTo(const TailCase& c, std::ostream* os)
+void PrintTo(const TailCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -53,8 +51,8 @@ TEST_P(ResourceTailTest, ReadsOnlyWhatTheContainerDeclares)
 		for (int i = 0; i < 4; i++)
 			bytes[at + size_t(i)] = uint8_t(c.declaredSize >> (8 * i));
 	}
-	std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-		std::streamsize(bytes.size()));
+	std::ofstream(path, std::ios::binary)
+		.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 	ASSERT_EQ(truncate(path.c_str(), off_t(bytes.size() + c.grownBy)), 0);
 
 	std::vector<kit::Resource> found;
@@ -67,12 +65,12 @@ TEST_P(ResourceTailTest, ReadsOnlyWhatTheContainerDeclares)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Tails, ResourceTailTest, ::testing::Values(
-	TailCase{"AsWritten", 0, 0, true},
-	TailCase{"MegabyteOfZerosAfterIt", 1 << 20, 0, true},
-	TailCase{"FourGibibytesOfZerosAfterIt", uint64_t(4) << 30, 0, true},
-	TailCase{"DeclaresMoreThanTheLimit", 128 << 20, 100 << 20, false},
-	TailCase{"DeclaresMoreThanTheFileHolds", 0, 100 << 20, false}),
+INSTANTIATE_TEST_SUITE_P(Tails, ResourceTailTest,
+	::testing::Values(TailCase{"AsWritten", 0, 0, true},
+		TailCase{"MegabyteOfZerosAfterIt", 1 << 20, 0, true},
+		TailCase{"FourGibibytesOfZerosAfterIt", uint64_t(4) << 30, 0, true},
+		TailCase{"DeclaresMoreThanTheLimit", 128 << 20, 100 << 20, false},
+		TailCase{"DeclaresMoreThanTheFileHolds", 0, 100 << 20, false}),
 	[](const ::testing::TestParamInfo<TailCase>& item) { return item.param.name; });
 
 }  // namespace

@@ -22,8 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // What lies at "Scores.txt", without following it.
-std::string
-Describe(const std::string& path)
+std::string Describe(const std::string& path)
 {
 	std::error_code error;
 	fs::file_status status = fs::symlink_status(path, error);
@@ -44,8 +43,7 @@ struct OddEntry {
 	bool kept;
 };
 
-void
-PrintTo(const OddEntry& entry, std::ostream* os)
+void PrintTo(const OddEntry& entry, std::ostream* os)
 {
 	*os << entry.name;
 }
@@ -59,8 +57,8 @@ TEST_P(OddEntryTest, GameStartsAndPlaysAndBreaksNothing)
 	std::string path = folder / "Scores.txt";
 	std::string before = Describe(path);
 	std::error_code error;
-	std::string inside = fs::is_directory(path, error)
-		? ReadWholeFile(path + "/keep").value_or("") : "";
+	std::string inside =
+		fs::is_directory(path, error) ? ReadWholeFile(path + "/keep").value_or("") : "";
 
 	uint32 best = 0;
 	{
@@ -97,25 +95,27 @@ TEST_P(OddEntryTest, GameStartsAndPlaysAndBreaksNothing)
 		EXPECT_TRUE(name == "Scores.txt" || name == "elsewhere.txt") << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, OddEntryTest, ::testing::Values(
-	OddEntry{"Folder", [](const TempFolder& f) {
-		fs::create_directory(f / "Scores.txt");
-		WriteWholeFile(f / "Scores.txt/keep", "what the player keeps here");
-	}, false},
-	OddEntry{"NamedPipe", [](const TempFolder& f) {
-		ASSERT_EQ(mkfifo((f / "Scores.txt").c_str(), 0644), 0);
-	}, false},
-	OddEntry{"LinkToItself", [](const TempFolder& f) {
-		fs::create_symlink("Scores.txt", f / "Scores.txt");
-	}, false},
-	OddEntry{"DanglingLinkIntoAMissingFolder", [](const TempFolder& f) {
-		fs::create_symlink(f / "missing/Scores.txt", f / "Scores.txt");
-	}, true},
-	OddEntry{"DanglingLinkBesideIt", [](const TempFolder& f) {
-		fs::create_symlink("elsewhere.txt", f / "Scores.txt");
-	}, true}),
+INSTANTIATE_TEST_SUITE_P(Entries, OddEntryTest,
+	::testing::Values(OddEntry{"Folder",
+						  [](const TempFolder& f) {
+							  fs::create_directory(f / "Scores.txt");
+							  WriteWholeFile(f / "Scores.txt/keep", "what the player keeps here");
+						  },
+						  false},
+		OddEntry{"NamedPipe",
+			[](const TempFolder& f) { ASSERT_EQ(mkfifo((f / "Scores.txt").c_str(), 0644), 0); },
+			false},
+		OddEntry{"LinkToItself",
+			[](const TempFolder& f) { fs::create_symlink("Scores.txt", f / "Scores.txt"); }, false},
+		OddEntry{"DanglingLinkIntoAMissingFolder",
+			[](const TempFolder& f) {
+				fs::create_symlink(f / "missing/Scores.txt", f / "Scores.txt");
+			},
+			true},
+		OddEntry{"DanglingLinkBesideIt",
+			[](const TempFolder& f) { fs::create_symlink("elsewhere.txt", f / "Scores.txt"); },
+			true}),
 	[](const ::testing::TestParamInfo<OddEntry>& item) { return item.param.name; });
-
 
 // A file that is there but could not be read (no permission, one the player may write but
 // not read, an I/O error on the read) gives no numbers, and is never replaced: not by a new
@@ -126,8 +126,7 @@ struct Unreadable {
 	bool readError;  // every read of the file fails with EIO
 };
 
-void
-PrintTo(const Unreadable& c, std::ostream* os)
+void PrintTo(const Unreadable& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -135,8 +134,7 @@ PrintTo(const Unreadable& c, std::ostream* os)
 class UnreadableFileTest : public ::testing::TestWithParam<Unreadable> {};
 
 // The part of a report line that says what the game holds.
-std::string
-Held(const std::string& line)
+std::string Held(const std::string& line)
 {
 	return line.substr(0, line.find(" | "));
 }
@@ -175,23 +173,21 @@ TEST_P(UnreadableFileTest, ReadsNothingWritesNothingKeepsTheFile)
 	EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"Scores.txt", "morvax"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnreadableFileTest, ::testing::Values(
-	Unreadable{"NoPermissionAtAll", 0, false},
-	Unreadable{"WriteOnly", 0222, false},
-	Unreadable{"ReadError", 0644, true}),
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableFileTest,
+	::testing::Values(Unreadable{"NoPermissionAtAll", 0, false},
+		Unreadable{"WriteOnly", 0222, false}, Unreadable{"ReadError", 0644, true}),
 	[](const ::testing::TestParamInfo<Unreadable>& item) { return item.param.name; });
 
 // A disk that fills up while the file is written: a write that does not fit fails part way
 // and leaves the old content whole, one that fits still goes through.
 struct FullDisk {
 	const char* old;
-	int room;            // bytes a file may take
+	int room;  // bytes a file may take
 	const char* afterWin;
 	const char* afterReset;
 };
 
-void
-PrintTo(const FullDisk& c, std::ostream* os)
+void PrintTo(const FullDisk& c, std::ostream* os)
 {
 	*os << "\"" << c.old << "\" with room for " << c.room;
 }
@@ -204,8 +200,8 @@ TEST_P(FullDiskTest, OldContentStaysWholeAndTheBestLivesInMemory)
 	TempFolder folder("morvax-fulldisk");
 	WriteWholeFile(folder / "Scores.txt", c.old);
 
-	ChildProcess::Result result = RunProbe(folder,
-		{"--file-size-limit", std::to_string(c.room), "win", "reset"});
+	ChildProcess::Result result =
+		RunProbe(folder, {"--file-size-limit", std::to_string(c.room), "win", "reset"});
 	ASSERT_EQ(result.status, 0) << result.err;
 	auto [start, win, reset] = ReadSteps(result.out);
 	std::string old = c.old;
@@ -220,13 +216,12 @@ TEST_P(FullDiskTest, OldContentStaysWholeAndTheBestLivesInMemory)
 		<< "a part-written file is left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(Room, FullDiskTest, ::testing::Values(
-	FullDisk{"5 7", 0, "5 7", "5 7"},
-	FullDisk{"5 7", 2, "5 7", "5 7"},
-	FullDisk{"4 4294967295", 5, "4 4294967295", "0 0"}),
+INSTANTIATE_TEST_SUITE_P(Room, FullDiskTest,
+	::testing::Values(FullDisk{"5 7", 0, "5 7", "5 7"}, FullDisk{"5 7", 2, "5 7", "5 7"},
+		FullDisk{"4 4294967295", 5, "4 4294967295", "0 0"}),
 	[](const ::testing::TestParamInfo<FullDisk>& item) {
-		return "Room" + std::to_string(item.param.room) + "For" + std::to_string(
-			strlen(item.param.old));
+		return "Room" + std::to_string(item.param.room) + "For"
+			+ std::to_string(strlen(item.param.old));
 	});
 
 // A folder the player may not add files to, holding a score file the player may write (a
@@ -245,7 +240,8 @@ TEST(FullDiskTest, FileRewrittenInPlaceStaysWhole)
 	ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
 
 	// Room for five bytes: the new pair, at least "8 4294967295", does not fit.
-	ChildProcess::Result result = RunProbe(folder, {"--file-size-limit", "5", "win"}, AsNobody(asNobody));
+	ChildProcess::Result result =
+		RunProbe(folder, {"--file-size-limit", "5", "win"}, AsNobody(asNobody));
 	chmod(folder.Path().c_str(), 0755);
 	ASSERT_EQ(result.status, 0) << result.err;
 	std::string content = ReadWholeFile(folder / "Scores.txt").value_or("");

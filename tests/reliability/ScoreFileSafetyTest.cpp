@@ -29,29 +29,23 @@ namespace fs = std::filesystem;
 const uid_t kRoot = 0;
 const uid_t kNobody = 65534;
 
-bool
-CanRunAsNobody()
+bool CanRunAsNobody()
 {
 	return geteuid() == kRoot && access("/usr/bin/setpriv", X_OK) == 0;
 }
 
-
 // "PUZZLE ACTION" of a report line's held part ("win 8 0 | ..." gives "8 0").
-std::string
-HeldPair(const std::string& line)
+std::string HeldPair(const std::string& line)
 {
 	std::string held = line.substr(0, line.find(" | "));
 	return held.substr(held.find(' ') + 1);
 }
 
-
 // What the file at path holds, or "<none>".
-std::string
-Content(const std::string& path)
+std::string Content(const std::string& path)
 {
 	return ReadWholeFile(path).value_or("<none>");
 }
-
 
 // A link named "Scores.txt" is followed only when the link and the file it leads to belong to
 // the user the game runs as; otherwise the file it leads to is neither read nor written, and
@@ -59,14 +53,13 @@ Content(const std::string& path)
 // decides. Run as root (whose rights reach every file) and as another user.
 struct LinkCase {
 	const char* name;
-	bool asNobody;    // the game runs as nobody, else as root
-	bool linkOurs;    // the link belongs to the user the game runs as
+	bool asNobody;  // the game runs as nobody, else as root
+	bool linkOurs;  // the link belongs to the user the game runs as
 	bool targetOurs;  // so does the file it leads to
 	bool followed;
 };
 
-void
-PrintTo(const LinkCase& c, std::ostream* os)
+void PrintTo(const LinkCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -117,19 +110,18 @@ TEST_P(LinkOwnerTest, FollowsOnlyALinkToAFileBothOfTheRunningUser)
 		EXPECT_EQ(status.st_mode & 07777, 0666u);
 	}
 	EXPECT_EQ(FolderEntries(victim), std::vector<std::string>{"notes.txt"});
-	EXPECT_EQ(FolderEntries(folder.Path()),
-		(std::vector<std::string>{"Scores.txt", "morvax", "victim"}));
+	EXPECT_EQ(
+		FolderEntries(folder.Path()), (std::vector<std::string>{"Scores.txt", "morvax", "victim"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Owners, LinkOwnerTest, ::testing::Values(
-	LinkCase{"RootFollowsItsOwnLinkToItsOwnFile", false, true, true, true},
-	LinkCase{"RootRefusesAnotherUsersLink", false, false, true, false},
-	LinkCase{"RootRefusesItsLinkToAnotherUsersFile", false, true, false, false},
-	LinkCase{"UserFollowsItsOwnLinkToItsOwnFile", true, true, true, true},
-	LinkCase{"UserRefusesRootsLink", true, false, true, false},
-	LinkCase{"UserRefusesItsLinkToRootsFile", true, true, false, false}),
+INSTANTIATE_TEST_SUITE_P(Owners, LinkOwnerTest,
+	::testing::Values(LinkCase{"RootFollowsItsOwnLinkToItsOwnFile", false, true, true, true},
+		LinkCase{"RootRefusesAnotherUsersLink", false, false, true, false},
+		LinkCase{"RootRefusesItsLinkToAnotherUsersFile", false, true, false, false},
+		LinkCase{"UserFollowsItsOwnLinkToItsOwnFile", true, true, true, true},
+		LinkCase{"UserRefusesRootsLink", true, false, true, false},
+		LinkCase{"UserRefusesItsLinkToRootsFile", true, true, false, false}),
 	[](const ::testing::TestParamInfo<LinkCase>& item) { return item.param.name; });
-
 
 // A folder closed to new files holding a file the player may write: the file is rewritten in
 // place. The game is killed as it enters each system call of the rewrite; whatever instant it
@@ -137,12 +129,11 @@ INSTANTIATE_TEST_SUITE_P(Owners, LinkOwnerTest, ::testing::Values(
 struct InPlaceCase {
 	const char* name;
 	const char* old;
-	const char* step;     // "reset" (the new pair is "0 0") or "win" (a larger puzzle best)
-	const char* killAt;   // strace's words for the kill, empty for none
+	const char* step;  // "reset" (the new pair is "0 0") or "win" (a larger puzzle best)
+	const char* killAt;  // strace's words for the kill, empty for none
 };
 
-void
-PrintTo(const InPlaceCase& c, std::ostream* os)
+void PrintTo(const InPlaceCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -198,8 +189,7 @@ TEST_P(InPlaceRewriteTest, EveryInstantShowsOneWholePair)
 		std::smatch oldNumbers;
 		std::regex_match(oldReading, oldNumbers, pair);
 		isNew = numbers.size() == 3 && oldNumbers.size() == 3
-			&& std::stoull(numbers[1]) > std::stoull(oldNumbers[1])
-			&& numbers[2] == oldNumbers[2];
+			&& std::stoull(numbers[1]) > std::stoull(oldNumbers[1]) && numbers[2] == oldNumbers[2];
 	}
 	EXPECT_TRUE(isOld || isNew) << "read as \"" << reading << "\" from \"" << rawContent << "\"";
 	if (!kill || result.status == 0) {
@@ -208,26 +198,26 @@ TEST_P(InPlaceRewriteTest, EveryInstantShowsOneWholePair)
 	EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"Scores.txt", "morvax"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kills, InPlaceRewriteTest, ::testing::Values(
-	InPlaceCase{"ShorterPair", "123456 7890", "reset", ""},
-	InPlaceCase{"ShorterPairKilledAtTheFirstWrite", "123456 7890", "reset",
-		"pwrite64,write:signal=KILL:when=1"},
-	InPlaceCase{"ShorterPairKilledAtTheSecondWrite", "123456 7890", "reset",
-		"pwrite64,write:signal=KILL:when=2"},
-	InPlaceCase{"ShorterPairKilledAtTheCut", "123456 7890", "reset",
-		"ftruncate:signal=KILL:when=1"},
-	InPlaceCase{"ShorterPairKilledAtTheFlush", "123456 7890", "reset",
-		"fsync,fdatasync:signal=KILL:when=1"},
-	InPlaceCase{"ShorterPairKilledAtTheSecondFlush", "123456 7890", "reset",
-		"fsync,fdatasync:signal=KILL:when=2"},
-	InPlaceCase{"PairWithNotesAfterIt", "5 7 and notes\n", "reset", ""},
-	InPlaceCase{"LongerPair", "1 0", "win", ""},
-	InPlaceCase{"LongerPairKilledAtTheRoom", "1 0", "win", "fallocate:signal=KILL:when=1"},
-	InPlaceCase{"LongerPairKilledAtTheWrite", "1 0", "win", "pwrite64,write:signal=KILL:when=1"},
-	InPlaceCase{"LongerPairKilledAtTheFlush", "1 0", "win",
-		"fsync,fdatasync:signal=KILL:when=1"}),
+INSTANTIATE_TEST_SUITE_P(Kills, InPlaceRewriteTest,
+	::testing::Values(InPlaceCase{"ShorterPair", "123456 7890", "reset", ""},
+		InPlaceCase{"ShorterPairKilledAtTheFirstWrite", "123456 7890", "reset",
+			"pwrite64,write:signal=KILL:when=1"},
+		InPlaceCase{"ShorterPairKilledAtTheSecondWrite", "123456 7890", "reset",
+			"pwrite64,write:signal=KILL:when=2"},
+		InPlaceCase{
+			"ShorterPairKilledAtTheCut", "123456 7890", "reset", "ftruncate:signal=KILL:when=1"},
+		InPlaceCase{"ShorterPairKilledAtTheFlush", "123456 7890", "reset",
+			"fsync,fdatasync:signal=KILL:when=1"},
+		InPlaceCase{"ShorterPairKilledAtTheSecondFlush", "123456 7890", "reset",
+			"fsync,fdatasync:signal=KILL:when=2"},
+		InPlaceCase{"PairWithNotesAfterIt", "5 7 and notes\n", "reset", ""},
+		InPlaceCase{"LongerPair", "1 0", "win", ""},
+		InPlaceCase{"LongerPairKilledAtTheRoom", "1 0", "win", "fallocate:signal=KILL:when=1"},
+		InPlaceCase{
+			"LongerPairKilledAtTheWrite", "1 0", "win", "pwrite64,write:signal=KILL:when=1"},
+		InPlaceCase{
+			"LongerPairKilledAtTheFlush", "1 0", "win", "fsync,fdatasync:signal=KILL:when=1"}),
 	[](const ::testing::TestParamInfo<InPlaceCase>& item) { return item.param.name; });
-
 
 // Another instance (on another display, say) writes a better score after this one started:
 // when this one writes a new best, each mode keeps the larger of the two values, on disk and
@@ -239,8 +229,7 @@ struct RivalCase {
 	uint32 rivalAction;
 };
 
-void
-PrintTo(const RivalCase& c, std::ostream* os)
+void PrintTo(const RivalCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -269,11 +258,11 @@ TEST_P(OtherInstanceTest, NewBestKeepsTheLargerScoreOfEachMode)
 	ASSERT_EQ(state.mode, MODE_NONE);
 	uint32 score = (uint32)state.score;
 	ASSERT_GT(score, 0u);
-	std::string expected = std::to_string(std::max(score, c.rivalPuzzle)) + " "
-		+ std::to_string(c.rivalAction);
+	std::string expected =
+		std::to_string(std::max(score, c.rivalPuzzle)) + " " + std::to_string(c.rivalAction);
 	EXPECT_EQ(Content(path), expected);
-	EXPECT_EQ(std::to_string(state.puzzleHigh) + " " + std::to_string(state.actionHigh),
-		expected) << "the title screen shows other values than the file";
+	EXPECT_EQ(std::to_string(state.puzzleHigh) + " " + std::to_string(state.actionHigh), expected)
+		<< "the title screen shows other values than the file";
 
 	ASSERT_TRUE(game.ResetScores());
 	EXPECT_EQ(Content(path), "0 0");
@@ -281,13 +270,12 @@ TEST_P(OtherInstanceTest, NewBestKeepsTheLargerScoreOfEachMode)
 	ASSERT_TRUE(game.Quit());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rivals, OtherInstanceTest, ::testing::Values(
-	RivalCase{"HigherPuzzleBest", "1000000 0", 1000000, 0},
-	RivalCase{"HigherActionBestOnly", "1 77", 1, 77},
-	RivalCase{"BothHigher", "4294967295 4294967295", 4294967295u, 4294967295u},
-	RivalCase{"FileRemoved", nullptr, 0, 0}),
+INSTANTIATE_TEST_SUITE_P(Rivals, OtherInstanceTest,
+	::testing::Values(RivalCase{"HigherPuzzleBest", "1000000 0", 1000000, 0},
+		RivalCase{"HigherActionBestOnly", "1 77", 1, 77},
+		RivalCase{"BothHigher", "4294967295 4294967295", 4294967295u, 4294967295u},
+		RivalCase{"FileRemoved", nullptr, 0, 0}),
 	[](const ::testing::TestParamInfo<RivalCase>& item) { return item.param.name; });
-
 
 // Entries beside the score file that look like a writer's temporary file: only those of the
 // running user that no live writer holds and that are old enough go at the next write.
@@ -298,8 +286,7 @@ struct Leftover {
 	bool removed;
 };
 
-void
-MakeOld(const std::string& path)
+void MakeOld(const std::string& path)
 {
 	struct timespec times[2];
 	clock_gettime(CLOCK_REALTIME, &times[0]);
@@ -308,8 +295,7 @@ MakeOld(const std::string& path)
 	utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-int
-MakeTemporary(const std::string& path, bool old)
+int MakeTemporary(const std::string& path, bool old)
 {
 	WriteWholeFile(path, "12");
 	if (old)
@@ -320,31 +306,42 @@ MakeTemporary(const std::string& path, bool old)
 const Leftover kLeftovers[] = {
 	{".Scores.txt.k1lL3d", [](const std::string& p) { return MakeTemporary(p, true); }, true},
 	{".Scores.txt.Fresh1", [](const std::string& p) { return MakeTemporary(p, false); }, false},
-	{".Scores.txt.Held01", [](const std::string& p) {
-		MakeTemporary(p, true);
-		// A writer at work holds its file locked.
-		int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-		flock(fd, LOCK_EX);
-		return fd;
-	}, false},
-	{".Scores.txt.Other1", [](const std::string& p) {
-		MakeTemporary(p, true);
-		if (geteuid() == kRoot)
-			chown(p.c_str(), kNobody, kNobody);
-		else
-			unlink(p.c_str());  // not makeable: nothing to check
-		return -1;
-	}, false},
-	{".Scores.txt.Link01", [](const std::string& p) {
-		fs::create_symlink("keep.txt", p);
-		MakeOld(p);
-		return -1;
-	}, false},
+	{".Scores.txt.Held01",
+		[](const std::string& p) {
+			MakeTemporary(p, true);
+			// A writer at work holds its file locked.
+			int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+			flock(fd, LOCK_EX);
+			return fd;
+		},
+		false},
+	{".Scores.txt.Other1",
+		[](const std::string& p) {
+			MakeTemporary(p, true);
+			if (geteuid() == kRoot)
+				chown(p.c_str(), kNobody, kNobody);
+			else
+				unlink(p.c_str());  // not makeable: nothing to check
+			return -1;
+		},
+		false},
+	{".Scores.txt.Link01",
+		[](const std::string& p) {
+			fs::create_symlink("keep.txt", p);
+			MakeOld(p);
+			return -1;
+		},
+		false},
 	{".Scores.txt.abc", [](const std::string& p) { return MakeTemporary(p, true); }, false},
 	{".Scores.txt.abc-ef", [](const std::string& p) { return MakeTemporary(p, true); }, false},
 	{".notes.txt.abcdef", [](const std::string& p) { return MakeTemporary(p, true); }, false},
-	{"keep.txt", [](const std::string& p) { WriteWholeFile(p, "mine"); MakeOld(p);
-		return -1; }, false},
+	{"keep.txt",
+		[](const std::string& p) {
+			WriteWholeFile(p, "mine");
+			MakeOld(p);
+			return -1;
+		},
+		false},
 };
 
 TEST(LeftoverTest, OnlyStaleTemporaryFilesOfOursGoAtTheNextWrite)
@@ -400,7 +397,6 @@ TEST(LeftoverTest, KilledWritersFileGoesAtTheNextWrite)
 	EXPECT_EQ(Content(folder / "Scores.txt"), HeldPair(ReadSteps(next.out).win));
 }
 
-
 // A score file far larger than any pair: reading stops at a limit, and what lies beyond it is
 // not read.
 struct HugeCase {
@@ -410,8 +406,7 @@ struct HugeCase {
 	uint32 action;
 };
 
-void
-PrintTo(const HugeCase& c, std::ostream* os)
+void PrintTo(const HugeCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -430,10 +425,10 @@ TEST_P(HugeFileTest, ReadingStopsAtTheLimit)
 	ASSERT_TRUE(game.Quit());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, HugeFileTest, ::testing::Values(
-	HugeCase{"PairEndsAtTheLimit", 65536 - 3, 5, 7},
-	HugeCase{"PairBeyondTheLimit", 65536, 0, 0},
-	HugeCase{"PairFarBeyondTheLimit", 64 << 20, 0, 0}),
+INSTANTIATE_TEST_SUITE_P(Sizes, HugeFileTest,
+	::testing::Values(HugeCase{"PairEndsAtTheLimit", 65536 - 3, 5, 7},
+		HugeCase{"PairBeyondTheLimit", 65536, 0, 0},
+		HugeCase{"PairFarBeyondTheLimit", 64 << 20, 0, 0}),
 	[](const ::testing::TestParamInfo<HugeCase>& item) { return item.param.name; });
 
 }  // namespace

@@ -33,8 +33,7 @@ namespace {
 
 // Plays a puzzle to its end with the pointer, an action round with clicks until its board
 // fills, and opens and closes the About alert.
-void
-PlayOneOfEverything(HeadlessGame& game)
+void PlayOneOfEverything(HeadlessGame& game)
 {
 	kit::testing::MenuDriver menus(game.Driver());
 	BWindow* window = game.Window();
@@ -72,7 +71,6 @@ PlayOneOfEverything(HeadlessGame& game)
 
 }  // namespace
 
-
 TEST(SessionTest, WholeSessionLeavesNothingBehindAndKeepsItsScores)
 {
 	TempFolder folder("morvax-session");
@@ -98,12 +96,13 @@ TEST(SessionTest, WholeSessionLeavesNothingBehindAndKeepsItsScores)
 #endif
 }
 
-
 // How a window can be kept from its pulses for a long while.
-enum class Busy { kLongHook, kAboutAlert };
+enum class Busy {
+	kLongHook,
+	kAboutAlert
+};
 
-void
-PrintTo(Busy busy, std::ostream* os)
+void PrintTo(Busy busy, std::ostream* os)
 {
 	*os << (busy == Busy::kLongHook ? "a long hook" : "the About alert");
 }
@@ -145,8 +144,9 @@ TEST_P(BusyWindowTest, MissedPulsesComeOnceNotAsABurst)
 		ASSERT_TRUE(menus.WaitForAlertToClose());
 	}
 	driver.WaitIdle();
-	EXPECT_EQ(game.Now().board.CountBlocks(), dealt + BLOCKS_PER_PULSE) << "the late pulse came "
-		<< (game.Now().board.CountBlocks() - dealt) / BLOCKS_PER_PULSE << " times";
+	EXPECT_EQ(game.Now().board.CountBlocks(), dealt + BLOCKS_PER_PULSE)
+		<< "the late pulse came " << (game.Now().board.CountBlocks() - dealt) / BLOCKS_PER_PULSE
+		<< " times";
 
 	// The feed goes on at its own pace: one pulse a period, nothing stored up.
 	driver.AdvanceClock(1000000);

@@ -18,8 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Starts a copy of the game in a folder of its own, so that a score file it wrote would show.
-ChildProcess::Result
-StartGame(const TempFolder& folder, std::vector<std::string> unset,
+ChildProcess::Result StartGame(const TempFolder& folder, std::vector<std::string> unset,
 	std::vector<std::pair<std::string, std::string>> set, std::vector<std::string> arguments = {})
 {
 	fs::copy_file(MORVAX_GAME, folder / "morvax");
@@ -33,9 +32,8 @@ StartGame(const TempFolder& folder, std::vector<std::string> unset,
 	return ChildProcess::Run(options, 60000);
 }
 
-void
-ExpectOneLineRefusal(const ChildProcess::Result& result, const std::string& start,
-	const TempFolder& folder)
+void ExpectOneLineRefusal(
+	const ChildProcess::Result& result, const std::string& start, const TempFolder& folder)
 {
 	EXPECT_EQ(result.status, 1) << result.err;
 	EXPECT_EQ(result.err.rfind(start, 0), 0u) << result.err;
@@ -46,16 +44,15 @@ ExpectOneLineRefusal(const ChildProcess::Result& result, const std::string& star
 }
 
 // The windowing systems SDL may reach, all taken away or pointed at nothing.
-const std::vector<std::string> kDisplays = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
-	"SDL_VIDEODRIVER"};
+const std::vector<std::string> kDisplays = {
+	"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"};
 
 struct NoDisplayCase {
 	const char* name;
 	const char* wayland;  // a WAYLAND_DISPLAY that leads nowhere, or null for none
 };
 
-void
-PrintTo(const NoDisplayCase& c, std::ostream* os)
+void PrintTo(const NoDisplayCase& c, std::ostream* os)
 {
 	*os << c.name;
 }
@@ -72,11 +69,10 @@ TEST_P(NoDisplayTest, SaysSoOnOneLineAndExitsWithOne)
 	ExpectOneLineRefusal(result, "morvax: cannot open a window: ", folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayTest, ::testing::Values(
-	NoDisplayCase{"NothingSet", nullptr},
-	NoDisplayCase{"WaylandSocketMissing", "wayland-missing"}),
+INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayTest,
+	::testing::Values(NoDisplayCase{"NothingSet", nullptr},
+		NoDisplayCase{"WaylandSocketMissing", "wayland-missing"}),
 	[](const ::testing::TestParamInfo<NoDisplayCase>& item) { return item.param.name; });
-
 
 TEST(NoFontTest, SaysSoOnOneLineAndExitsWithOne)
 {
@@ -86,11 +82,11 @@ TEST(NoFontTest, SaysSoOnOneLineAndExitsWithOne)
 	{
 		std::ofstream config(folder / "fonts.conf");
 		config << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-			<< "<fontconfig><cachedir>" << (folder / "cache") << "</cachedir></fontconfig>\n";
+			   << "<fontconfig><cachedir>" << (folder / "cache") << "</cachedir></fontconfig>\n";
 	}
 	ChildProcess::Result result = StartGame(folder, {"FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"},
 		{{"FONTCONFIG_FILE", folder / "fonts.conf"}, {"HOME", folder.Path()},
-		{"XDG_CONFIG_HOME", folder / "config"}, {"XDG_DATA_HOME", folder / "data"}});
+			{"XDG_CONFIG_HOME", folder / "config"}, {"XDG_DATA_HOME", folder / "data"}});
 	ExpectOneLineRefusal(result, "morvax: ", folder);
 	EXPECT_NE(result.err.find("font"), std::string::npos) << result.err;
 }
@@ -115,8 +111,8 @@ TEST(SilentDisplayTest, SaysSoOnOneLineAndExitsWithOne)
 	ASSERT_EQ(listen(listener, 8), 0);
 
 	TempFolder folder("morvax-silentdisplay");
-	ChildProcess::Result result = StartGame(folder, kDisplays,
-		{{"DISPLAY", "127.0.0.1:" + std::to_string(number)}});
+	ChildProcess::Result result =
+		StartGame(folder, kDisplays, {{"DISPLAY", "127.0.0.1:" + std::to_string(number)}});
 	close(listener);
 	ExpectOneLineRefusal(result, "morvax: cannot open a window: ", folder);
 	EXPECT_NE(result.err.find("did not answer"), std::string::npos) << result.err;

@@ -11,15 +11,12 @@ constexpr char kLetters[] = ".SCXT";
 
 }  // namespace
 
-
 Board::Board()
 {
 	fCells.fill(kEmpty);
 }
 
-
-Board
-Board::FromPicture(const std::vector<std::string>& rows)
+Board Board::FromPicture(const std::vector<std::string>& rows)
 {
 	if (rows.size() > size_t(kRows))
 		throw std::invalid_argument("a board picture has at most 14 rows");
@@ -31,26 +28,22 @@ Board::FromPicture(const std::vector<std::string>& rows)
 		for (int x = 0; x < int(rows[row].size()); x++) {
 			const char* letter = strchr(kLetters, rows[row][x]);
 			if (letter == nullptr || *letter == '\0')
-				throw std::invalid_argument(std::string("no cell is drawn as '") + rows[row][x]
-					+ "'");
+				throw std::invalid_argument(
+					std::string("no cell is drawn as '") + rows[row][x] + "'");
 			board.Set(x, top + row, int(letter - kLetters));
 		}
 	}
 	return board;
 }
 
-
-Board
-Board::FromCells(const int8_t* cells)
+Board Board::FromCells(const int8_t* cells)
 {
 	Board board;
 	memcpy(board.fCells.data(), cells, board.fCells.size());
 	return board;
 }
 
-
-bool
-Board::Fits(const std::vector<std::string>& rows) const
+bool Board::Fits(const std::vector<std::string>& rows) const
 {
 	if (rows.size() != size_t(kRows))
 		return false;
@@ -68,9 +61,7 @@ Board::Fits(const std::vector<std::string>& rows) const
 	return true;
 }
 
-
-std::string
-Board::Picture() const
+std::string Board::Picture() const
 {
 	std::string text;
 	for (int y = 0; y < kRows; y++) {
@@ -83,9 +74,7 @@ Board::Picture() const
 	return text;
 }
 
-
-int
-Board::CountEmpty() const
+int Board::CountEmpty() const
 {
 	int count = 0;
 	for (int8_t cell : fCells)
@@ -93,9 +82,7 @@ Board::CountEmpty() const
 	return count;
 }
 
-
-std::vector<std::pair<int, int>>
-Board::GroupCells(int x, int y) const
+std::vector<std::pair<int, int>> Board::GroupCells(int x, int y) const
 {
 	std::vector<std::pair<int, int>> cells;
 	int code = At(x, y);
@@ -121,16 +108,12 @@ Board::GroupCells(int x, int y) const
 	return cells;
 }
 
-
-bool
-Board::CanPlay(int x, int y) const
+bool Board::CanPlay(int x, int y) const
 {
 	return GroupSize(x, y) >= 2;
 }
 
-
-int
-Board::Play(int x, int y)
+int Board::Play(int x, int y)
 {
 	std::vector<std::pair<int, int>> group = GroupCells(x, y);
 	if (group.size() < 2)
@@ -141,25 +124,22 @@ Board::Play(int x, int y)
 	return int(group.size());
 }
 
-
-bool
-Board::HasMove() const
+bool Board::HasMove() const
 {
 	for (int x = 0; x < kColumns; x++) {
 		for (int y = 0; y < kRows; y++) {
 			int code = At(x, y);
 			if (code == kEmpty)
 				continue;
-			if ((x + 1 < kColumns && At(x + 1, y) == code) || (y + 1 < kRows && At(x, y + 1) == code))
+			if ((x + 1 < kColumns && At(x + 1, y) == code)
+				|| (y + 1 < kRows && At(x, y + 1) == code))
 				return true;
 		}
 	}
 	return false;
 }
 
-
-std::vector<std::pair<int, int>>
-Board::FeedOrder()
+std::vector<std::pair<int, int>> Board::FeedOrder()
 {
 	std::vector<std::pair<int, int>> order;
 	for (int y = 7; y >= 0; y--) {
@@ -169,9 +149,7 @@ Board::FeedOrder()
 	return order;
 }
 
-
-int
-Board::FedCount() const
+int Board::FedCount() const
 {
 	const std::vector<std::pair<int, int>> order = FeedOrder();
 	size_t count = 0;
@@ -184,25 +162,19 @@ Board::FedCount() const
 	return int(count);
 }
 
-
-int64_t
-Board::PuzzlePoints(int removed)
+int64_t Board::PuzzlePoints(int removed)
 {
 	return int64_t(removed) * removed * removed;
 }
 
-
-int64_t
-Board::ActionPoints(int removed)
+int64_t Board::ActionPoints(int removed)
 {
 	return int64_t(std::pow(double(removed), 2.2));
 }
 
-
 // The game settles in exactly three passes of a single-step drop and a single close per column,
 // so long gaps survive a move; the model repeats that literally rather than settling fully.
-void
-Board::_Settle()
+void Board::_Settle()
 {
 	for (int pass = 0; pass < 3; pass++) {
 		for (int column = 0; column < kColumns; column++) {

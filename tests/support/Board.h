@@ -14,7 +14,13 @@ public:
 	static constexpr int kColumns = 16;
 	static constexpr int kRows = 14;
 
-	enum Code : int8_t { kEmpty = 0, kSquare = 1, kCircle = 2, kCross = 3, kTriangle = 4 };
+	enum Code : int8_t {
+		kEmpty = 0,
+		kSquare = 1,
+		kCircle = 2,
+		kCross = 3,
+		kTriangle = 4
+	};
 
 	// The cells as the game keeps them: column by column, cell (x, y) at x * 14 + y.
 	typedef std::array<int8_t, kColumns * kRows> Cells;

@@ -34,36 +34,43 @@ TEST_P(BoardMoveTest, SettlesInThreePasses)
 }
 
 // Rows are the bottom of the board; the last one is row 13.
-INSTANTIATE_TEST_SUITE_P(Cases, BoardMoveTest, ::testing::Values(
-	MoveCase{"LoneBlockIsRefused",
-		{"SC..............", "CS.............."}, 0, 13, 0,
-		{"SC..............", "CS.............."}},
-	MoveCase{"BottomAndNextColumnTopAreNoNeighbours",
-		{"C...............", "T...............", "TT..............", "TTT.............",
-		 "TTTT............", "TTTTT...........", "TTTTTT..........", "TTTTTTT.........",
-		 "TTTTTTTT........", "TTTTTTTTT.......", "TTTTTTTTTT......", "TTTTTTTTTTT.....",
-		 "TTTTTTTTTTTT....", "STTTTTTTTTTTT..."}, 0, 13, 0,
-		{"C...............", "T...............", "TT..............", "TTT.............",
-		 "TTTT............", "TTTTT...........", "TTTTTT..........", "TTTTTTT.........",
-		 "TTTTTTTT........", "TTTTTTTTT.......", "TTTTTTTTTT......", "TTTTTTTTTTT.....",
-		 "TTTTTTTTTTTT....", "STTTTTTTTTTTT..."}},
-	// A block in row 0 over a run of eight removed blocks keeps one empty cell below it.
-	MoveCase{"RunOfEightLeavesOneGap",
-		{"X", "S", "S", "S", "S", "S", "S", "S", "S", "C", "C", "T", "C", "T"}, 0, 1, 8,
-		{".", ".", ".", ".", ".", ".", ".", "X", ".", "C", "C", "T", "C", "T"}},
-	// The column that closes up into an emptied one is dropped in two passes only.
-	MoveCase{"ClosedColumnDropsTwice",
-		{"S", "S", "S", "S", "S", "S", "S", "S", "SX", "SS", "SS", "SS", "SS", "SC"}, 0, 0, 18,
-		{"X", ".", "C"}},
-	MoveCase{"EightEmptiedColumnsLeaveOne",
-		{"SSSSSSSSCTCTCTCT"}, 0, 13, 8,
-		{".CTCTCTCT......."}}),
+INSTANTIATE_TEST_SUITE_P(Cases, BoardMoveTest,
+	::testing::Values(MoveCase{"LoneBlockIsRefused", {"SC..............", "CS.............."}, 0,
+						  13, 0, {"SC..............", "CS.............."}},
+		MoveCase{"BottomAndNextColumnTopAreNoNeighbours",
+			{"C...............", "T...............", "TT..............", "TTT.............",
+				"TTTT............", "TTTTT...........", "TTTTTT..........", "TTTTTTT.........",
+				"TTTTTTTT........", "TTTTTTTTT.......", "TTTTTTTTTT......", "TTTTTTTTTTT.....",
+				"TTTTTTTTTTTT....", "STTTTTTTTTTTT..."},
+			0, 13, 0,
+			{"C...............", "T...............", "TT..............", "TTT.............",
+				"TTTT............", "TTTTT...........", "TTTTTT..........", "TTTTTTT.........",
+				"TTTTTTTT........", "TTTTTTTTT.......", "TTTTTTTTTT......", "TTTTTTTTTTT.....",
+				"TTTTTTTTTTTT....", "STTTTTTTTTTTT..."}},
+		// A block in row 0 over a run of eight removed blocks keeps one empty cell below it.
+		MoveCase{"RunOfEightLeavesOneGap",
+			{"X", "S", "S", "S", "S", "S", "S", "S", "S", "C", "C", "T", "C", "T"}, 0, 1, 8,
+			{".", ".", ".", ".", ".", ".", ".", "X", ".", "C", "C", "T", "C", "T"}},
+		// The column that closes up into an emptied one is dropped in two passes only.
+		MoveCase{"ClosedColumnDropsTwice",
+			{"S", "S", "S", "S", "S", "S", "S", "S", "SX", "SS", "SS", "SS", "SS", "SC"}, 0, 0, 18,
+			{"X", ".", "C"}},
+		MoveCase{
+			"EightEmptiedColumnsLeaveOne", {"SSSSSSSSCTCTCTCT"}, 0, 13, 8, {".CTCTCTCT......."}}),
 	[](const ::testing::TestParamInfo<MoveCase>& param) { return std::string(param.param.name); });
 
 TEST(BoardTest, PointsForGroupSizes)
 {
-	const struct { int removed; int64_t puzzle; int64_t action; } cases[] = {
-		{2, 8, 4}, {3, 27, 11}, {8, 512, 97}, {10, 1000, 158}, {32, 32768, 2048},
+	const struct {
+		int removed;
+		int64_t puzzle;
+		int64_t action;
+	} cases[] = {
+		{2, 8, 4},
+		{3, 27, 11},
+		{8, 512, 97},
+		{10, 1000, 158},
+		{32, 32768, 2048},
 		{224, 11239424, 148096},
 	};
 	for (const auto& c : cases) {

@@ -21,8 +21,8 @@ extern char** environ;
 
 namespace {
 
-const char* const kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
-	"SDL_VIDEODRIVER"};
+const char* const kDisplayVariables[] = {
+	"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"};
 
 // The caller's environment with the options' changes.
 std::vector<std::string> ChildEnvironment(const ChildProcess::Options& options)
@@ -90,7 +90,6 @@ int StatusOf(int status)
 
 }  // namespace
 
-
 ChildProcess::ChildProcess(const Options& options)
 {
 	if (options.argv.empty())
@@ -107,7 +106,8 @@ ChildProcess::ChildProcess(const Options& options)
 		args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
 	args.insert(args.end(), options.argv.begin(), options.argv.end());
 	std::string file = options.asNobody ? args[0]
-		: options.file.empty() ? options.argv[0] : options.file;
+		: options.file.empty()          ? options.argv[0]
+										: options.file;
 	file = SearchPath(file, environment);
 	std::vector<char*> argv;
 	for (std::string& arg : args)
@@ -115,9 +115,11 @@ ChildProcess::ChildProcess(const Options& options)
 	argv.push_back(nullptr);
 
 	int in = OpenForChild("", O_RDONLY);
-	int out = options.stdoutFd >= 0 ? fcntl(options.stdoutFd, F_DUPFD_CLOEXEC, 3)
+	int out = options.stdoutFd >= 0
+		? fcntl(options.stdoutFd, F_DUPFD_CLOEXEC, 3)
 		: OpenForChild(options.stdoutPath, O_WRONLY | O_CREAT | O_TRUNC);
-	int err = options.stderrFd >= 0 ? fcntl(options.stderrFd, F_DUPFD_CLOEXEC, 3)
+	int err = options.stderrFd >= 0
+		? fcntl(options.stderrFd, F_DUPFD_CLOEXEC, 3)
 		: OpenForChild(options.stderrPath, O_WRONLY | O_CREAT | O_TRUNC);
 	if (in < 0 || out < 0 || err < 0) {
 		for (int fd : {in, out, err}) {
@@ -147,7 +149,6 @@ ChildProcess::ChildProcess(const Options& options)
 	fPid = pid;
 }
 
-
 ChildProcess::ChildProcess(const std::function<int()>& body)
 {
 	pid_t pid = fork();
@@ -155,7 +156,6 @@ ChildProcess::ChildProcess(const std::function<int()>& body)
 		_exit(body());
 	fPid = pid;
 }
-
 
 ChildProcess::~ChildProcess()
 {
@@ -165,9 +165,7 @@ ChildProcess::~ChildProcess()
 	}
 }
 
-
-bool
-ChildProcess::IsRunning()
+bool ChildProcess::IsRunning()
 {
 	if (fPid <= 0 || fStatus)
 		return false;
@@ -180,9 +178,7 @@ ChildProcess::IsRunning()
 	return done == 0;
 }
 
-
-std::optional<int>
-ChildProcess::Wait(int timeoutMs)
+std::optional<int> ChildProcess::Wait(int timeoutMs)
 {
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
 	// Short children are seen to end soon; a long one is not woken for every few steps.
@@ -196,24 +192,18 @@ ChildProcess::Wait(int timeoutMs)
 	return fStatus;
 }
 
-
-void
-ChildProcess::Kill(int signal)
+void ChildProcess::Kill(int signal)
 {
 	if (IsRunning())
 		kill(fPid, signal);
 }
 
-
-void
-ChildProcess::_Reap(int status)
+void ChildProcess::_Reap(int status)
 {
 	fStatus = StatusOf(status);
 }
 
-
-ChildProcess::Result
-ChildProcess::Run(Options options, int timeoutMs)
+ChildProcess::Result ChildProcess::Run(Options options, int timeoutMs)
 {
 	TempFolder output("morvax-child");
 	options.stdoutPath = output / "out";
@@ -232,9 +222,7 @@ ChildProcess::Run(Options options, int timeoutMs)
 	return result;
 }
 
-
-std::optional<int>
-ChildProcess::RunInChild(const std::function<int()>& body, int timeoutMs)
+std::optional<int> ChildProcess::RunInChild(const std::function<int()>& body, int timeoutMs)
 {
 	ChildProcess child(body);
 	if (!child.IsStarted())
@@ -242,14 +230,13 @@ ChildProcess::RunInChild(const std::function<int()>& body, int timeoutMs)
 	return child.Wait(timeoutMs);
 }
 
-
-void
-ChildProcess::ReadPipe(int fd, std::chrono::steady_clock::time_point deadline,
+void ChildProcess::ReadPipe(int fd, std::chrono::steady_clock::time_point deadline,
 	std::string* text, const std::function<bool(const std::string&)>& enough)
 {
 	while (!enough || !enough(*text)) {
 		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-			deadline - std::chrono::steady_clock::now()).count();
+			deadline - std::chrono::steady_clock::now())
+						.count();
 		if (left <= 0)
 			return;
 		pollfd poller{fd, POLLIN, 0};

@@ -19,19 +19,19 @@ public:
 		// What is executed, when it is not argv[0]. As with execvp, a name without a slash is
 		// looked up in PATH, the child's own.
 		std::string file;
-		std::vector<std::string> unset;                        // variables taken away
+		std::vector<std::string> unset;  // variables taken away
 		std::vector<std::pair<std::string, std::string>> set;  // variables given
 		// The display to reach, as in DISPLAY. When given, every other way to a display (a
 		// Wayland socket, a forced SDL driver from the developer's desktop) is taken away, and
 		// an empty name leaves the child with no display at all.
 		std::optional<std::string> display;
 		std::string workingDirectory;  // empty: the test's own
-		std::string stdoutPath;        // empty: /dev/null
-		int stdoutFd = -1;             // instead of stdoutPath: a pipe the caller reads
-		std::string stderrPath;        // empty: /dev/null
+		std::string stdoutPath;  // empty: /dev/null
+		int stdoutFd = -1;  // instead of stdoutPath: a pipe the caller reads
+		std::string stderrPath;  // empty: /dev/null
 		int stderrFd = -1;
-		int keepFd = -1;               // a descriptor the child inherits (Xvfb's -displayfd)
-		bool asNobody = false;         // run through setpriv as the user nobody
+		int keepFd = -1;  // a descriptor the child inherits (Xvfb's -displayfd)
+		bool asNobody = false;  // run through setpriv as the user nobody
 	};
 
 	// Starts the program; check IsStarted() afterwards.
@@ -68,8 +68,8 @@ public:
 
 	// Appends what a pipe brings to *text until its writer closes it, the deadline passes or
 	// enough(*text) says that the wait is over.
-	static void ReadPipe(int fd, std::chrono::steady_clock::time_point deadline,
-		std::string* text, const std::function<bool(const std::string&)>& enough = {});
+	static void ReadPipe(int fd, std::chrono::steady_clock::time_point deadline, std::string* text,
+		const std::function<bool(const std::string&)>& enough = {});
 
 private:
 	void _Reap(int status);

@@ -28,8 +28,7 @@ static_assert(Board::kEmpty == CELL_EMPTY && Board::kSquare == CELL_SQUARE
 namespace {
 
 // The game's view among the children of its window; called on the window's thread.
-MorvaxView*
-GameViewIn(BWindow* window)
+MorvaxView* GameViewIn(BWindow* window)
 {
 	MorvaxView* found = nullptr;
 	for (int32 i = 0; i < window->CountChildren(); i++) {
@@ -41,9 +40,7 @@ GameViewIn(BWindow* window)
 
 }  // namespace
 
-
-uint32
-ViewShot::Argb(int x, int y) const
+uint32 ViewShot::Argb(int x, int y) const
 {
 	int32 row = (y + kViewTop) * fScale;
 	int32 column = x * fScale;
@@ -52,9 +49,7 @@ ViewShot::Argb(int x, int y) const
 	return fWindow.Pixel(column, row);
 }
 
-
-uint32
-ViewShot::DevicePixel(int x, int y) const
+uint32 ViewShot::DevicePixel(int x, int y) const
 {
 	int32 row = y + kViewTop * fScale;
 	if (x < 0 || row < 0 || x >= fWindow.Width() || row >= fWindow.Height())
@@ -62,9 +57,7 @@ ViewShot::DevicePixel(int x, int y) const
 	return fWindow.Pixel(x, row) & 0xffffff;
 }
 
-
-bool
-ViewShot::operator==(const ViewShot& other) const
+bool ViewShot::operator==(const ViewShot& other) const
 {
 	const kit::Surface& a = fWindow;
 	const kit::Surface& b = other.fWindow;
@@ -72,46 +65,35 @@ ViewShot::operator==(const ViewShot& other) const
 		&& memcmp(a.Data(), b.Data(), size_t(a.Width()) * size_t(a.Height()) * 4) == 0;
 }
 
-
-GameSetup
-GameSetup::WithScores(std::optional<std::string> content)
+GameSetup GameSetup::WithScores(std::optional<std::string> content)
 {
 	GameSetup setup;
 	setup.scores = std::move(content);
 	return setup;
 }
 
-
-GameSetup
-GameSetup::NamedAt(std::string executable)
+GameSetup GameSetup::NamedAt(std::string executable)
 {
 	GameSetup setup;
 	setup.executable = std::move(executable);
 	return setup;
 }
 
-
-GameSetup
-GameSetup::InMemory()
+GameSetup GameSetup::InMemory()
 {
 	GameSetup setup;
 	setup.place = TempFolder::kMemoryIfAny;
 	return setup;
 }
 
-
-GameSetup
-GameSetup::AsStarted()
+GameSetup GameSetup::AsStarted()
 {
 	GameSetup setup;
 	setup.asStarted = true;
 	return setup;
 }
 
-
-HeadlessGame::HeadlessGame(const Setup& setup)
-	:
-	fSetup(setup)
+HeadlessGame::HeadlessGame(const Setup& setup) : fSetup(setup)
 {
 	if (fSetup.asStarted) {
 		// Known once the view has settled in its program's folder.
@@ -127,15 +109,12 @@ HeadlessGame::HeadlessGame(const Setup& setup)
 	_Start();
 }
 
-
 HeadlessGame::~HeadlessGame()
 {
 	_Stop();
 }
 
-
-void
-HeadlessGame::_Start()
+void HeadlessGame::_Start()
 {
 	fDriver = std::make_unique<kit::testing::HeadlessDriver>(fSetup.scale);
 	if (!fSetup.asStarted)
@@ -152,9 +131,7 @@ HeadlessGame::_Start()
 	}
 }
 
-
-void
-HeadlessGame::_Stop()
+void HeadlessGame::_Stop()
 {
 	if (fDriver != nullptr && fDriver->IsRunning())
 		fDriver->Quit();
@@ -164,9 +141,7 @@ HeadlessGame::_Stop()
 	fView = nullptr;
 }
 
-
-void
-HeadlessGame::Restart(const std::function<void()>& meanwhile)
+void HeadlessGame::Restart(const std::function<void()>& meanwhile)
 {
 	_Stop();
 	if (meanwhile)
@@ -174,30 +149,22 @@ HeadlessGame::Restart(const std::function<void()>& meanwhile)
 	_Start();
 }
 
-
-std::optional<std::string>
-HeadlessGame::ScoreFile() const
+std::optional<std::string> HeadlessGame::ScoreFile() const
 {
 	return ReadWholeFile(ScorePath());
 }
 
-
-void
-HeadlessGame::WriteScoreFile(const std::string& content) const
+void HeadlessGame::WriteScoreFile(const std::string& content) const
 {
 	WriteWholeFile(ScorePath(), content);
 }
 
-
-void
-HeadlessGame::OnWindow(const std::function<void()>& fn) const
+void HeadlessGame::OnWindow(const std::function<void()>& fn) const
 {
 	fDriver->RunOnWindow(fWindow, fn);
 }
 
-
-GameState
-HeadlessGame::Now() const
+GameState HeadlessGame::Now() const
 {
 	GameState state;
 	OnWindow([&] {
@@ -215,10 +182,8 @@ HeadlessGame::Now() const
 	return state;
 }
 
-
-void
-HeadlessGame::SetRound(int mode, const Board& board, int cursorX, int cursorY,
-	int32 score) const
+void HeadlessGame::SetRound(
+	int mode, const Board& board, int cursorX, int cursorY, int32 score) const
 {
 	OnWindow([&] {
 		fView->fMode = int8(mode);
@@ -229,24 +194,18 @@ HeadlessGame::SetRound(int mode, const Board& board, int cursorX, int cursorY,
 	});
 }
 
-
-ViewShot
-HeadlessGame::Shot() const
+ViewShot HeadlessGame::Shot() const
 {
 	return ViewShot(fDriver->Screenshot(fWindow), fDriver->Scale(fWindow));
 }
 
-
-void
-HeadlessGame::Command(uint32 what) const
+void HeadlessGame::Command(uint32 what) const
 {
 	fWindow->PostMessage(what);
 	fDriver->WaitIdle();
 }
 
-
-bool
-HeadlessGame::ResetScores() const
+bool HeadlessGame::ResetScores() const
 {
 	kit::testing::MenuDriver menus(*fDriver);
 	fWindow->PostMessage(MSG_RESET_SCORES);
@@ -260,9 +219,7 @@ HeadlessGame::ResetScores() const
 	return closed;
 }
 
-
-bool
-HeadlessGame::PlayAnyMove() const
+bool HeadlessGame::PlayAnyMove() const
 {
 	Board board = Now().board;
 	for (int x = 0; x < Board::kColumns; x++) {
@@ -279,9 +236,7 @@ HeadlessGame::PlayAnyMove() const
 	return false;
 }
 
-
-bool
-HeadlessGame::Quit() const
+bool HeadlessGame::Quit() const
 {
 	Command(MSG_QUIT);
 	return fDriver->WaitForRunToReturn();

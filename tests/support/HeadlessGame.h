@@ -51,7 +51,8 @@ public:
 
 	// The window's screen pixels, scale x scale of them for each of the view's.
 	explicit ViewShot(kit::Surface window, int32 scale = 1)
-		: fWindow(std::move(window)), fScale(scale < 1 ? 1 : scale) {}
+		: fWindow(std::move(window)), fScale(scale < 1 ? 1 : scale)
+	{}
 
 	// The view's pixel (the top-left screen pixel of its block): 0xRRGGBB, or 0 outside the
 	// window.
@@ -119,8 +120,8 @@ public:
 	void OnWindow(const std::function<void()>& fn) const;
 	GameState Now() const;
 	// Puts a round as a test wants it: mode, board, cursor and score; nothing is drawn.
-	void SetRound(int mode, const Board& board, int cursorX = 0, int cursorY = 0,
-		int32 score = 0) const;
+	void SetRound(
+		int mode, const Board& board, int cursorX = 0, int cursorY = 0, int32 score = 0) const;
 	// What the screen shows of the window now.
 	ViewShot Shot() const;
 

@@ -17,13 +17,13 @@ TempFolder::TempFolder(const char* prefix, Place place)
 	std::error_code error;
 	fs::path base = place == kMemoryIfAny && fs::is_directory("/dev/shm", error)
 			&& access("/dev/shm", W_OK) == 0
-		? fs::path("/dev/shm") : fs::temp_directory_path();
+		? fs::path("/dev/shm")
+		: fs::temp_directory_path();
 	std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).string();
 	if (mkdtemp(pattern.data()) == nullptr)
 		throw std::runtime_error("cannot make " + pattern + ": " + std::strerror(errno));
 	fPath = pattern;
 }
-
 
 TempFolder::~TempFolder()
 {

@@ -8,8 +8,7 @@
 
 #include <unistd.h>
 
-std::optional<std::string>
-ReadWholeFile(const std::string& path)
+std::optional<std::string> ReadWholeFile(const std::string& path)
 {
 	std::ifstream file(path, std::ios::binary);
 	if (!file.is_open())
@@ -19,17 +18,13 @@ ReadWholeFile(const std::string& path)
 	return content.str();
 }
 
-
-void
-WriteWholeFile(const std::string& path, const std::string& content)
+void WriteWholeFile(const std::string& path, const std::string& content)
 {
 	std::ofstream file(path, std::ios::binary | std::ios::trunc);
 	file << content;
 }
 
-
-std::string
-ReadToEnd(int fd)
+std::string ReadToEnd(int fd)
 {
 	std::string text;
 	char buffer[512];
@@ -39,13 +34,11 @@ ReadToEnd(int fd)
 	return text;
 }
 
-
-std::vector<std::string>
-FolderEntries(const std::string& folder)
+std::vector<std::string> FolderEntries(const std::string& folder)
 {
 	std::vector<std::string> names;
-	for (const std::filesystem::directory_entry& entry
-			: std::filesystem::directory_iterator(folder))
+	for (const std::filesystem::directory_entry& entry :
+		std::filesystem::directory_iterator(folder))
 		names.push_back(entry.path().filename().string());
 	std::sort(names.begin(), names.end());
 	return names;

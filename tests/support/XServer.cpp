@@ -22,7 +22,6 @@ int IgnoreXError(Display*, XErrorEvent*)
 
 }  // namespace
 
-
 XServer::XServer(const std::string& logPath, const std::string& screen)
 {
 	int fds[2];
@@ -61,7 +60,6 @@ XServer::XServer(const std::string& logPath, const std::string& screen)
 		fError = "cannot connect to Xvfb at " + fName;
 }
 
-
 XServer::~XServer()
 {
 	if (fDisplay != nullptr)
@@ -73,23 +71,17 @@ XServer::~XServer()
 	}
 }
 
-
-int
-XServer::Width() const
+int XServer::Width() const
 {
 	return fDisplay != nullptr ? DisplayWidth(fDisplay, DefaultScreen(fDisplay)) : 0;
 }
 
-
-int
-XServer::Height() const
+int XServer::Height() const
 {
 	return fDisplay != nullptr ? DisplayHeight(fDisplay, DefaultScreen(fDisplay)) : 0;
 }
 
-
-std::optional<XServer::Geometry>
-XServer::ViewableGeometry(unsigned long window)
+std::optional<XServer::Geometry> XServer::ViewableGeometry(unsigned long window)
 {
 	XWindowAttributes attributes;
 	if (XGetWindowAttributes(fDisplay, window, &attributes) == 0
@@ -98,23 +90,19 @@ XServer::ViewableGeometry(unsigned long window)
 	int x = 0;
 	int y = 0;
 	Window child;
-	if (!XTranslateCoordinates(fDisplay, window, DefaultRootWindow(fDisplay), 0, 0, &x, &y,
-			&child))
+	if (!XTranslateCoordinates(fDisplay, window, DefaultRootWindow(fDisplay), 0, 0, &x, &y, &child))
 		return std::nullopt;
 	return Geometry{x, y, attributes.width, attributes.height};
 }
 
-
-std::vector<unsigned long>
-XServer::ViewableWindows()
+std::vector<unsigned long> XServer::ViewableWindows()
 {
 	std::vector<unsigned long> result;
 	Window root;
 	Window parent;
 	Window* children = nullptr;
 	unsigned int count = 0;
-	if (XQueryTree(fDisplay, DefaultRootWindow(fDisplay), &root, &parent, &children, &count)
-		== 0)
+	if (XQueryTree(fDisplay, DefaultRootWindow(fDisplay), &root, &parent, &children, &count) == 0)
 		return result;
 	for (unsigned int i = 0; i < count; i++) {
 		XWindowAttributes attributes;
@@ -127,9 +115,7 @@ XServer::ViewableWindows()
 	return result;
 }
 
-
-bool
-XServer::Capture(int x, int y, int width, int height, std::vector<uint32_t>* pixels)
+bool XServer::Capture(int x, int y, int width, int height, std::vector<uint32_t>* pixels)
 {
 	XImage* image = XGetImage(fDisplay, DefaultRootWindow(fDisplay), x, y, unsigned(width),
 		unsigned(height), AllPlanes, ZPixmap);
@@ -142,17 +128,15 @@ XServer::Capture(int x, int y, int width, int height, std::vector<uint32_t>* pix
 			uint32_t red = uint32_t((value & image->red_mask) >> 16) & 0xff;
 			uint32_t green = uint32_t((value & image->green_mask) >> 8) & 0xff;
 			uint32_t blue = uint32_t(value & image->blue_mask) & 0xff;
-			(*pixels)[size_t(row) * size_t(width) + size_t(column)]
-				= (red << 16) | (green << 8) | blue;
+			(*pixels)[size_t(row) * size_t(width) + size_t(column)] =
+				(red << 16) | (green << 8) | blue;
 		}
 	}
 	XDestroyImage(image);
 	return true;
 }
 
-
-std::string
-XServer::WindowType(unsigned long window)
+std::string XServer::WindowType(unsigned long window)
 {
 	Atom type = XInternAtom(fDisplay, "_NET_WM_WINDOW_TYPE", False);
 	Atom actual = None;
@@ -161,8 +145,10 @@ XServer::WindowType(unsigned long window)
 	unsigned long left = 0;
 	unsigned char* data = nullptr;
 	std::string name;
-	if (XGetWindowProperty(fDisplay, window, type, 0, 1, False, XA_ATOM, &actual, &format,
-			&count, &left, &data) == Success && data != nullptr) {
+	if (XGetWindowProperty(
+			fDisplay, window, type, 0, 1, False, XA_ATOM, &actual, &format, &count, &left, &data)
+			== Success
+		&& data != nullptr) {
 		if (actual == XA_ATOM && format == 32 && count == 1) {
 			char* atomName = XGetAtomName(fDisplay, *reinterpret_cast<Atom*>(data));
 			if (atomName != nullptr) {
@@ -175,9 +161,7 @@ XServer::WindowType(unsigned long window)
 	return name;
 }
 
-
-unsigned long
-XServer::TransientFor(unsigned long window)
+unsigned long XServer::TransientFor(unsigned long window)
 {
 	Window owner = 0;
 	if (XGetTransientForHint(fDisplay, window, &owner) == 0)
@@ -185,9 +169,7 @@ XServer::TransientFor(unsigned long window)
 	return owner;
 }
 
-
-unsigned long
-XServer::OpenOtherWindow(int x, int y, int width, int height)
+unsigned long XServer::OpenOtherWindow(int x, int y, int width, int height)
 {
 	Window window = XCreateSimpleWindow(fDisplay, DefaultRootWindow(fDisplay), x, y,
 		unsigned(width), unsigned(height), 0, 0, 0x336699);
@@ -200,9 +182,7 @@ XServer::OpenOtherWindow(int x, int y, int width, int height)
 	return ViewableGeometry(window) ? window : 0;
 }
 
-
-bool
-XServer::RequestClose(unsigned long window)
+bool XServer::RequestClose(unsigned long window)
 {
 	XEvent event{};
 	event.xclient.type = ClientMessage;

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-int
-main(int argc, char** argv)
+int main(int argc, char** argv)
 {
 	std::string screen = "1024x768x24";
 	int first = 1;
@@ -24,7 +23,8 @@ main(int argc, char** argv)
 	if (first < argc && strcmp(argv[first], "--") == 0)
 		first++;
 	if (first >= argc) {
-		fprintf(stderr, "usage: with_xvfb [--screen WIDTHxHEIGHTxDEPTH] -- PROGRAM "
+		fprintf(stderr,
+			"usage: with_xvfb [--screen WIDTHxHEIGHTxDEPTH] -- PROGRAM "
 			"[ARGUMENT...]\n");
 		return 2;
 	}

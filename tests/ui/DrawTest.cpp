@@ -98,7 +98,7 @@ protected:
 				uint32 seen = shot.Pixel(X + x, Y + y);
 				if (seen != expected.pixel[y][x] && wrong++ < 5) {
 					ADD_FAILURE() << "cell pixel (" << x << ", " << y << "): seen " << std::hex
-						<< seen << ", expected " << expected.pixel[y][x];
+								  << seen << ", expected " << expected.pixel[y][x];
 				}
 			}
 		}
@@ -153,9 +153,12 @@ TEST_F(DrawTest, ShapeCellsMatchTheirTablesPixelForPixel)
 		CellPicture (*picture)(uint32 background);
 	};
 	const Case cases[] = {
-		{'S', false, Square}, {'S', true, Square},
-		{'X', false, Cross}, {'X', true, Cross},
-		{'T', false, Triangle}, {'T', true, Triangle},
+		{'S', false, Square},
+		{'S', true, Square},
+		{'X', false, Cross},
+		{'X', true, Cross},
+		{'T', false, Triangle},
+		{'T', true, Triangle},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(std::string("block ") + c.block + (c.onCursor ? " on the cursor" : ""));
@@ -177,8 +180,12 @@ TEST_F(DrawTest, CircleHasItsRingsOnBothAxesAndIsSymmetric)
 
 		// Outermost first: the stroke at 8, the fill out to 7, the stroke at 6, the fill to 5.
 		const std::pair<int, uint32> rings[] = {
-			{0, Rgb(220, 20, 20)}, {5, Rgb(220, 20, 20)}, {6, Rgb(200, 20, 20)},
-			{7, Rgb(180, 20, 20)}, {8, Rgb(160, 20, 20)}, {9, background},
+			{0, Rgb(220, 20, 20)},
+			{5, Rgb(220, 20, 20)},
+			{6, Rgb(200, 20, 20)},
+			{7, Rgb(180, 20, 20)},
+			{8, Rgb(160, 20, 20)},
+			{9, background},
 		};
 		for (const auto& [d, color] : rings) {
 			EXPECT_EQ(shot.Pixel(cx + d, cy), color) << "right " << d;

@@ -10,8 +10,7 @@
 
 namespace fs = std::filesystem;
 
-void
-GameFixture::SetUp()
+void GameFixture::SetUp()
 {
 	HeadlessGame::Setup setup;
 	if (const char* scores = InitialScores())
@@ -20,9 +19,7 @@ GameFixture::SetUp()
 	_Shown();
 }
 
-
-void
-GameFixture::_Shown()
+void GameFixture::_Shown()
 {
 	fDriver = &fGame->Driver();
 	fWindow = fGame->Window();
@@ -31,9 +28,7 @@ GameFixture::_Shown()
 	ASSERT_NE(fView, nullptr);
 }
 
-
-void
-GameFixture::RestartApp()
+void GameFixture::RestartApp()
 {
 	if (fDriver->IsRunning()) {
 		ASSERT_TRUE(fDriver->Quit());
@@ -47,13 +42,10 @@ GameFixture::RestartApp()
 	_Shown();
 }
 
-
-void
-GameFixture::TearDown()
+void GameFixture::TearDown()
 {
 	if (HasFailure() && fGame && fDriver->IsRunning() && fWindow != nullptr) {
-		const ::testing::TestInfo* info
-			= ::testing::UnitTest::GetInstance()->current_test_info();
+		const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
 		std::string name = std::string(info->test_suite_name()) + "." + info->name();
 		for (char& c : name) {
 			if (c == '/')
@@ -67,9 +59,7 @@ GameFixture::TearDown()
 	fGame.reset();
 }
 
-
-void
-GameFixture::_Place(const Board& board, int cursorX, int cursorY)
+void GameFixture::_Place(const Board& board, int cursorX, int cursorY)
 {
 	memcpy(fView->fBoard, board.AllCells().data(), sizeof(fView->fBoard));
 	fView->fCursorX = int8(cursorX);
@@ -77,9 +67,7 @@ GameFixture::_Place(const Board& board, int cursorX, int cursorY)
 	fView->fScore = 0;
 }
 
-
-void
-GameFixture::StartPuzzleWith(const std::vector<std::string>& picture, int cursorX, int cursorY)
+void GameFixture::StartPuzzleWith(const std::vector<std::string>& picture, int cursorX, int cursorY)
 {
 	Board board = Board::FromPicture(picture);
 	OnWindow([&] {
@@ -91,24 +79,18 @@ GameFixture::StartPuzzleWith(const std::vector<std::string>& picture, int cursor
 	ASSERT_EQ(Now().mode, MODE_PUZZLE);
 }
 
-
-void
-GameFixture::SetBoard(const std::vector<std::string>& picture, int cursorX, int cursorY)
+void GameFixture::SetBoard(const std::vector<std::string>& picture, int cursorX, int cursorY)
 {
 	Board board = Board::FromPicture(picture);
 	OnWindow([&] { _Place(board, cursorX, cursorY); });
 }
 
-
-std::string
-GameFixture::ScoreFile() const
+std::string GameFixture::ScoreFile() const
 {
 	return fGame->ScoreFile().value_or("<none>");
 }
 
-
-void
-GameFixture::WriteScoreFile(const std::string& content) const
+void GameFixture::WriteScoreFile(const std::string& content) const
 {
 	fGame->WriteScoreFile(content);
 }

@@ -43,8 +43,7 @@ protected:
 	// A puzzle round begun by the game itself, then given this board: rows of 16 characters,
 	// the last one row 13; '.' empty, 'S' square, 'C' circle, 'X' cross, 'T' triangle.
 	// The cursor and the score are set too, and the board is drawn with Redraw.
-	void StartPuzzleWith(const std::vector<std::string>& picture, int cursorX = 0,
-		int cursorY = 0);
+	void StartPuzzleWith(const std::vector<std::string>& picture, int cursorX = 0, int cursorY = 0);
 	// The same board, cursor and score, without starting a round (the title screen).
 	void SetBoard(const std::vector<std::string>& picture, int cursorX = 0, int cursorY = 0);
 

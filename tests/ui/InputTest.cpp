@@ -138,9 +138,9 @@ TEST_F(InputTest, ArrowsStepOneCellAndStopAtTheEdges)
 		int toY;
 	};
 	const Case cases[] = {
-		{"\x1c", 0, 4, 0, 4},    // left in column 0
+		{"\x1c", 0, 4, 0, 4},  // left in column 0
 		{"\x1d", 15, 4, 15, 4},  // right in column 15
-		{"\x1e", 6, 0, 6, 0},    // up in row 0
+		{"\x1e", 6, 0, 6, 0},  // up in row 0
 		{"\x1f", 6, 13, 6, 13},  // down in row 13
 		{"\x1c", 1, 4, 0, 4},
 		{"\x1d", 14, 4, 15, 4},
@@ -189,8 +189,24 @@ TEST_F(InputTest, ArrowOntoABlockShowsItOverTheCursorBackground)
 TEST_F(InputTest, KeysOutsideTheTableDoNothing)
 {
 	const std::vector<std::string> keys = {
-		"a", "Z", "l", "u", "5", "0", "\t", "\x08", "\x7f", "\x01", "\x04", "\x0b", "\x0c",
-		"\x05", "\x10", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
+		"a",
+		"Z",
+		"l",
+		"u",
+		"5",
+		"0",
+		"\t",
+		"\x08",
+		"\x7f",
+		"\x01",
+		"\x04",
+		"\x0b",
+		"\x0c",
+		"\x05",
+		"\x10",
+		"\xc3\xa9",
+		"\xe2\x82\xac",
+		"\xf0\x9f\x98\x80",
 	};
 	// The cursor sits on a pair: a key taken for Enter or Space would remove it.
 	StartPuzzleWith(kPairs, 0, 13);
@@ -231,18 +247,17 @@ TEST_F(InputTest, EnterSpaceAndClicksPlayAtTheCursorAndEscapeEnds)
 	const Case cases[] = {
 		{"enter", [this] { Press("\n"); }, 8, MODE_PUZZLE},
 		{"space", [this] { Press(" "); }, 8, MODE_PUZZLE},
-		{"click on the band",
-			[&] { fDriver->Click(fWindow, bandX, bandY); }, 8, MODE_PUZZLE},
+		{"click on the band", [&] { fDriver->Click(fWindow, bandX, bandY); }, 8, MODE_PUZZLE},
 		{"secondary button",
-			[&] {
-				fDriver->Click(fWindow, bandX, bandY, B_SECONDARY_MOUSE_BUTTON);
-			}, 8, MODE_PUZZLE},
+			[&] { fDriver->Click(fWindow, bandX, bandY, B_SECONDARY_MOUSE_BUTTON); }, 8,
+			MODE_PUZZLE},
 		// The circles above fall into the gap: the second click of the pair removes them.
 		{"double click",
 			[&] {
 				fDriver->Click(fWindow, bandX, bandY, B_PRIMARY_MOUSE_BUTTON, 1);
 				fDriver->Click(fWindow, bandX, bandY, B_PRIMARY_MOUSE_BUTTON, 2);
-			}, 16, MODE_PUZZLE},
+			},
+			16, MODE_PUZZLE},
 		{"escape", [this] { Press("\x1b"); }, 0, MODE_NONE},
 	};
 	for (const Case& c : cases) {

@@ -117,8 +117,7 @@ struct Way {
 TEST_F(PauseTest, EveryWayInStopsTheClockAndCoversTheBoard)
 {
 	const Way ways[] = {
-		{"the Pause item", [this] {
-			ASSERT_TRUE(fMenus->ChooseItem(fWindow, "Game", "Pause")); }},
+		{"the Pause item", [this] { ASSERT_TRUE(fMenus->ChooseItem(fWindow, "Game", "Pause")); }},
 		{"P", [this] { fDriver->PressKey(fWindow, "p"); }},
 		{"shift+P", [this] { fDriver->PressKey(fWindow, "P", B_SHIFT_KEY); }},
 		{"the Pause key", [this] { PressFunctionKey(B_PAUSE_KEY); }},
@@ -168,8 +167,7 @@ TEST_F(PauseTest, EveryWayOutShowsTheBoardAndTheNextPulseIsAPeriodLater)
 		{"a letter", [this] { fDriver->PressKey(fWindow, "x"); }},
 		{"P", [this] { fDriver->PressKey(fWindow, "p"); }},
 		{"the Pause key", [this] { PressFunctionKey(B_PAUSE_KEY); }},
-		{"the Resume item", [this] {
-			ASSERT_TRUE(fMenus->ChooseItem(fWindow, "Game", "Resume")); }},
+		{"the Resume item", [this] { ASSERT_TRUE(fMenus->ChooseItem(fWindow, "Game", "Resume")); }},
 	};
 	for (const Way& way : ways) {
 		SCOPED_TRACE(way.name);
@@ -257,10 +255,12 @@ TEST_F(PauseTest, NothingPausesOnTheTitleScreenOrInAPuzzle)
 		{"P", [this] { fDriver->PressKey(fWindow, "p"); }},
 		{"the Pause key", [this] { PressFunctionKey(B_PAUSE_KEY); }},
 		{"the Pause command", [this] { fWindow->PostMessage(MSG_PAUSE); }},
-		{"the greyed Pause item", [this] {
-			ASSERT_TRUE(fMenus->ChooseItem(fWindow, "Game", "Pause"));
-			EXPECT_EQ(fMenus->OpenTitle(fWindow), "Game");
-			fDriver->PressKey(fWindow, "\x1b"); }},
+		{"the greyed Pause item",
+			[this] {
+				ASSERT_TRUE(fMenus->ChooseItem(fWindow, "Game", "Pause"));
+				EXPECT_EQ(fMenus->OpenTitle(fWindow), "Game");
+				fDriver->PressKey(fWindow, "\x1b");
+			}},
 		{"the focus lost", [this] { fDriver->SetActive(fWindow, false); }},
 		{"minimised", [this] { fDriver->SetMinimized(fWindow, true); }},
 	};

@@ -108,8 +108,8 @@ TEST_P(GameScale, RectanglesAndLinesOnTheirBlocksCircleAndTextAtScreenPixels)
 
 	// The circle at (2, 1): its edge runs through blocks, in the rings' own colours only, and
 	// it stays inside the blocks the scale-1 circle's bounding box covers.
-	const std::set<uint32> rings = {Rgb(160, 20, 20), Rgb(180, 20, 20), Rgb(200, 20, 20),
-		Rgb(220, 20, 20), kWhite};
+	const std::set<uint32> rings = {
+		Rgb(160, 20, 20), Rgb(180, 20, 20), Rgb(200, 20, 20), Rgb(220, 20, 20), kWhite};
 	const int left = 2 * CELL_SIZE;
 	const int top = 1 * CELL_SIZE;
 	EXPECT_GT(MixedBlocks(scaled.shot, scale, left, top, left + 19, top + 19), 8);
@@ -126,7 +126,8 @@ TEST_P(GameScale, RectanglesAndLinesOnTheirBlocksCircleAndTextAtScreenPixels)
 	}
 	// Its middle and its rings on the axes are where they are at scale 1.
 	for (int d : {0, 5, 6, 7, 8, 9}) {
-		EXPECT_EQ(scaled.shot.Pixel(left + 10 + d, top + 10), plain.shot.Pixel(left + 10 + d, top + 10))
+		EXPECT_EQ(
+			scaled.shot.Pixel(left + 10 + d, top + 10), plain.shot.Pixel(left + 10 + d, top + 10))
 			<< "ring at " << d;
 	}
 
@@ -149,9 +150,7 @@ TEST_P(GameScale, RectanglesAndLinesOnTheirBlocksCircleAndTextAtScreenPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, GameScale, testing::Values(2, 3),
-	[](const testing::TestParamInfo<int32>& param) {
-		return "x" + std::to_string(param.param);
-	});
+	[](const testing::TestParamInfo<int32>& param) { return "x" + std::to_string(param.param); });
 
 TEST(GameScale, AboutAlertIsItsLogicalSizeTimesTheApplicationsScale)
 {

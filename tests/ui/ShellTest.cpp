@@ -29,7 +29,10 @@ const std::vector<std::string> kPairs = {
 	"SSTTXXCCSSTTXXCC",
 };
 
-enum class Way { kItem, kShortcut };
+enum class Way {
+	kItem,
+	kShortcut
+};
 
 const char* Name(Way way)
 {
@@ -307,13 +310,15 @@ TEST_F(ShellTest, ItemsAreEnabledExactlyWhenTheyCanDoSomething)
 		{"the focus lost", [&] { fDriver->SetActive(fWindow, false); }, paused},
 		{"End current game", [&] { Command(Way::kShortcut, "End current game"); }, title},
 		{"New action game again", [&] { Command(Way::kShortcut, "New action game"); }, action},
-		{"a full board at a pulse", [&] {
-			OnWindow([&] {
-				for (int i = 0; i < BOARD_COLUMNS * BOARD_ROWS; i++)
-					fView->fBoard[i] = CELL_SQUARE;
-			});
-			fDriver->AdvanceClock(1000000);
-		}, title},
+		{"a full board at a pulse",
+			[&] {
+				OnWindow([&] {
+					for (int i = 0; i < BOARD_COLUMNS * BOARD_ROWS; i++)
+						fView->fBoard[i] = CELL_SQUARE;
+				});
+				fDriver->AdvanceClock(1000000);
+			},
+			title},
 	};
 	for (const Step& step : steps) {
 		step.act();
@@ -373,7 +378,12 @@ TEST_F(ShellTest, EndCurrentGameRecordsTheRoundAndShowsTheTitle)
 // Escape cancel as a click on it does.
 TEST_F(ShellWithScoresTest, ResetAsksAndOnlyResetResets)
 {
-	enum Answer { kClickCancel, kEnter, kEscape, kSpace };
+	enum Answer {
+		kClickCancel,
+		kEnter,
+		kEscape,
+		kSpace
+	};
 	const Answer answers[] = {kClickCancel, kEnter, kEscape, kSpace};
 	const char* const names[] = {"click Cancel", "Enter", "Escape", "Space"};
 	for (Way way : {Way::kItem, Way::kShortcut}) {
@@ -392,8 +402,10 @@ TEST_F(ShellWithScoresTest, ResetAsksAndOnlyResetResets)
 			if (answer == kClickCancel)
 				fMenus->ClickButton(alert, 1);
 			else
-				fMenus->PressAlertKey(alert, answer == kEnter ? "\n"
-					: answer == kEscape ? "\x1b" : " ");
+				fMenus->PressAlertKey(alert,
+					answer == kEnter        ? "\n"
+						: answer == kEscape ? "\x1b"
+											: " ");
 			ASSERT_TRUE(fMenus->WaitForAlertToClose());
 			fDriver->WaitIdle();
 			State now = Now();
@@ -521,7 +533,7 @@ TEST_F(ShellTest, F10OpensTheMenusAndTheArrowsEnterAndEscapeWorkThem)
 	const char* kF10 = "\x10";
 	struct Step {
 		const char* key;
-		const char* open;      // the open menu afterwards, "" for none
+		const char* open;  // the open menu afterwards, "" for none
 		const char* selected;  // its highlighted item
 	};
 	// On the title screen: the greyed items are passed over.
@@ -597,7 +609,11 @@ TEST_F(ShellTest, F1OpensTheAboutAlertOnTheTitleScreenAndInAPausedRound)
 
 TEST_F(ShellWithScoresTest, QuittingDuringARoundEndsRunAndWritesNothing)
 {
-	enum How { kMenuItem, kShortcut, kCloseBox };
+	enum How {
+		kMenuItem,
+		kShortcut,
+		kCloseBox
+	};
 	for (How how : {kMenuItem, kShortcut, kCloseBox}) {
 		SCOPED_TRACE(how == kMenuItem ? "menu item" : how == kShortcut ? "shortcut" : "close box");
 		RestartGame();

@@ -16,18 +16,16 @@
 
 namespace {
 
-bool
-LoadFrame(const char* path, const char* width, const char* height, const char* scale,
-	GameFrame* frame)
+bool LoadFrame(
+	const char* path, const char* width, const char* height, const char* scale, GameFrame* frame)
 {
 	std::ifstream file(path, std::ios::binary);
-	std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-		std::istreambuf_iterator<char>());
+	std::vector<unsigned char> bytes(
+		(std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 	int w = atoi(width);
 	int h = atoi(height);
 	if (w <= 0 || h <= 0 || bytes.size() != size_t(w) * size_t(h) * 4) {
-		fprintf(stderr, "morvax_web_frames: %s is not a %s x %s RGBA frame\n", path, width,
-			height);
+		fprintf(stderr, "morvax_web_frames: %s is not a %s x %s RGBA frame\n", path, width, height);
 		return false;
 	}
 	std::vector<uint32_t> pixels(size_t(w) * size_t(h));
@@ -37,10 +35,8 @@ LoadFrame(const char* path, const char* width, const char* height, const char* s
 	return true;
 }
 
-
 // One "name value" line each, then the board's picture.
-void
-PrintReading(const GameFrame& frame)
+void PrintReading(const GameFrame& frame)
 {
 	std::string why;
 	printf("title %d\n", frame.IsTitleScreen(&why) ? 1 : 0);
@@ -64,9 +60,7 @@ PrintReading(const GameFrame& frame)
 
 }  // namespace
 
-
-int
-main(int argc, char** argv)
+int main(int argc, char** argv)
 {
 	std::string command = argc > 1 ? argv[1] : "";
 	GameFrame frame;

@@ -28,15 +28,13 @@ constexpr size_t kShortInfoSize = 64;
 constexpr size_t kLongInfoSize = 256;
 constexpr uint64_t kMaxIconSide = 256;
 
-void
-PutLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
+void PutLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
 {
 	for (int i = 0; i < 4; i++)
 		bytes[offset + size_t(i)] = uint8_t(value >> (8 * i));
 }
 
-int
-HexDigit(char c)
+int HexDigit(char c)
 {
 	if (c >= '0' && c <= '9')
 		return c - '0';
@@ -49,8 +47,7 @@ HexDigit(char c)
 
 }  // namespace
 
-bool
-RdefParser::Parse(const std::string& text, std::vector<kit::Resource>* out)
+bool RdefParser::Parse(const std::string& text, std::vector<kit::Resource>* out)
 {
 	fTokens.clear();
 	fPosition = 0;
@@ -80,8 +77,7 @@ RdefParser::Parse(const std::string& text, std::vector<kit::Resource>* out)
 	return true;
 }
 
-bool
-RdefParser::_Tokenize(const std::string& text)
+bool RdefParser::_Tokenize(const std::string& text)
 {
 	int line = 1;
 	size_t i = 0;
@@ -108,12 +104,13 @@ RdefParser::_Tokenize(const std::string& text)
 			i = end + 2;
 		} else if (isalpha(static_cast<unsigned char>(c)) || c == '_') {
 			Token token{kWord, "", 0, line};
-			while (i < text.size() && (isalnum(static_cast<unsigned char>(text[i]))
-				|| text[i] == '_'))
+			while (
+				i < text.size() && (isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
 				token.text += text[i++];
 			fTokens.push_back(token);
-		} else if (isdigit(static_cast<unsigned char>(c)) || (c == '-' && i + 1 < text.size()
-			&& isdigit(static_cast<unsigned char>(text[i + 1])))) {
+		} else if (isdigit(static_cast<unsigned char>(c))
+			|| (c == '-' && i + 1 < text.size()
+				&& isdigit(static_cast<unsigned char>(text[i + 1])))) {
 			Token token{kNumber, "", 0, line};
 			bool negative = c == '-';
 			if (negative)
@@ -123,8 +120,9 @@ RdefParser::_Tokenize(const std::string& text)
 				i += 2;
 			size_t digits = 0;
 			while (i < text.size() && isalnum(static_cast<unsigned char>(text[i]))) {
-				int digit = hex ? HexDigit(text[i]) : (isdigit(static_cast<unsigned char>(
-					text[i])) ? text[i] - '0' : -1);
+				int digit = hex
+					? HexDigit(text[i])
+					: (isdigit(static_cast<unsigned char>(text[i])) ? text[i] - '0' : -1);
 				if (digit < 0)
 					return fail("bad digit in number");
 				token.number = token.number * (hex ? 16 : 10) + uint64_t(digit);
@@ -182,8 +180,7 @@ RdefParser::_Tokenize(const std::string& text)
 						i += 2;
 						break;
 					}
-					default:
-						return fail(std::string("unknown escape \\") + escape);
+					default: return fail(std::string("unknown escape \\") + escape);
 				}
 			}
 			fTokens.push_back(token);
@@ -198,22 +195,19 @@ RdefParser::_Tokenize(const std::string& text)
 	return true;
 }
 
-bool
-RdefParser::_Fail(const std::string& message)
+bool RdefParser::_Fail(const std::string& message)
 {
 	fError = message;
 	return false;
 }
 
-bool
-RdefParser::_Fail(const Token& at, const std::string& message)
+bool RdefParser::_Fail(const Token& at, const std::string& message)
 {
 	fError = "line " + std::to_string(at.line) + ": " + message;
 	return false;
 }
 
-RdefParser::Token
-RdefParser::_Next()
+RdefParser::Token RdefParser::_Next()
 {
 	Token token = fTokens[fPosition];
 	if (token.kind != kEnd)
@@ -221,8 +215,7 @@ RdefParser::_Next()
 	return token;
 }
 
-bool
-RdefParser::_Expect(TokenKind kind, const char* what, Token* token)
+bool RdefParser::_Expect(TokenKind kind, const char* what, Token* token)
 {
 	if (_Peek().kind != kind)
 		return _Fail(_Peek(), std::string("expected ") + what);
@@ -232,14 +225,12 @@ RdefParser::_Expect(TokenKind kind, const char* what, Token* token)
 	return true;
 }
 
-bool
-RdefParser::_IsPunct(char punct) const
+bool RdefParser::_IsPunct(char punct) const
 {
 	return _Peek().kind == kPunct && _Peek().text[0] == punct;
 }
 
-bool
-RdefParser::_ExpectPunct(char punct)
+bool RdefParser::_ExpectPunct(char punct)
 {
 	if (!_IsPunct(punct))
 		return _Fail(_Peek(), std::string("expected '") + punct + "'");
@@ -247,8 +238,7 @@ RdefParser::_ExpectPunct(char punct)
 	return true;
 }
 
-bool
-RdefParser::_Value(uint64_t* value)
+bool RdefParser::_Value(uint64_t* value)
 {
 	*value = 0;
 	for (;;) {
@@ -269,8 +259,7 @@ RdefParser::_Value(uint64_t* value)
 	}
 }
 
-bool
-RdefParser::_Palette()
+bool RdefParser::_Palette()
 {
 	if (!_ExpectPunct('{'))
 		return false;
@@ -291,8 +280,7 @@ RdefParser::_Palette()
 	return true;
 }
 
-bool
-RdefParser::_Resource(std::vector<kit::Resource>* out)
+bool RdefParser::_Resource(std::vector<kit::Resource>* out)
 {
 	kit::Resource resource;
 	Token code, name, kind;
@@ -334,8 +322,7 @@ RdefParser::_Resource(std::vector<kit::Resource>* out)
 	return true;
 }
 
-bool
-RdefParser::_Version(std::vector<uint8_t>* data)
+bool RdefParser::_Version(std::vector<uint8_t>* data)
 {
 	// The application's record, then the system's, left zero.
 	data->assign(2 * kVersionRecordSize, 0);
@@ -363,8 +350,9 @@ RdefParser::_Version(std::vector<uint8_t>* data)
 			size_t room = field.text == "short" ? kShortInfoSize : kLongInfoSize;
 			// The record keeps a NUL at the end of each text.
 			if (text.text.size() >= room || text.text.find('\0') != std::string::npos)
-				return _Fail(text, field.text + " info holds at most " + std::to_string(room - 1)
-					+ " bytes and no NUL");
+				return _Fail(text,
+					field.text + " info holds at most " + std::to_string(room - 1)
+						+ " bytes and no NUL");
 			std::fill(data->begin() + long(offset), data->begin() + long(offset + room), 0);
 			std::copy(text.text.begin(), text.text.end(), data->begin() + long(offset));
 		} else {
@@ -375,8 +363,7 @@ RdefParser::_Version(std::vector<uint8_t>* data)
 	return true;
 }
 
-bool
-RdefParser::_Icon(std::vector<uint8_t>* data)
+bool RdefParser::_Icon(std::vector<uint8_t>* data)
 {
 	uint64_t width, height;
 	Token at = _Peek();
@@ -393,8 +380,9 @@ RdefParser::_Icon(std::vector<uint8_t>* data)
 		if (!_Expect(kString, "a row of pixels", &row))
 			return false;
 		if (row.text.size() != width)
-			return _Fail(row, "row of " + std::to_string(row.text.size()) + " pixels, expected "
-				+ std::to_string(width));
+			return _Fail(row,
+				"row of " + std::to_string(row.text.size()) + " pixels, expected "
+					+ std::to_string(width));
 		for (char pixel : row.text) {
 			auto entry = fPalette.find(pixel);
 			if (entry == fPalette.end())

@@ -23,7 +23,14 @@ public:
 	const std::string& Error() const { return fError; }
 
 private:
-	enum TokenKind { kEnd, kWord, kNumber, kCode, kString, kPunct };
+	enum TokenKind {
+		kEnd,
+		kWord,
+		kNumber,
+		kCode,
+		kString,
+		kPunct
+	};
 	struct Token {
 		TokenKind kind = kEnd;
 		std::string text;

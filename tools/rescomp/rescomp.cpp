@@ -19,10 +19,10 @@
 
 namespace {
 
-int
-Usage()
+int Usage()
 {
-	fprintf(stderr, "usage: rescomp DEFINITIONS [--output FILE] [--append-to EXECUTABLE]"
+	fprintf(stderr,
+		"usage: rescomp DEFINITIONS [--output FILE] [--append-to EXECUTABLE]"
 		" [--png TYPE:ID:SCALE:FILE]...\n");
 	return 2;
 }
@@ -34,8 +34,7 @@ struct PngRequest {
 	std::string file;
 };
 
-bool
-ParsePngRequest(const std::string& text, PngRequest* request)
+bool ParsePngRequest(const std::string& text, PngRequest* request)
 {
 	// TYPE is four characters, so the first colon is at 4.
 	if (text.size() < 10 || text[4] != ':')
@@ -52,8 +51,7 @@ ParsePngRequest(const std::string& text, PngRequest* request)
 	return request->scale >= 1 && request->scale <= 16 && !request->file.empty();
 }
 
-bool
-WriteIconPng(const std::vector<kit::Resource>& resources, const PngRequest& request)
+bool WriteIconPng(const std::vector<kit::Resource>& resources, const PngRequest& request)
 {
 	const kit::Resource* icon = kit::FindResource(resources, request.type, request.id);
 	if (icon == nullptr) {
@@ -71,8 +69,8 @@ WriteIconPng(const std::vector<kit::Resource>& resources, const PngRequest& requ
 	kit::Surface surface(scaled, scaled, 0);
 	for (int y = 0; y < scaled; y++)
 		for (int x = 0; x < scaled; x++)
-			surface.SetPixel(x, y, pixels[size_t(y / request.scale) * size_t(side)
-				+ size_t(x / request.scale)]);
+			surface.SetPixel(
+				x, y, pixels[size_t(y / request.scale) * size_t(side) + size_t(x / request.scale)]);
 	if (!kit::WritePng(surface, request.file)) {
 		fprintf(stderr, "rescomp: cannot write %s\n", request.file.c_str());
 		return false;
@@ -82,8 +80,7 @@ WriteIconPng(const std::vector<kit::Resource>& resources, const PngRequest& requ
 
 }  // namespace
 
-int
-main(int argc, char** argv)
+int main(int argc, char** argv)
 {
 	if (argc < 2)
 		return Usage();

@@ -16,13 +16,9 @@
 
 namespace kit {
 
-AppContext::AppContext(BApplication* app, LooperQueue& queue, LaunchInfo launch,
-	std::unique_ptr<SingleLaunch> claim)
-	:
-	fApp(app),
-	fQueue(queue),
-	fLaunch(std::move(launch)),
-	fClaim(std::move(claim))
+AppContext::AppContext(
+	BApplication* app, LooperQueue& queue, LaunchInfo launch, std::unique_ptr<SingleLaunch> claim)
+	: fApp(app), fQueue(queue), fLaunch(std::move(launch)), fClaim(std::move(claim))
 {
 	std::string error;
 	fFonts = FontEngine::Open(&error);
@@ -37,15 +33,12 @@ AppContext::AppContext(BApplication* app, LooperQueue& queue, LaunchInfo launch,
 	}
 }
 
-
 AppContext::~AppContext()
 {
 	ReleaseLaunchClaim();
 }
 
-
-int32
-AppContext::ScaleForWindow(int32 left, int32 top, int32 width, int32 height)
+int32 AppContext::ScaleForWindow(int32 left, int32 top, int32 width, int32 height)
 {
 	std::lock_guard<std::mutex> lock(fScaleLock);
 	if (fScale == 0) {
@@ -60,16 +53,12 @@ AppContext::ScaleForWindow(int32 left, int32 top, int32 width, int32 height)
 	return fScale;
 }
 
-
-AppContext*
-AppContext::Current()
+AppContext* AppContext::Current()
 {
 	return be_app != NULL ? be_app->fContext : NULL;
 }
 
-
-void
-AppContext::RetireWindow(RegisteredWindow* window, kit::Thread thread)
+void AppContext::RetireWindow(RegisteredWindow* window, kit::Thread thread)
 {
 	BWindow* gone = window->Window();
 	if (fWindows.Remove(window, std::move(thread))) {
@@ -79,9 +68,7 @@ AppContext::RetireWindow(RegisteredWindow* window, kit::Thread thread)
 	}
 }
 
-
-void
-AppContext::JoinFinishedThreads()
+void AppContext::JoinFinishedThreads()
 {
 	for (kit::Thread& thread : fWindows.TakeFinished()) {
 		if (thread.joinable())
@@ -89,17 +76,13 @@ AppContext::JoinFinishedThreads()
 	}
 }
 
-
-void
-AppContext::ReleaseLaunchClaim()
+void AppContext::ReleaseLaunchClaim()
 {
 	// Its thread may be inside the relaunch hook, which only posts to the application.
 	fClaim.reset();
 }
 
-
-bool
-AppContext::IsIdle() const
+bool AppContext::IsIdle() const
 {
 	if (!fLoopRunning)
 		return true;
@@ -109,21 +92,16 @@ AppContext::IsIdle() const
 	return fQueue.EmptyLocked();
 }
 
-
-const char*
-ProgramName()
+const char* ProgramName()
 {
 	return program_invocation_short_name;
 }
 
-
-FontEngine&
-AppFonts()
+FontEngine& AppFonts()
 {
 	AppContext* context = AppContext::Current();
 	if (context == NULL) {
-		fprintf(stderr, "%s: text drawn or measured without an application\n",
-			ProgramName());
+		fprintf(stderr, "%s: text drawn or measured without an application\n", ProgramName());
 		abort();
 	}
 	return context->Fonts();

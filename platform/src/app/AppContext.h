@@ -33,12 +33,12 @@ class SingleLaunch;
 
 // Private message codes between the application and its windows.
 enum {
-	kMsgAskQuit = '_kAQ',      // app -> window: run QuitRequested(), answer with kMsgQuitAnswer
-	kMsgQuitAnswer = '_kQA',   // window -> app: "window" pointer, "result" bool
-	kMsgWindowGone = '_kWG',   // window -> app: its thread has ended
+	kMsgAskQuit = '_kAQ',  // app -> window: run QuitRequested(), answer with kMsgQuitAnswer
+	kMsgQuitAnswer = '_kQA',  // window -> app: "window" pointer, "result" bool
+	kMsgWindowGone = '_kWG',  // window -> app: its thread has ended
 	kMsgResendFrame = '_kRF',  // display -> window: hand the whole frame over again, undrawn
-	kMsgQuitNow = '_kQN',      // any thread -> app: Quit() asked from another thread
-	kMsgRunTask = '_kRT'       // driver -> window: run a function on the window's thread
+	kMsgQuitNow = '_kQN',  // any thread -> app: Quit() asked from another thread
+	kMsgRunTask = '_kRT'  // driver -> window: run a function on the window's thread
 };
 
 class AppContext {

@@ -36,8 +36,7 @@ namespace {
 
 // Ends every window without asking: started ones through their threads, hidden ones that
 // never ran here and now.
-void
-ForceQuitWindows(AppContext& context)
+void ForceQuitWindows(AppContext& context)
 {
 	std::vector<BWindow*> idle;
 	context.Windows().WithLocked([&](const std::vector<RegisteredWindow*>& windows) {
@@ -54,11 +53,9 @@ ForceQuitWindows(AppContext& context)
 	}
 }
 
-
 // Asks the next window of the round; ends the round with the application quitting when
 // none is left.
-void
-AskNextWindow(AppContext& context)
+void AskNextWindow(AppContext& context)
 {
 	AppContext::QuitRound& round = context.round;
 	while (!round.pending.empty()) {
@@ -99,8 +96,7 @@ AskNextWindow(AppContext& context)
 }
 
 // A window the player can see or restore: running, not hidden, and no quit under way.
-bool
-HasShownWindow(AppContext& context)
+bool HasShownWindow(AppContext& context)
 {
 	if (context.quitting)
 		return false;
@@ -119,12 +115,7 @@ HasShownWindow(AppContext& context)
 
 }  // namespace kit
 
-
-BApplication::BApplication(const char* signature)
-	: BApplication(signature, NULL)
-{
-}
-
+BApplication::BApplication(const char* signature) : BApplication(signature, NULL) {}
 
 BApplication::BApplication(const char* signature, status_t* error)
 	: BLooper(signature), fInitError(B_OK), fContext(NULL)
@@ -144,9 +135,7 @@ BApplication::BApplication(const char* signature, status_t* error)
 	std::unique_ptr<kit::SingleLaunch> claim;
 	auto relaunches = std::make_shared<kit::RelaunchAnswers>();
 	auto comeForward = [this, relaunches] {
-		return relaunches->Ask([this](BMessage* request) {
-			return PostMessage(request) == B_OK;
-		});
+		return relaunches->Ask([this](BMessage* request) { return PostMessage(request) == B_OK; });
 	};
 	if (!kit::ApplyLaunchResources(signature, comeForward, &launch, &claim)) {
 		if (error == NULL)
@@ -166,7 +155,6 @@ BApplication::BApplication(const char* signature, status_t* error)
 	if (error != NULL)
 		*error = fInitError;
 }
-
 
 BApplication::~BApplication()
 {
@@ -188,9 +176,7 @@ BApplication::~BApplication()
 	fContext = NULL;
 }
 
-
-thread_id
-BApplication::Run()
+thread_id BApplication::Run()
 {
 	if (fInitError != B_OK)
 		return fInitError;
@@ -231,9 +217,7 @@ BApplication::Run()
 						kit::AskNextWindow(*context);
 					}
 					return;
-				case kit::kMsgQuitNow:
-					app->Quit();
-					return;
+				case kit::kMsgQuitNow: app->Quit(); return;
 				case B_QUIT_REQUESTED:
 					if (context->quitting)
 						return;
@@ -293,11 +277,9 @@ BApplication::Run()
 	return Thread();
 }
 
-
 // From the application's thread the loop ends once every window has gone; from elsewhere
 // the request is queued behind what is already there.
-void
-BApplication::Quit()
+void BApplication::Quit()
 {
 	if (fContext == NULL)
 		return;
@@ -315,9 +297,7 @@ BApplication::Quit()
 	context.GetDisplay().Wake();
 }
 
-
-bool
-BApplication::QuitRequested()
+bool BApplication::QuitRequested()
 {
 	if (fContext == NULL)
 		return true;
@@ -336,10 +316,8 @@ BApplication::QuitRequested()
 	return false;
 }
 
-
 // A later start of a single-launch application asks this one to come forward.
-void
-BApplication::MessageReceived(BMessage* message)
+void BApplication::MessageReceived(BMessage* message)
 {
 	if (message->what == B_SILENT_RELAUNCH && fContext != NULL) {
 		fContext->Windows().WithLocked([](const std::vector<kit::RegisteredWindow*>& windows) {
@@ -353,15 +331,9 @@ BApplication::MessageReceived(BMessage* message)
 	BLooper::MessageReceived(message);
 }
 
+void BApplication::ReadyToRun() {}
 
-void
-BApplication::ReadyToRun()
-{
-}
-
-
-status_t
-BApplication::GetAppInfo(app_info* info) const
+status_t BApplication::GetAppInfo(app_info* info) const
 {
 	if (info == NULL)
 		return B_BAD_VALUE;
@@ -378,23 +350,17 @@ BApplication::GetAppInfo(app_info* info) const
 	return entry.GetRef(&info->ref);
 }
 
-
-status_t
-BApplication::InitCheck() const
+status_t BApplication::InitCheck() const
 {
 	return fInitError;
 }
 
-
-int32
-BApplication::CountWindows() const
+int32 BApplication::CountWindows() const
 {
 	return fContext != NULL ? int32(fContext->Windows().Snapshot().size()) : 0;
 }
 
-
-BWindow*
-BApplication::WindowAt(int32 index) const
+BWindow* BApplication::WindowAt(int32 index) const
 {
 	if (fContext == NULL)
 		return NULL;

@@ -28,11 +28,7 @@ constexpr int kDisplayOpenSeconds = 10;
 // only be given up by ending the process: the connection blocks inside the windowing library.
 class OpenWatch {
 public:
-	OpenWatch()
-		:
-		fThread([this] { _Watch(); })
-	{
-	}
+	OpenWatch() : fThread([this] { _Watch(); }) {}
 
 	~OpenWatch()
 	{
@@ -48,15 +44,17 @@ private:
 	void _Watch()
 	{
 		std::unique_lock<std::mutex> lock(fLock);
-		if (fChanged.wait_for(lock, std::chrono::seconds(kDisplayOpenSeconds),
-				[this] { return fDone; }))
+		if (fChanged.wait_for(
+				lock, std::chrono::seconds(kDisplayOpenSeconds), [this] { return fDone; }))
 			return;
 		const char* name = getenv("DISPLAY");
 		if (name == NULL)
 			name = getenv("WAYLAND_DISPLAY");
-		fprintf(stderr, "%s: cannot open a window: the display %s%s%sdid not answer within %d "
-			"seconds\n", program_invocation_short_name, name != NULL ? "\"" : "",
-			name != NULL ? name : "", name != NULL ? "\" " : "", kDisplayOpenSeconds);
+		fprintf(stderr,
+			"%s: cannot open a window: the display %s%s%sdid not answer within %d "
+			"seconds\n",
+			program_invocation_short_name, name != NULL ? "\"" : "", name != NULL ? name : "",
+			name != NULL ? "\" " : "", kDisplayOpenSeconds);
 		_exit(1);
 	}
 
@@ -68,9 +66,7 @@ private:
 
 }  // namespace
 
-
-std::shared_ptr<Display>
-OpenDisplay(std::string* error)
+std::shared_ptr<Display> OpenDisplay(std::string* error)
 {
 	{
 		std::lock_guard<std::mutex> lock(sInstalledLock);
@@ -81,9 +77,7 @@ OpenDisplay(std::string* error)
 	return CreateSdlDisplay(error);
 }
 
-
-void
-InstallDisplay(std::shared_ptr<Display> display)
+void InstallDisplay(std::shared_ptr<Display> display)
 {
 	std::lock_guard<std::mutex> lock(sInstalledLock);
 	sInstalled = std::move(display);

@@ -19,13 +19,12 @@ namespace kit {
 namespace {
 
 constexpr uint32_t kSignatureType = 0x4D494D53;  // 'MIMS'
-constexpr uint32_t kFlagsType = 0x41505046;      // 'APPF'
+constexpr uint32_t kFlagsType = 0x41505046;  // 'APPF'
 constexpr uint32_t kLargeIconType = 0x49434F4E;  // 'ICON'
 constexpr int32_t kLargeIconId = 101;
 constexpr int32_t kIconSize = 32;
 
-bool
-ReadFrom(const std::string& path, std::vector<Resource>* out)
+bool ReadFrom(const std::string& path, std::vector<Resource>* out)
 {
 	std::string error;
 	if (ReadExecutableResources(path, out, &error))
@@ -36,16 +35,14 @@ ReadFrom(const std::string& path, std::vector<Resource>* out)
 
 }  // namespace
 
-bool
-ReadOwnResources(std::vector<Resource>* out)
+bool ReadOwnResources(std::vector<Resource>* out)
 {
 	if (ReadFrom(ExecutablePath(), out))
 		return true;
 	return ReadFrom("/proc/self/exe", out);
 }
 
-std::string
-ResourceSignature(const std::vector<Resource>& resources)
+std::string ResourceSignature(const std::vector<Resource>& resources)
 {
 	const Resource* resource = FindResource(resources, kSignatureType, 1);
 	if (resource == nullptr || resource->data.empty())
@@ -57,8 +54,7 @@ ResourceSignature(const std::vector<Resource>& resources)
 	return std::string(text, length);
 }
 
-uint32_t
-ResourceLaunchFlags(const std::vector<Resource>& resources)
+uint32_t ResourceLaunchFlags(const std::vector<Resource>& resources)
 {
 	const Resource* resource = FindResource(resources, kFlagsType, 1);
 	if (resource == nullptr || resource->data.size() != 4)
@@ -67,8 +63,7 @@ ResourceLaunchFlags(const std::vector<Resource>& resources)
 	return uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24;
 }
 
-bool
-ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunch, LaunchInfo* info,
+bool ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunch, LaunchInfo* info,
 	std::unique_ptr<SingleLaunch>* claim)
 {
 	std::vector<Resource> resources;
@@ -76,8 +71,8 @@ ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunch, La
 	std::string stored = ResourceSignature(resources);
 	std::string given = signature != nullptr ? signature : "";
 	if (!stored.empty() && strcasecmp(stored.c_str(), given.c_str()) != 0)
-		fprintf(stderr, "the executable's signature \"%s\" differs from \"%s\"\n",
-			stored.c_str(), given.c_str());
+		fprintf(stderr, "the executable's signature \"%s\" differs from \"%s\"\n", stored.c_str(),
+			given.c_str());
 	uint32_t flags = ResourceLaunchFlags(resources);
 	if (info != nullptr) {
 		info->flags = flags;
@@ -97,8 +92,7 @@ ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunch, La
 	return *claim != nullptr;
 }
 
-bool
-LoadAppIcon(Surface* icon)
+bool LoadAppIcon(Surface* icon)
 {
 	if (icon == nullptr)
 		return false;
@@ -108,8 +102,7 @@ LoadAppIcon(Surface* icon)
 	return ResourceIcon(resources, icon);
 }
 
-bool
-ResourceIcon(const std::vector<Resource>& resources, Surface* icon)
+bool ResourceIcon(const std::vector<Resource>& resources, Surface* icon)
 {
 	const Resource* resource = FindResource(resources, kLargeIconType, kLargeIconId);
 	if (resource == nullptr || resource->data.size() != size_t(kIconSize * kIconSize))

@@ -17,9 +17,9 @@ class SingleLaunch;
 
 // What the executable's resources say about this start, read once when it starts.
 struct LaunchInfo {
-	uint32_t flags = 0;     // app_info.flags: B_MULTIPLE_LAUNCH when none are stored
+	uint32_t flags = 0;  // app_info.flags: B_MULTIPLE_LAUNCH when none are stored
 	std::string signature;  // the stored signature, else the constructor's
-	Surface icon;           // the large icon, 0 x 0 when there is none
+	Surface icon;  // the large icon, 0 x 0 when there is none
 };
 
 // The resources stored with the running executable: at kit::ExecutablePath(), else at
@@ -37,8 +37,8 @@ uint32_t ResourceLaunchFlags(const std::vector<Resource>& resources);
 // another instance runs and has brought its window forward: the caller exits with status 0,
 // writing nothing. onRelaunch runs on a kit thread each time a later start asks this one to
 // come forward, and returns whether a window came forward.
-bool ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunch,
-	LaunchInfo* info, std::unique_ptr<SingleLaunch>* claim);
+bool ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunch, LaunchInfo* info,
+	std::unique_ptr<SingleLaunch>* claim);
 
 // The large icon ('ICON' 101) as a 32 x 32 ARGB surface, index 255 transparent.
 bool LoadAppIcon(Surface* icon);

@@ -10,12 +10,14 @@
 #include <Message.h>
 
 BLooper::BLooper(const char* name)
-	: BHandler(name), fQueue(new kit::LooperQueue), fLock(new kit::LooperLock),
-	  fCurrentMessage(NULL), fThread(-1)
+	: BHandler(name),
+	  fQueue(new kit::LooperQueue),
+	  fLock(new kit::LooperLock),
+	  fCurrentMessage(NULL),
+	  fThread(-1)
 {
 	AdoptHandler(this, true);
 }
-
 
 BLooper::~BLooper()
 {
@@ -23,25 +25,19 @@ BLooper::~BLooper()
 	delete fQueue;
 }
 
-
-status_t
-BLooper::PostMessage(uint32 command)
+status_t BLooper::PostMessage(uint32 command)
 {
 	return fQueue->Post(std::make_unique<BMessage>(command));
 }
 
-
-status_t
-BLooper::PostMessage(BMessage* message)
+status_t BLooper::PostMessage(BMessage* message)
 {
 	if (message == NULL)
 		return B_BAD_VALUE;
 	return fQueue->Post(std::make_unique<BMessage>(*message));
 }
 
-
-void
-BLooper::DispatchMessage(BMessage* message, BHandler* handler)
+void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	if (handler == NULL)
 		handler = this;
@@ -53,88 +49,64 @@ BLooper::DispatchMessage(BMessage* message, BHandler* handler)
 	handler->MessageReceived(message);
 }
 
-
-bool
-BLooper::QuitRequested()
+bool BLooper::QuitRequested()
 {
 	return true;
 }
 
-
-void
-BLooper::Quit()
+void BLooper::Quit()
 {
 	std::lock_guard<kit::RankedMutex> lock(fQueue->Mutex());
 	fQueue->CloseLocked();
 }
 
-
-bool
-BLooper::Lock()
+bool BLooper::Lock()
 {
 	fLock->Lock(find_thread(NULL));
 	return true;
 }
 
-
-void
-BLooper::Unlock()
+void BLooper::Unlock()
 {
 	fLock->Unlock();
 }
 
-
-bool
-BLooper::IsLocked() const
+bool BLooper::IsLocked() const
 {
 	return fLock->IsLockedBy(find_thread(NULL));
 }
 
-
-BMessage*
-BLooper::CurrentMessage() const
+BMessage* BLooper::CurrentMessage() const
 {
 	return fCurrentMessage;
 }
 
-
-thread_id
-BLooper::Thread() const
+thread_id BLooper::Thread() const
 {
 	return fThread;
 }
 
-
-kit::LooperQueue&
-BLooper::Queue() const
+kit::LooperQueue& BLooper::Queue() const
 {
 	return *fQueue;
 }
 
-
-kit::LooperLock&
-BLooper::RecursiveLock() const
+kit::LooperLock& BLooper::RecursiveLock() const
 {
 	return *fLock;
 }
 
-
-void
-BLooper::SetCurrentMessage(BMessage* message)
+void BLooper::SetCurrentMessage(BMessage* message)
 {
 	fCurrentMessage = message;
 }
 
-
-void
-BLooper::SetThread(thread_id thread)
+void BLooper::SetThread(thread_id thread)
 {
 	fThread = thread;
 }
 
-
-void
-BLooper::AdoptHandler(BHandler* handler, bool adopt)
+void BLooper::AdoptHandler(BHandler* handler, bool adopt)
 {
 	if (handler != NULL)
 		handler->fLooper = adopt ? this : NULL;

@@ -5,8 +5,7 @@
 
 namespace kit {
 
-void
-LooperLock::Lock(int32 thread)
+void LooperLock::Lock(int32 thread)
 {
 	std::unique_lock<std::mutex> lock(fMutex);
 	if (fOwner == thread && fDepth > 0) {
@@ -19,9 +18,7 @@ LooperLock::Lock(int32 thread)
 	fDepth = 1;
 }
 
-
-void
-LooperLock::Unlock()
+void LooperLock::Unlock()
 {
 	std::lock_guard<std::mutex> lock(fMutex);
 	if (fDepth == 0)
@@ -33,17 +30,13 @@ LooperLock::Unlock()
 	}
 }
 
-
-bool
-LooperLock::IsLockedBy(int32 thread) const
+bool LooperLock::IsLockedBy(int32 thread) const
 {
 	std::lock_guard<std::mutex> lock(fMutex);
 	return fDepth > 0 && fOwner == thread;
 }
 
-
-int32
-LooperLock::ReleaseAll(int32 thread)
+int32 LooperLock::ReleaseAll(int32 thread)
 {
 	std::lock_guard<std::mutex> lock(fMutex);
 	if (fDepth == 0 || fOwner != thread)

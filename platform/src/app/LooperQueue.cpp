@@ -7,8 +7,7 @@
 
 namespace kit {
 
-status_t
-LooperQueue::Post(std::unique_ptr<BMessage> message, BHandler* target)
+status_t LooperQueue::Post(std::unique_ptr<BMessage> message, BHandler* target)
 {
 	std::function<void()> hook;
 	{
@@ -26,9 +25,7 @@ LooperQueue::Post(std::unique_ptr<BMessage> message, BHandler* target)
 	return B_OK;
 }
 
-
-status_t
-LooperQueue::PostInput(std::unique_ptr<BMessage> message, uint32 fold, bool keep)
+status_t LooperQueue::PostInput(std::unique_ptr<BMessage> message, uint32 fold, bool keep)
 {
 	std::function<void()> hook;
 	{
@@ -58,9 +55,7 @@ LooperQueue::PostInput(std::unique_ptr<BMessage> message, uint32 fold, bool keep
 	return B_OK;
 }
 
-
-bool
-LooperQueue::PopLocked(Item* item)
+bool LooperQueue::PopLocked(Item* item)
 {
 	if (fItems.empty())
 		return false;
@@ -71,18 +66,14 @@ LooperQueue::PopLocked(Item* item)
 	return true;
 }
 
-
-void
-LooperQueue::CloseLocked()
+void LooperQueue::CloseLocked()
 {
 	fClosed = true;
 	fItems.clear();
 	fInputCount = 0;
 }
 
-
-void
-LooperQueue::SetWakeHook(std::function<void()> hook)
+void LooperQueue::SetWakeHook(std::function<void()> hook)
 {
 	std::lock_guard<RankedMutex> lock(fMutex);
 	fWakeHook = std::move(hook);

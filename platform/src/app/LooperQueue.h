@@ -24,8 +24,8 @@ public:
 		std::unique_ptr<BMessage> message;
 		BHandler* target = nullptr;
 		bool input = false;  // counted against the input bound
-		bool keep = false;   // input that is never dropped
-		uint32 fold = 0;     // not 0: replaced by a later input of the same fold at the tail
+		bool keep = false;  // input that is never dropped
+		uint32 fold = 0;  // not 0: replaced by a later input of the same fold at the tail
 	};
 
 	// The most input messages a queue holds at a time. Beyond it the oldest waiting input

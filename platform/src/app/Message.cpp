@@ -12,8 +12,8 @@ namespace {
 // Strings are shared and never changed, so copies of a message stay cheap and a
 // FindString() pointer stays valid while more fields are added.
 using StringRef = std::shared_ptr<const std::string>;
-using Value = std::variant<int8, int32, int64, bool, float, double, StringRef, BPoint, BRect,
-	const void*>;
+using Value =
+	std::variant<int8, int32, int64, bool, float, double, StringRef, BPoint, BRect, const void*>;
 
 struct Field {
 	std::string name;
@@ -37,10 +37,7 @@ struct BMessage::Data {
 		return NULL;
 	}
 
-	const Field* Find(const char* name) const
-	{
-		return const_cast<Data*>(this)->Find(name);
-	}
+	const Field* Find(const char* name) const { return const_cast<Data*>(this)->Find(name); }
 
 	status_t Add(const char* name, Value value)
 	{
@@ -56,7 +53,7 @@ struct BMessage::Data {
 		return B_OK;
 	}
 
-	template<typename T>
+	template <typename T>
 	status_t Get(const char* name, int32 index, T* out) const
 	{
 		const Field* field = Find(name);
@@ -73,27 +70,13 @@ struct BMessage::Data {
 	}
 };
 
+BMessage::BMessage() : what(0), fData(new Data) {}
 
-BMessage::BMessage()
-	: what(0), fData(new Data)
-{
-}
+BMessage::BMessage(uint32 command) : what(command), fData(new Data) {}
 
+BMessage::BMessage(const BMessage& other) : what(other.what), fData(new Data(*other.fData)) {}
 
-BMessage::BMessage(uint32 command)
-	: what(command), fData(new Data)
-{
-}
-
-
-BMessage::BMessage(const BMessage& other)
-	: what(other.what), fData(new Data(*other.fData))
-{
-}
-
-
-BMessage&
-BMessage::operator=(const BMessage& other)
+BMessage& BMessage::operator=(const BMessage& other)
 {
 	if (this != &other) {
 		what = other.what;
@@ -102,63 +85,98 @@ BMessage::operator=(const BMessage& other)
 	return *this;
 }
 
-
 BMessage::~BMessage()
 {
 	delete fData;
 }
 
+status_t BMessage::AddInt8(const char* name, int8 value)
+{
+	return fData->Add(name, value);
+}
+status_t BMessage::AddInt32(const char* name, int32 value)
+{
+	return fData->Add(name, value);
+}
+status_t BMessage::AddInt64(const char* name, int64 value)
+{
+	return fData->Add(name, value);
+}
+status_t BMessage::AddBool(const char* name, bool value)
+{
+	return fData->Add(name, value);
+}
+status_t BMessage::AddFloat(const char* name, float value)
+{
+	return fData->Add(name, value);
+}
+status_t BMessage::AddDouble(const char* name, double value)
+{
+	return fData->Add(name, value);
+}
+status_t BMessage::AddPoint(const char* name, BPoint value)
+{
+	return fData->Add(name, value);
+}
+status_t BMessage::AddRect(const char* name, BRect value)
+{
+	return fData->Add(name, value);
+}
 
-status_t BMessage::AddInt8(const char* name, int8 value) { return fData->Add(name, value); }
-status_t BMessage::AddInt32(const char* name, int32 value) { return fData->Add(name, value); }
-status_t BMessage::AddInt64(const char* name, int64 value) { return fData->Add(name, value); }
-status_t BMessage::AddBool(const char* name, bool value) { return fData->Add(name, value); }
-status_t BMessage::AddFloat(const char* name, float value) { return fData->Add(name, value); }
-status_t BMessage::AddDouble(const char* name, double value) { return fData->Add(name, value); }
-status_t BMessage::AddPoint(const char* name, BPoint value) { return fData->Add(name, value); }
-status_t BMessage::AddRect(const char* name, BRect value) { return fData->Add(name, value); }
-
-
-status_t
-BMessage::AddString(const char* name, const char* value)
+status_t BMessage::AddString(const char* name, const char* value)
 {
 	if (value == NULL)
 		return B_BAD_VALUE;
 	return fData->Add(name, std::make_shared<const std::string>(value));
 }
 
-
-status_t
-BMessage::AddPointer(const char* name, const void* value)
+status_t BMessage::AddPointer(const char* name, const void* value)
 {
 	return fData->Add(name, value);
 }
 
-
 status_t BMessage::FindInt8(const char* name, int8* value) const
-	{ return fData->Get(name, 0, value); }
+{
+	return fData->Get(name, 0, value);
+}
 status_t BMessage::FindInt8(const char* name, int32 index, int8* value) const
-	{ return fData->Get(name, index, value); }
+{
+	return fData->Get(name, index, value);
+}
 status_t BMessage::FindInt32(const char* name, int32* value) const
-	{ return fData->Get(name, 0, value); }
+{
+	return fData->Get(name, 0, value);
+}
 status_t BMessage::FindInt32(const char* name, int32 index, int32* value) const
-	{ return fData->Get(name, index, value); }
+{
+	return fData->Get(name, index, value);
+}
 status_t BMessage::FindInt64(const char* name, int64* value) const
-	{ return fData->Get(name, 0, value); }
+{
+	return fData->Get(name, 0, value);
+}
 status_t BMessage::FindBool(const char* name, bool* value) const
-	{ return fData->Get(name, 0, value); }
+{
+	return fData->Get(name, 0, value);
+}
 status_t BMessage::FindFloat(const char* name, float* value) const
-	{ return fData->Get(name, 0, value); }
+{
+	return fData->Get(name, 0, value);
+}
 status_t BMessage::FindDouble(const char* name, double* value) const
-	{ return fData->Get(name, 0, value); }
+{
+	return fData->Get(name, 0, value);
+}
 status_t BMessage::FindPoint(const char* name, BPoint* value) const
-	{ return fData->Get(name, 0, value); }
+{
+	return fData->Get(name, 0, value);
+}
 status_t BMessage::FindRect(const char* name, BRect* value) const
-	{ return fData->Get(name, 0, value); }
+{
+	return fData->Get(name, 0, value);
+}
 
-
-status_t
-BMessage::FindString(const char* name, const char** value) const
+status_t BMessage::FindString(const char* name, const char** value) const
 {
 	StringRef string;
 	status_t status = fData->Get(name, 0, &string);
@@ -167,9 +185,7 @@ BMessage::FindString(const char* name, const char** value) const
 	return status;
 }
 
-
-status_t
-BMessage::FindPointer(const char* name, void** value) const
+status_t BMessage::FindPointer(const char* name, void** value) const
 {
 	const void* pointer = NULL;
 	status_t status = fData->Get(name, 0, &pointer);
@@ -178,9 +194,7 @@ BMessage::FindPointer(const char* name, void** value) const
 	return status;
 }
 
-
-status_t
-BMessage::ReplaceInt32(const char* name, int32 value)
+status_t BMessage::ReplaceInt32(const char* name, int32 value)
 {
 	Field* field = fData->Find(name);
 	if (field == NULL)
@@ -191,30 +205,22 @@ BMessage::ReplaceInt32(const char* name, int32 value)
 	return B_OK;
 }
 
-
-bool
-BMessage::HasField(const char* name) const
+bool BMessage::HasField(const char* name) const
 {
 	return fData->Find(name) != NULL;
 }
 
-
-int32
-BMessage::CountFields() const
+int32 BMessage::CountFields() const
 {
 	return int32(fData->fields.size());
 }
 
-
-void
-BMessage::MakeEmpty()
+void BMessage::MakeEmpty()
 {
 	fData->fields.clear();
 }
 
-
-bool
-BMessage::IsEmpty() const
+bool BMessage::IsEmpty() const
 {
 	return fData->fields.empty();
 }

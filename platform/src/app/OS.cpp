@@ -13,17 +13,14 @@
 #include "support/Cooperative.h"
 #endif
 
-bigtime_t
-system_time()
+bigtime_t system_time()
 {
 	timespec now;
 	clock_gettime(CLOCK_MONOTONIC, &now);
 	return bigtime_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-
-status_t
-snooze(bigtime_t microseconds)
+status_t snooze(bigtime_t microseconds)
 {
 	if (microseconds <= 0)
 		return B_OK;
@@ -40,11 +37,9 @@ snooze(bigtime_t microseconds)
 	return B_OK;
 }
 
-
 // NULL names the calling thread; otherwise a thread of this process by its name, which the
 // system keeps to 15 characters.
-thread_id
-find_thread(const char* name)
+thread_id find_thread(const char* name)
 {
 	if (name == NULL) {
 #ifdef __EMSCRIPTEN__

@@ -17,8 +17,7 @@ constexpr auto kAnswerTimeout = std::chrono::milliseconds(1500);
 
 }  // namespace
 
-void
-RelaunchAnswers::SetOpen(bool open)
+void RelaunchAnswers::SetOpen(bool open)
 {
 	{
 		std::lock_guard<std::mutex> lock(fLock);
@@ -27,9 +26,7 @@ RelaunchAnswers::SetOpen(bool open)
 	fChanged.notify_all();
 }
 
-
-bool
-RelaunchAnswers::Ask(const std::function<bool(BMessage* request)>& post)
+bool RelaunchAnswers::Ask(const std::function<bool(BMessage* request)>& post)
 {
 	uint64_t ticket;
 	{
@@ -47,9 +44,7 @@ RelaunchAnswers::Ask(const std::function<bool(BMessage* request)>& post)
 	return fAnswered >= ticket && fCameForward;
 }
 
-
-void
-RelaunchAnswers::Answer(const BMessage* request, bool windowShown)
+void RelaunchAnswers::Answer(const BMessage* request, bool windowShown)
 {
 	int64 ticket = 0;
 	if (request->FindInt64(kTicket, &ticket) != B_OK)

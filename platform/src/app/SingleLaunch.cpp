@@ -46,8 +46,7 @@ constexpr int kNoWindowWaitMs = 5000;
 constexpr int kNoWindowRetryMs = 100;
 constexpr int kAttempts = 100;
 
-socklen_t
-MakeAddress(const std::string& name, sockaddr_un* address)
+socklen_t MakeAddress(const std::string& name, sockaddr_un* address)
 {
 	memset(address, 0, sizeof(*address));
 	address->sun_family = AF_UNIX;
@@ -57,8 +56,7 @@ MakeAddress(const std::string& name, sockaddr_un* address)
 	return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
 }
 
-bool
-PeerIsUs(int fd)
+bool PeerIsUs(int fd)
 {
 	ucred credentials;
 	socklen_t length = sizeof(credentials);
@@ -67,8 +65,7 @@ PeerIsUs(int fd)
 }
 
 // Reads exactly size bytes, giving up after timeoutMs without data.
-bool
-ReadFully(int fd, char* buffer, size_t size, int timeoutMs)
+bool ReadFully(int fd, char* buffer, size_t size, int timeoutMs)
 {
 	size_t got = 0;
 	while (got < size) {
@@ -88,8 +85,7 @@ ReadFully(int fd, char* buffer, size_t size, int timeoutMs)
 	return true;
 }
 
-bool
-SendFully(int fd, const char* buffer, size_t size)
+bool SendFully(int fd, const char* buffer, size_t size)
 {
 	size_t sent = 0;
 	while (sent < size) {
@@ -103,11 +99,16 @@ SendFully(int fd, const char* buffer, size_t size)
 	return true;
 }
 
-enum class Contact { kCameForward, kNoWindow, kSilent, kNobody, kStranger };
+enum class Contact {
+	kCameForward,
+	kNoWindow,
+	kSilent,
+	kNobody,
+	kStranger
+};
 
 // Asks the holder of the name to come forward; kNobody when no one listens.
-Contact
-AskHolder(const sockaddr_un& address, socklen_t length)
+Contact AskHolder(const sockaddr_un& address, socklen_t length)
 {
 	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 	if (fd < 0)
@@ -133,8 +134,7 @@ AskHolder(const sockaddr_un& address, socklen_t length)
 }
 
 // 64-bit FNV-1a: a display's name can be longer than a socket name has room for.
-uint64_t
-HashText(const std::string& text)
+uint64_t HashText(const std::string& text)
 {
 	uint64_t hash = 0xcbf29ce484222325ull;
 	for (unsigned char c : text) {
@@ -196,43 +196,35 @@ struct SingleLaunch::Impl {
 			|| memcmp(request, kRequest, sizeof(kRequest)) != 0)
 			return;
 		bool cameForward = onRelaunch && onRelaunch();
-		SendFully(client, cameForward ? kAnswerCameForward : kAnswerNoWindow,
-			sizeof(kAnswerCameForward));
+		SendFully(
+			client, cameForward ? kAnswerCameForward : kAnswerNoWindow, sizeof(kAnswerCameForward));
 	}
 };
 
-SingleLaunch::SingleLaunch(std::unique_ptr<Impl> impl)
-	:
-	fImpl(std::move(impl))
-{
-}
+SingleLaunch::SingleLaunch(std::unique_ptr<Impl> impl) : fImpl(std::move(impl)) {}
 
 SingleLaunch::~SingleLaunch() = default;
 
-bool
-SingleLaunch::IsHolder() const
+bool SingleLaunch::IsHolder() const
 {
 	return fImpl->listenFd >= 0;
 }
 
-std::string
-SingleLaunch::SocketName(const std::string& executablePath, unsigned int uid,
-	const std::string& displayKey)
+std::string SingleLaunch::SocketName(
+	const std::string& executablePath, unsigned int uid, const std::string& displayKey)
 {
 	struct stat info;
 	if (stat(executablePath.c_str(), &info) != 0)
 		return std::string();
 	char name[96];
 	snprintf(name, sizeof(name), "kit-single-launch/%u/%llx/%llx/%016llx", uid,
-		static_cast<unsigned long long>(info.st_dev),
-		static_cast<unsigned long long>(info.st_ino),
+		static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
 		static_cast<unsigned long long>(HashText(displayKey)));
 	return name;
 }
 
-std::unique_ptr<SingleLaunch>
-SingleLaunch::Claim(const std::string& executablePath, const std::string& displayKey,
-	std::function<bool()> onRelaunch)
+std::unique_ptr<SingleLaunch> SingleLaunch::Claim(const std::string& executablePath,
+	const std::string& displayKey, std::function<bool()> onRelaunch)
 {
 	auto impl = std::make_unique<Impl>();
 	impl->onRelaunch = std::move(onRelaunch);
@@ -243,8 +235,8 @@ SingleLaunch::Claim(const std::string& executablePath, const std::string& displa
 
 	sockaddr_un address;
 	socklen_t length = MakeAddress(name, &address);
-	auto noWindowUntil = std::chrono::steady_clock::now()
-		+ std::chrono::milliseconds(kNoWindowWaitMs);
+	auto noWindowUntil =
+		std::chrono::steady_clock::now() + std::chrono::milliseconds(kNoWindowWaitMs);
 	for (int attempt = 0; attempt < kAttempts; attempt++) {
 		int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 		if (fd < 0)
@@ -264,8 +256,7 @@ SingleLaunch::Claim(const std::string& executablePath, const std::string& displa
 		if (bindError != EADDRINUSE)
 			break;
 		switch (AskHolder(address, length)) {
-			case Contact::kCameForward:
-				return nullptr;
+			case Contact::kCameForward: return nullptr;
 			case Contact::kNoWindow:
 				// Not counted as an attempt: the holder is there, only not ready.
 				if (std::chrono::steady_clock::now() >= noWindowUntil)

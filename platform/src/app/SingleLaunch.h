@@ -26,8 +26,8 @@ public:
 
 	// The abstract socket name that stands for one executable file of one user on one
 	// display.
-	static std::string SocketName(const std::string& executablePath, unsigned int uid,
-		const std::string& displayKey);
+	static std::string SocketName(
+		const std::string& executablePath, unsigned int uid, const std::string& displayKey);
 
 	struct Impl;
 

@@ -14,9 +14,7 @@ std::shared_ptr<Display> sInstalled;
 
 }  // namespace
 
-
-std::shared_ptr<Display>
-OpenDisplay(std::string*)
+std::shared_ptr<Display> OpenDisplay(std::string*)
 {
 	std::lock_guard<std::mutex> lock(sInstalledLock);
 	if (sInstalled)
@@ -25,9 +23,7 @@ OpenDisplay(std::string*)
 	return std::make_shared<WebDisplay>("morvax");
 }
 
-
-void
-InstallDisplay(std::shared_ptr<Display> display)
+void InstallDisplay(std::shared_ptr<Display> display)
 {
 	std::lock_guard<std::mutex> lock(sInstalledLock);
 	sInstalled = std::move(display);

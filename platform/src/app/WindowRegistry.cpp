@@ -6,16 +6,13 @@
 
 namespace kit {
 
-void
-WindowRegistry::Add(RegisteredWindow* window)
+void WindowRegistry::Add(RegisteredWindow* window)
 {
 	std::lock_guard<RankedMutex> lock(fLock);
 	fWindows.push_back(window);
 }
 
-
-bool
-WindowRegistry::Remove(RegisteredWindow* window, kit::Thread thread)
+bool WindowRegistry::Remove(RegisteredWindow* window, kit::Thread thread)
 {
 	bool wasThere = false;
 	{
@@ -32,9 +29,7 @@ WindowRegistry::Remove(RegisteredWindow* window, kit::Thread thread)
 	return wasThere;
 }
 
-
-std::vector<BWindow*>
-WindowRegistry::Snapshot() const
+std::vector<BWindow*> WindowRegistry::Snapshot() const
 {
 	std::lock_guard<RankedMutex> lock(fLock);
 	std::vector<BWindow*> windows;
@@ -44,17 +39,13 @@ WindowRegistry::Snapshot() const
 	return windows;
 }
 
-
-bool
-WindowRegistry::Contains(const BWindow* window) const
+bool WindowRegistry::Contains(const BWindow* window) const
 {
 	std::lock_guard<RankedMutex> lock(fLock);
 	return _ContainsLocked(window);
 }
 
-
-BWindow*
-WindowRegistry::FindByThread(thread_id thread) const
+BWindow* WindowRegistry::FindByThread(thread_id thread) const
 {
 	std::lock_guard<RankedMutex> lock(fLock);
 	for (RegisteredWindow* window : fWindows) {
@@ -64,35 +55,27 @@ WindowRegistry::FindByThread(thread_id thread) const
 	return nullptr;
 }
 
-
-void
-WindowRegistry::WithLocked(
+void WindowRegistry::WithLocked(
 	const std::function<void(const std::vector<RegisteredWindow*>&)>& fn) const
 {
 	std::lock_guard<RankedMutex> lock(fLock);
 	fn(fWindows);
 }
 
-
-bool
-WindowRegistry::WaitEmpty(bigtime_t timeout) const
+bool WindowRegistry::WaitEmpty(bigtime_t timeout) const
 {
 	RankedLock lock(fLock);
-	return fChanged.wait_for(lock, std::chrono::microseconds(timeout),
-		[&] { return fWindows.empty(); });
+	return fChanged.wait_for(
+		lock, std::chrono::microseconds(timeout), [&] { return fWindows.empty(); });
 }
 
-
-void
-WindowRegistry::WaitGone(const BWindow* window) const
+void WindowRegistry::WaitGone(const BWindow* window) const
 {
 	RankedLock lock(fLock);
 	fChanged.wait(lock, [&] { return !_ContainsLocked(window); });
 }
 
-
-std::vector<kit::Thread>
-WindowRegistry::TakeFinished()
+std::vector<kit::Thread> WindowRegistry::TakeFinished()
 {
 	std::lock_guard<RankedMutex> lock(fLock);
 	std::vector<kit::Thread> threads;
@@ -100,9 +83,7 @@ WindowRegistry::TakeFinished()
 	return threads;
 }
 
-
-bool
-WindowRegistry::_ContainsLocked(const BWindow* window) const
+bool WindowRegistry::_ContainsLocked(const BWindow* window) const
 {
 	return std::any_of(fWindows.begin(), fWindows.end(),
 		[window](RegisteredWindow* registered) { return registered->Window() == window; });

@@ -23,8 +23,8 @@ class RegisteredWindow {
 public:
 	enum Phase {
 		kUnstarted,  // never shown: it has no thread yet
-		kRunning,    // its thread handles messages
-		kQuitting    // asked to quit; its thread ends soon
+		kRunning,  // its thread handles messages
+		kQuitting  // asked to quit; its thread ends soon
 	};
 
 	virtual ~RegisteredWindow() = default;

@@ -32,20 +32,20 @@ struct InputEvent {
 		kKeyDown,
 		kKeyUp,
 		kCloseRequested,  // the window's close box
-		kActivated,       // the window came to the front (or lost it: active == false)
-		kMinimized,       // the system minimised or hid the window (or restored it)
-		kFrameLost,       // the screen lost what it showed: hand the whole frame over again
+		kActivated,  // the window came to the front (or lost it: active == false)
+		kMinimized,  // the system minimised or hid the window (or restored it)
+		kFrameLost,  // the screen lost what it showed: hand the whole frame over again
 	};
 
 	Kind kind = kMouseMoved;
 	float x = 0;
 	float y = 0;
-	uint32 buttons = 0;    // B_PRIMARY_MOUSE_BUTTON, ... held after the event
-	int32 clicks = 0;      // 1, 2, ... on kMouseDown
+	uint32 buttons = 0;  // B_PRIMARY_MOUSE_BUTTON, ... held after the event
+	int32 clicks = 0;  // 1, 2, ... on kMouseDown
 	uint32 modifiers = 0;  // B_SHIFT_KEY, B_COMMAND_KEY, B_CONTROL_KEY, B_OPTION_KEY, ...
-	char bytes[8] = {};    // the key's UTF-8 bytes, not NUL-terminated
+	char bytes[8] = {};  // the key's UTF-8 bytes, not NUL-terminated
 	int32 numBytes = 0;
-	int32 key = 0;     // physical key code (tells function keys apart)
+	int32 key = 0;  // physical key code (tells function keys apart)
 	int32 repeat = 0;  // 0 for a fresh press, 1, 2, ... while the key is held
 	bool active = true;
 	bool minimized = false;
@@ -107,8 +107,8 @@ public:
 	virtual bigtime_t Now() const = 0;
 	// Waits on cv (lock held) until Now() >= deadline or cv is notified; spurious returns are
 	// allowed, callers loop. A deadline of B_INFINITE_TIMEOUT waits for a notification only.
-	virtual void WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
-		bigtime_t deadline) = 0;
+	virtual void WaitUntil(
+		ConditionVariable& cv, std::unique_lock<std::mutex>& lock, bigtime_t deadline) = 0;
 	// Waiters to notify when a stepped clock moves; a real clock ignores them.
 	virtual void AddWaiter(ConditionVariable* cv, RankedMutex* mutex)
 	{
@@ -133,8 +133,8 @@ public:
 	virtual ~Display() = default;
 
 	// Any thread. A display whose loop runs on another thread does the work there and waits.
-	virtual std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec,
-		std::string* error) = 0;
+	virtual std::unique_ptr<DisplayWindow> CreateWindow(
+		const WindowSpec& spec, std::string* error) = 0;
 	// Any thread: what the display knows of the screen that holds (left, top), for choosing
 	// the application's scale.
 	virtual DesktopFacts Desktop(int32 left, int32 top) const = 0;

@@ -8,8 +8,7 @@ namespace kit {
 
 namespace {
 
-std::string
-X11Key(const std::string& display)
+std::string X11Key(const std::string& display)
 {
 	// [protocol/][host]:[:]number[.screen]; the screen is the same server's.
 	std::string::size_type colon = display.rfind(':');
@@ -25,8 +24,7 @@ X11Key(const std::string& display)
 	return host + ":" + number;
 }
 
-std::string
-WaylandKey(const std::string& display, const char* runtimeDir)
+std::string WaylandKey(const std::string& display, const char* runtimeDir)
 {
 	if (display.empty() || display[0] == '/')
 		return display;
@@ -36,20 +34,18 @@ WaylandKey(const std::string& display, const char* runtimeDir)
 
 }  // namespace
 
-std::string
-DisplayKeyFrom(const char* x11Display, const char* waylandDisplay, const char* runtimeDir)
+std::string DisplayKeyFrom(
+	const char* x11Display, const char* waylandDisplay, const char* runtimeDir)
 {
 	std::string x11 = x11Display != nullptr ? X11Key(x11Display) : std::string();
-	std::string wayland = waylandDisplay != nullptr
-		? WaylandKey(waylandDisplay, runtimeDir) : std::string();
+	std::string wayland =
+		waylandDisplay != nullptr ? WaylandKey(waylandDisplay, runtimeDir) : std::string();
 	return "x11=" + x11 + ";wayland=" + wayland;
 }
 
-std::string
-DisplayKey()
+std::string DisplayKey()
 {
-	return DisplayKeyFrom(getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"),
-		getenv("XDG_RUNTIME_DIR"));
+	return DisplayKeyFrom(getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"), getenv("XDG_RUNTIME_DIR"));
 }
 
 }  // namespace kit

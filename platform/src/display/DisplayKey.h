@@ -12,8 +12,8 @@ std::string DisplayKey();
 // The same from given values (null: unset). Names of one display give one key: ":0", ":0.0"
 // and "unix:0" are the same X display, "wayland-0" in /run/user/1000 the same as
 // "/run/user/1000/wayland-0".
-std::string DisplayKeyFrom(const char* x11Display, const char* waylandDisplay,
-	const char* runtimeDir);
+std::string DisplayKeyFrom(
+	const char* x11Display, const char* waylandDisplay, const char* runtimeDir);
 
 }  // namespace kit
 

@@ -12,8 +12,8 @@ bigtime_t RealClock::SteadyNow()
 		.count();
 }
 
-void RealClock::WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
-	bigtime_t deadline)
+void RealClock::WaitUntil(
+	ConditionVariable& cv, std::unique_lock<std::mutex>& lock, bigtime_t deadline)
 {
 	if (deadline == B_INFINITE_TIMEOUT) {
 		cv.wait(lock);

@@ -13,8 +13,8 @@ public:
 	static bigtime_t SteadyNow();
 
 	bigtime_t Now() const override { return SteadyNow(); }
-	void WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
-		bigtime_t deadline) override;
+	void WaitUntil(
+		ConditionVariable& cv, std::unique_lock<std::mutex>& lock, bigtime_t deadline) override;
 };
 
 }  // namespace kit

@@ -35,7 +35,7 @@ struct DesktopFacts {
 // Everything the choice depends on, the environment included, so that it can be tried out.
 struct ScaleRequest {
 	const char* morvaxScale = nullptr;  // MORVAX_SCALE
-	const char* gdkScale = nullptr;     // GDK_SCALE
+	const char* gdkScale = nullptr;  // GDK_SCALE
 	DesktopFacts desktop;
 	int32 width = 0;  // the first window's size, in its own pixels
 	int32 height = 0;

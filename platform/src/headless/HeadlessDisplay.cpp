@@ -14,64 +14,52 @@
 
 namespace kit {
 
-bigtime_t
-SteppedClock::Now() const
+bigtime_t SteppedClock::Now() const
 {
 	return fNow.load();
 }
 
-
-void
-SteppedClock::WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
-	bigtime_t deadline)
+void SteppedClock::WaitUntil(
+	ConditionVariable& cv, std::unique_lock<std::mutex>& lock, bigtime_t deadline)
 {
 	if (Now() >= deadline)
 		return;
 	cv.wait(lock);
 }
 
-
-void
-SteppedClock::AddWaiter(ConditionVariable* cv, RankedMutex* mutex)
+void SteppedClock::AddWaiter(ConditionVariable* cv, RankedMutex* mutex)
 {
 	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	fWaiters.emplace_back(cv, mutex);
 }
 
-
-void
-SteppedClock::RemoveWaiter(ConditionVariable* cv)
+void SteppedClock::RemoveWaiter(ConditionVariable* cv)
 {
 	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	std::erase_if(fWaiters, [cv](const auto& waiter) { return waiter.first == cv; });
 }
 
-
-void
-SteppedClock::Set(bigtime_t now)
+void SteppedClock::Set(bigtime_t now)
 {
 	fNow.store(now);
 	std::lock_guard<RankedMutex> lock(fWaitersLock);
 	for (auto& [cv, mutex] : fWaiters) {
 		// Taking the waiter's mutex orders the new time before its next check, so a waiter
 		// about to sleep cannot miss it.
-		{ std::lock_guard<RankedMutex> waiterLock(*mutex); }
+		{
+			std::lock_guard<RankedMutex> waiterLock(*mutex);
+		}
 		cv->notify_all();
 	}
 }
 
-
 HeadlessWindow::HeadlessWindow(const WindowSpec& spec)
-	:
-	fSpec(spec),
-	fSnapshot(std::max(spec.width, 0) * std::max(spec.scale, 1),
-		std::max(spec.height, 0) * std::max(spec.scale, 1))
-{
-}
+	: fSpec(spec),
+	  fSnapshot(std::max(spec.width, 0) * std::max(spec.scale, 1),
+		  std::max(spec.height, 0) * std::max(spec.scale, 1))
+{}
 
-
-uint64_t
-HeadlessWindow::Present(const Surface& frame, const std::vector<IntRect>& changed)
+uint64_t HeadlessWindow::Present(const Surface& frame, const std::vector<IntRect>& changed)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	fLastChanged = changed;
@@ -91,80 +79,60 @@ HeadlessWindow::Present(const Surface& frame, const std::vector<IntRect>& change
 	return ++fSerial;
 }
 
-
-void
-HeadlessWindow::WaitPresented(uint64_t serial)
+void HeadlessWindow::WaitPresented(uint64_t serial)
 {
 	// Present() put the frame on the "screen" already.
 	(void)serial;
 }
 
-
-void
-HeadlessWindow::Show()
+void HeadlessWindow::Show()
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	fShown = true;
 }
 
-
-void
-HeadlessWindow::Hide()
+void HeadlessWindow::Hide()
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	fShown = false;
 }
 
-
-void
-HeadlessWindow::Raise()
+void HeadlessWindow::Raise()
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	fRaises++;
 }
 
-
-void
-HeadlessWindow::Minimize(bool minimize)
+void HeadlessWindow::Minimize(bool minimize)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	fMinimized = minimize;
 }
 
-
-bool
-HeadlessWindow::IsMinimized() const
+bool HeadlessWindow::IsMinimized() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	return fMinimized;
 }
 
-
-int32
-HeadlessWindow::RaiseCount() const
+int32 HeadlessWindow::RaiseCount() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	return fRaises;
 }
 
-
-void
-HeadlessWindow::SetIcon(const Surface& icon)
+void HeadlessWindow::SetIcon(const Surface& icon)
 {
 	(void)icon;
 }
 
-
-Surface
-HeadlessWindow::Snapshot() const
+Surface HeadlessWindow::Snapshot() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	return fSnapshot;
 }
 
-
-uint32_t
-HeadlessWindow::SnapshotPixel(int32 x, int32 y) const
+uint32_t HeadlessWindow::SnapshotPixel(int32 x, int32 y) const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	if (x < 0 || y < 0 || x >= fSnapshot.Width() || y >= fSnapshot.Height())
@@ -172,40 +140,30 @@ HeadlessWindow::SnapshotPixel(int32 x, int32 y) const
 	return fSnapshot.Pixel(x, y);
 }
 
-
-std::vector<IntRect>
-HeadlessWindow::LastChanged() const
+std::vector<IntRect> HeadlessWindow::LastChanged() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	return fLastChanged;
 }
 
-
-uint64_t
-HeadlessWindow::FrameCount() const
+uint64_t HeadlessWindow::FrameCount() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	return fSerial;
 }
 
-
-bool
-HeadlessWindow::IsShown() const
+bool HeadlessWindow::IsShown() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	return fShown;
 }
 
-
-HeadlessDisplay::HeadlessDisplay(ClockMode mode)
-	: fMode(mode)
+HeadlessDisplay::HeadlessDisplay(ClockMode mode) : fMode(mode)
 {
 	fDesktop.fixedScale = 1;
 }
 
-
-DesktopFacts
-HeadlessDisplay::Desktop(int32 left, int32 top) const
+DesktopFacts HeadlessDisplay::Desktop(int32 left, int32 top) const
 {
 	(void)left;
 	(void)top;
@@ -213,22 +171,16 @@ HeadlessDisplay::Desktop(int32 left, int32 top) const
 	return fDesktop;
 }
 
-
-void
-HeadlessDisplay::SetDesktop(const DesktopFacts& facts)
+void HeadlessDisplay::SetDesktop(const DesktopFacts& facts)
 {
 	std::lock_guard<std::mutex> lock(fDesktopLock);
 	fDesktop = facts;
 }
 
+HeadlessDisplay::~HeadlessDisplay() {}
 
-HeadlessDisplay::~HeadlessDisplay()
-{
-}
-
-
-std::unique_ptr<DisplayWindow>
-HeadlessDisplay::CreateWindow(const WindowSpec& spec, std::string* error)
+std::unique_ptr<DisplayWindow> HeadlessDisplay::CreateWindow(
+	const WindowSpec& spec, std::string* error)
 {
 	if (spec.width <= 0 || spec.height <= 0) {
 		if (error != nullptr)
@@ -238,9 +190,7 @@ HeadlessDisplay::CreateWindow(const WindowSpec& spec, std::string* error)
 	return std::make_unique<HeadlessWindow>(spec);
 }
 
-
-void
-HeadlessDisplay::Run(AppClient& app)
+void HeadlessDisplay::Run(AppClient& app)
 {
 	for (;;) {
 		if (!app.HandlePendingMessages())
@@ -251,9 +201,7 @@ HeadlessDisplay::Run(AppClient& app)
 	}
 }
 
-
-void
-HeadlessDisplay::Wake()
+void HeadlessDisplay::Wake()
 {
 	{
 		std::lock_guard<std::mutex> lock(fLock);
@@ -262,18 +210,14 @@ HeadlessDisplay::Wake()
 	fWakeCondition.notify_all();
 }
 
-
-Clock&
-HeadlessDisplay::GetClock()
+Clock& HeadlessDisplay::GetClock()
 {
 	if (fMode == kSteppedClock)
 		return fStepped;
 	return fReal;
 }
 
-
-void
-HeadlessDisplay::LooperSettled()
+void HeadlessDisplay::LooperSettled()
 {
 	{
 		std::lock_guard<std::mutex> lock(fSettledLock);
@@ -282,21 +226,17 @@ HeadlessDisplay::LooperSettled()
 	fSettledCondition.notify_all();
 }
 
-
-uint64_t
-HeadlessDisplay::SettledCount()
+uint64_t HeadlessDisplay::SettledCount()
 {
 	std::lock_guard<std::mutex> lock(fSettledLock);
 	return fSettled;
 }
 
-
-void
-HeadlessDisplay::WaitSettled(uint64_t count, bigtime_t timeout)
+void HeadlessDisplay::WaitSettled(uint64_t count, bigtime_t timeout)
 {
 	std::unique_lock<std::mutex> lock(fSettledLock);
-	fSettledCondition.wait_for(lock, std::chrono::microseconds(timeout),
-		[&] { return fSettled != count; });
+	fSettledCondition.wait_for(
+		lock, std::chrono::microseconds(timeout), [&] { return fSettled != count; });
 }
 
 }  // namespace kit

@@ -20,8 +20,8 @@ namespace kit {
 class SteppedClock : public Clock {
 public:
 	bigtime_t Now() const override;
-	void WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
-		bigtime_t deadline) override;
+	void WaitUntil(
+		ConditionVariable& cv, std::unique_lock<std::mutex>& lock, bigtime_t deadline) override;
 	void AddWaiter(ConditionVariable* cv, RankedMutex* mutex) override;
 	void RemoveWaiter(ConditionVariable* cv) override;
 
@@ -72,12 +72,15 @@ private:
 
 class HeadlessDisplay : public Display {
 public:
-	enum ClockMode { kSteppedClock, kRealClock };
+	enum ClockMode {
+		kSteppedClock,
+		kRealClock
+	};
 	explicit HeadlessDisplay(ClockMode mode = kSteppedClock);
 	~HeadlessDisplay() override;
 
-	std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec,
-		std::string* error) override;
+	std::unique_ptr<DisplayWindow> CreateWindow(
+		const WindowSpec& spec, std::string* error) override;
 	void Run(AppClient& app) override;
 	void Wake() override;
 	Clock& GetClock() override;

@@ -23,11 +23,11 @@
 
 namespace {
 
-const uint32 kAlertFlags = B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE
-	| B_ASYNCHRONOUS_CONTROLS;
+const uint32 kAlertFlags =
+	B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS;
 
-BRect AlertFrame(const char* text, const char* button0, const char* button1,
-	const char* button2, button_width width, alert_type type)
+BRect AlertFrame(const char* text, const char* button0, const char* button1, const char* button2,
+	button_width width, alert_type type)
 {
 	kit::AlertData data = kit::AlertData::Compute(text, button0, button1, button2, width, type);
 	return kit::AlertData::FrameOver(data, kit::AlertData::CallingWindow());
@@ -37,10 +37,10 @@ BRect AlertFrame(const char* text, const char* button0, const char* button1,
 
 BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
 	const char* button2, button_width width, alert_type type)
-	: BWindow(AlertFrame(text, button0, button1, button2, width, type), title,
-		B_MODAL_WINDOW, kAlertFlags),
-	  fData(new kit::AlertData(
-		  kit::AlertData::Compute(text, button0, button1, button2, width, type)))
+	: BWindow(AlertFrame(text, button0, button1, button2, width, type), title, B_MODAL_WINDOW,
+		kAlertFlags),
+	  fData(
+		  new kit::AlertData(kit::AlertData::Compute(text, button0, button1, button2, width, type)))
 {
 	fData->wait = std::make_shared<kit::AlertWait>();
 	AddChild(new kit::AlertView(Bounds(), fData));

@@ -22,7 +22,7 @@ constexpr int32 kSpacing = 6;
 constexpr int32 kTextLeft = AlertData::kIconLeft + AlertData::kIconSize - 1 + kSpacing;
 constexpr int32 kUsualButtonWidth = 60;
 constexpr int32 kButtonPadding = 10;  // each side of a label
-constexpr int32 kButtonGap = 10;      // leaves room for the default ring between buttons
+constexpr int32 kButtonGap = 10;  // leaves room for the default ring between buttons
 
 float Width(const std::string& text)
 {
@@ -97,8 +97,8 @@ std::vector<std::string> AlertData::Wrap(const std::string& text, float width)
 	size_t start = 0;
 	while (true) {
 		size_t end = text.find('\n', start);
-		std::string paragraph = text.substr(start,
-			end == std::string::npos ? std::string::npos : end - start);
+		std::string paragraph =
+			text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 		WrapParagraph(paragraph, width, lines);
 		if (end == std::string::npos)
 			break;
@@ -141,8 +141,7 @@ AlertData AlertData::Compute(const char* text, const char* button0, const char* 
 	if (!widths.empty())
 		buttonsWidth += kButtonGap * int32(widths.size() - 1);
 
-	data.width = std::max(kMinWidth,
-		kTextLeft + buttonsWidth + kDefaultRing + kSpacing);
+	data.width = std::max(kMinWidth, kTextLeft + buttonsWidth + kDefaultRing + kSpacing);
 	data.textLeft = float(kTextLeft);
 	data.textTop = float(kSpacing);
 	data.lines = Wrap(data.text, float(data.width - kTextLeft - kSpacing));
@@ -154,8 +153,8 @@ AlertData AlertData::Compute(const char* text, const char* button0, const char* 
 	int32 right = data.width - 1 - kSpacing - kDefaultRing;
 	for (size_t i = data.buttons.size(); i-- > 0;) {
 		int32 left = right - widths[i] + 1;
-		data.buttons[i].frame = BRect(float(left), float(buttonTop), float(right),
-			float(buttonTop + buttonHeight - 1));
+		data.buttons[i].frame =
+			BRect(float(left), float(buttonTop), float(right), float(buttonTop + buttonHeight - 1));
 		right = left - 1 - kButtonGap;
 	}
 	data.height = buttonTop + buttonHeight + kDefaultRing + kSpacing;

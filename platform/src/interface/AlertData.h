@@ -42,8 +42,8 @@ struct AlertData {
 	std::string text;
 	alert_type type = B_INFO_ALERT;
 	std::vector<std::string> lines;  // the text wrapped to the alert's width
-	std::vector<Button> buttons;     // index order, left to right; the last is the default
-	int32 width = 0;                 // content pixels
+	std::vector<Button> buttons;  // index order, left to right; the last is the default
+	int32 width = 0;  // content pixels
 	int32 height = 0;
 	float textLeft = 0;
 	float textTop = 0;

@@ -24,8 +24,7 @@ const rgb_color kDefaultRing = {72, 72, 72, 255};
 }  // namespace
 
 AlertView::AlertView(BRect frame, const AlertData* data)
-	: BView(frame, "alert_view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
-	  fData(data)
+	: BView(frame, "alert_view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), fData(data)
 {
 	SetViewColor(kFace);
 }
@@ -48,8 +47,8 @@ void AlertView::Draw(BRect updateRect)
 	SetHighColor(kText);
 	SetFontSize(AlertData::kFontSize);
 	for (size_t i = 0; i < fData->lines.size(); i++) {
-		float baseline = std::floor(fData->textTop + float(fData->lineHeight) * float(i)
-			+ fData->ascent + 0.5f);
+		float baseline =
+			std::floor(fData->textTop + float(fData->lineHeight) * float(i) + fData->ascent + 0.5f);
 		DrawString(fData->lines[i].c_str(), BPoint(fData->textLeft, baseline));
 	}
 	for (size_t i = 0; i < fData->buttons.size(); i++)
@@ -126,8 +125,8 @@ void AlertView::_DrawButton(int32 index)
 	SetFontSize(AlertData::kFontSize);
 	float width = StringWidth(button.label.c_str());
 	float x = std::floor(frame.left + (frame.Width() + 1 - width) / 2);
-	float baseline = std::floor(frame.top + (frame.Height() + 1 - float(fData->lineHeight)) / 2
-		+ fData->ascent + 0.5f);
+	float baseline = std::floor(
+		frame.top + (frame.Height() + 1 - float(fData->lineHeight)) / 2 + fData->ascent + 0.5f);
 	DrawString(button.label.c_str(), BPoint(x, baseline));
 }
 
@@ -187,14 +186,9 @@ void AlertView::KeyDown(const char* bytes, int32 numBytes)
 	}
 	switch (bytes[0]) {
 		case B_ENTER:
-		case B_SPACE:
-			_Press(int32(fData->buttons.size()) - 1);
-			break;
-		case B_ESCAPE:
-			_Press(0);
-			break;
-		default:
-			break;
+		case B_SPACE: _Press(int32(fData->buttons.size()) - 1); break;
+		case B_ESCAPE: _Press(0); break;
+		default: break;
 	}
 }
 

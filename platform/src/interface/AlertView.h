@@ -9,7 +9,9 @@ namespace kit {
 struct AlertData;
 
 // Message from the view to its alert: button "which" was pressed.
-enum { kAlertButtonPressed = '_ALB' };
+enum {
+	kAlertButtonPressed = '_ALB'
+};
 
 class AlertView : public BView {
 public:

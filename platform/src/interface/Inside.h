@@ -18,10 +18,22 @@ struct Inside {
 	static AlertData& Data(const BAlert* alert) { return alert->Data(); }
 };
 
-inline WindowPort& PortOf(const BWindow* window) { return Inside::Port(window); }
-inline ViewState& StateOf(const BView* view) { return Inside::State(view); }
-inline MenuData& DataOf(const BMenu* menu) { return Inside::Data(menu); }
-inline AlertData& DataOf(const BAlert* alert) { return Inside::Data(alert); }
+inline WindowPort& PortOf(const BWindow* window)
+{
+	return Inside::Port(window);
+}
+inline ViewState& StateOf(const BView* view)
+{
+	return Inside::State(view);
+}
+inline MenuData& DataOf(const BMenu* menu)
+{
+	return Inside::Data(menu);
+}
+inline AlertData& DataOf(const BAlert* alert)
+{
+	return Inside::Data(alert);
+}
 
 }  // namespace kit
 

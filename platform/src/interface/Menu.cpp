@@ -14,16 +14,14 @@
 #include <cstring>
 
 BMenu::BMenu(const char* name, menu_layout layout)
-	: BView(BRect(0, 0, 0, 0), name, B_FOLLOW_NONE, B_WILL_DRAW),
-	  fData(new kit::MenuData)
+	: BView(BRect(0, 0, 0, 0), name, B_FOLLOW_NONE, B_WILL_DRAW), fData(new kit::MenuData)
 {
 	fData->layout = layout;
 }
 
-BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
-	menu_layout layout, bool resizeToFit)
-	: BView(frame, name, resizingMode, flags),
-	  fData(new kit::MenuData)
+BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout,
+	bool resizeToFit)
+	: BView(frame, name, resizingMode, flags), fData(new kit::MenuData)
 {
 	fData->layout = layout;
 	fData->resizeToFit = resizeToFit;
@@ -158,8 +156,8 @@ void BMenu::Draw(BRect updateRect)
 	BRect bounds = Bounds();
 	if (fData->layout == B_ITEMS_IN_ROW) {
 		int32 highlighted = fData->tracker != nullptr ? fData->tracker->Highlighted() : -1;
-		kit::MenuLook::PaintBar(canvas, *this, bounds.IntegerWidth() + 1,
-			bounds.IntegerHeight() + 1, highlighted);
+		kit::MenuLook::PaintBar(
+			canvas, *this, bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1, highlighted);
 		return;
 	}
 	kit::MenuLook::Column column = kit::MenuLook::LayoutColumn(*this, bounds.IntegerWidth() + 1);

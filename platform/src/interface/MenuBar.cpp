@@ -23,10 +23,10 @@ BRect FitFrame(BRect frame, menu_layout layout, bool resizeToFit)
 
 }  // namespace
 
-BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layout layout,
-	bool resizeToFit)
-	: BMenu(FitFrame(frame, layout, resizeToFit), name, resizingMode, B_WILL_DRAW, layout,
-		resizeToFit)
+BMenuBar::BMenuBar(
+	BRect frame, const char* name, uint32 resizingMode, menu_layout layout, bool resizeToFit)
+	: BMenu(
+		FitFrame(frame, layout, resizeToFit), name, resizingMode, B_WILL_DRAW, layout, resizeToFit)
 {
 	SetViewColor(216, 216, 216);
 }

@@ -28,8 +28,7 @@ namespace kit {
 
 // The bar a menu belongs to (itself, or the bar above its title) has the tracker that
 // shows it; a change repaints the bar and, when that menu is open, the menu.
-void
-MenuChanged(BMenu* menu)
+void MenuChanged(BMenu* menu)
 {
 	while (menu != nullptr) {
 		if (kit::DataOf(menu).tracker != nullptr) {
@@ -52,8 +51,7 @@ BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32
 	  fModifiers(modifiers),
 	  fEnabled(true),
 	  fSeparator(false)
-{
-}
+{}
 
 // The item takes the menu's name as its label and owns the menu from now on.
 BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
@@ -79,8 +77,7 @@ BMenuItem::BMenuItem()
 	  fModifiers(0),
 	  fEnabled(false),
 	  fSeparator(true)
-{
-}
+{}
 
 BMenuItem::~BMenuItem()
 {
@@ -157,10 +154,7 @@ bool BMenuItem::IsSeparator() const
 	return fSeparator;
 }
 
-BSeparatorItem::BSeparatorItem()
-	: BMenuItem()
-{
-}
+BSeparatorItem::BSeparatorItem() : BMenuItem() {}
 
 BSeparatorItem::~BSeparatorItem() = default;
 

@@ -21,7 +21,7 @@ namespace {
 
 // Around a title's label in the bar, and around an item's label in a column.
 constexpr int32 kTitleMargin = 8;
-constexpr int32 kItemLeft = 14;   // room for a mark, as menus keep it
+constexpr int32 kItemLeft = 14;  // room for a mark, as menus keep it
 constexpr int32 kItemRight = 14;
 constexpr int32 kShortcutGap = 24;
 constexpr int32 kShortcutRightMargin = 10;
@@ -41,8 +41,8 @@ void DrawText(const Canvas& canvas, float x, float baseline, const char* text, u
 {
 	if (text == nullptr || text[0] == '\0')
 		return;
-	AppFonts().DrawString(canvas, x, baseline, text, int32_t(strlen(text)), MenuLook::kFontSize,
-		color);
+	AppFonts().DrawString(
+		canvas, x, baseline, text, int32_t(strlen(text)), MenuLook::kFontSize, color);
 }
 
 bool MenuIsEnabled(const BMenu* menu)
@@ -99,8 +99,8 @@ std::vector<MenuLook::Title> MenuLook::BarTitles(const BMenu& bar)
 	return titles;
 }
 
-void MenuLook::PaintBar(const Canvas& canvas, const BMenu& bar, int32 width, int32 height,
-	int32 highlighted)
+void MenuLook::PaintBar(
+	const Canvas& canvas, const BMenu& bar, int32 width, int32 height, int32 highlighted)
 {
 	if (width <= 0 || height <= 0)
 		return;
@@ -120,7 +120,8 @@ void MenuLook::PaintBar(const Canvas& canvas, const BMenu& bar, int32 width, int
 			continue;
 		}
 		if (int32(i) == highlighted)
-			FillRect(canvas, float(title.left), 0, float(title.right), float(height - 2), kSelected);
+			FillRect(
+				canvas, float(title.left), 0, float(title.right), float(height - 2), kSelected);
 		bool enabled = item->IsEnabled() && bar.IsEnabled()
 			&& (item->Submenu() == nullptr || item->Submenu()->IsEnabled());
 		DrawText(canvas, float(title.left + kTitleMargin), baseline, item->Label(),
@@ -145,8 +146,8 @@ MenuLook::Column MenuLook::LayoutColumn(const BMenu& menu, int32 minWidth)
 		uint32 modifiers = 0;
 		char shortcut = item->Shortcut(&modifiers);
 		if (shortcut != 0)
-			widestShortcut = std::max(widestShortcut,
-				StringWidth(ShortcutLabel(shortcut, modifiers).c_str()));
+			widestShortcut =
+				std::max(widestShortcut, StringWidth(ShortcutLabel(shortcut, modifiers).c_str()));
 	}
 	int32 width = kBorder + kItemLeft + int32(std::ceil(widestLabel)) + kItemRight + kBorder;
 	if (widestShortcut > 0)
@@ -157,8 +158,8 @@ MenuLook::Column MenuLook::LayoutColumn(const BMenu& menu, int32 minWidth)
 	return column;
 }
 
-void MenuLook::PaintColumn(const Canvas& canvas, const BMenu& menu, const Column& column,
-	int32 selected)
+void MenuLook::PaintColumn(
+	const Canvas& canvas, const BMenu& menu, const Column& column, int32 selected)
 {
 	float right = float(column.width - 1);
 	float bottom = float(column.height - 1);

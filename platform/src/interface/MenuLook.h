@@ -21,12 +21,12 @@ class MenuLook {
 public:
 	static constexpr float kFontSize = 12;
 
-	static constexpr uint32_t kFace = 0xffd8d8d8;         // 216 grey
-	static constexpr uint32_t kSelected = 0xff999999;     // 153 grey
+	static constexpr uint32_t kFace = 0xffd8d8d8;  // 216 grey
+	static constexpr uint32_t kSelected = 0xff999999;  // 153 grey
 	static constexpr uint32_t kText = 0xff000000;
-	static constexpr uint32_t kDisabledText = 0xff808080; // 216 darkened three steps
-	static constexpr uint32_t kEdge = 0xff989898;         // 152: the bar's lower edge, borders
-	static constexpr uint32_t kGrooveDark = 0xffb8b8b8;   // 184
+	static constexpr uint32_t kDisabledText = 0xff808080;  // 216 darkened three steps
+	static constexpr uint32_t kEdge = 0xff989898;  // 152: the bar's lower edge, borders
+	static constexpr uint32_t kGrooveDark = 0xffb8b8b8;  // 184
 	static constexpr uint32_t kGrooveLight = 0xfff0f0f0;  // 240
 
 	// A title of the bar, in the bar's own coordinates.
@@ -41,7 +41,7 @@ public:
 		int32 height = 0;
 		std::vector<int32> tops;
 		std::vector<int32> bottoms;  // included
-		int32 shortcutRight = 0;     // where right-aligned shortcuts end
+		int32 shortcutRight = 0;  // where right-aligned shortcuts end
 	};
 
 	// ceil(ascent + descent + leading) of the menu font.
@@ -53,13 +53,13 @@ public:
 	static std::vector<Title> BarTitles(const BMenu& bar);
 	// Paints the whole bar (width x height pixels at the canvas origin); the title at
 	// `highlighted` (or none, -1) on the selection colour.
-	static void PaintBar(const Canvas& canvas, const BMenu& bar, int32 width, int32 height,
-		int32 highlighted);
+	static void PaintBar(
+		const Canvas& canvas, const BMenu& bar, int32 width, int32 height, int32 highlighted);
 
 	// At least minWidth wide, so a menu never looks narrower than its title.
 	static Column LayoutColumn(const BMenu& menu, int32 minWidth);
-	static void PaintColumn(const Canvas& canvas, const BMenu& menu, const Column& column,
-		int32 selected);
+	static void PaintColumn(
+		const Canvas& canvas, const BMenu& menu, const Column& column, int32 selected);
 
 	// Shortcuts read as a Linux desktop writes them, "Ctrl+P", "Ctrl+Shift+P": the display
 	// puts the command key on Ctrl (and Alt), and a Linux user reads that at once, where a

@@ -51,8 +51,7 @@ BMenuItem* FindShortcutIn(const BMenu& menu, unsigned char key, uint32 modifiers
 
 }  // namespace
 
-MenuTracker::MenuTracker(BMenuBar* bar)
-	: fBar(bar)
+MenuTracker::MenuTracker(BMenuBar* bar) : fBar(bar)
 {
 	fOverlay.surface = &fSurface;
 }
@@ -99,12 +98,10 @@ bool MenuTracker::FilterInput(const BMessage& message)
 			if (_HandleMenuKey(message))
 				return true;
 			return IsOpen() ? _HandleKey(message) : false;
-		case B_KEY_UP:
-			return IsOpen();
+		case B_KEY_UP: return IsOpen();
 		case B_MOUSE_MOVED:
 		case B_MOUSE_DOWN:
-		case B_MOUSE_UP:
-			return _HandleMouse(message);
+		case B_MOUSE_UP: return _HandleMouse(message);
 		case B_WINDOW_ACTIVATED: {
 			bool active = true;
 			message.FindBool("active", &active);
@@ -116,8 +113,8 @@ bool MenuTracker::FilterInput(const BMessage& message)
 	return false;
 }
 
-BMenuItem* MenuTracker::FindShortcut(const BMenu& bar, const char* bytes, int32 numBytes,
-	uint32 modifiers)
+BMenuItem* MenuTracker::FindShortcut(
+	const BMenu& bar, const char* bytes, int32 numBytes, uint32 modifiers)
 {
 	if ((modifiers & B_COMMAND_KEY) == 0 || bytes == nullptr || numBytes != 1)
 		return nullptr;
@@ -175,12 +172,8 @@ bool MenuTracker::_HandleKey(const BMessage& message)
 	if (bytes[0] == '\0')
 		return true;
 	switch (static_cast<unsigned char>(bytes[0])) {
-		case B_UP_ARROW:
-			_Select(_StepItem(fSelected, -1));
-			break;
-		case B_DOWN_ARROW:
-			_Select(_StepItem(fSelected, 1));
-			break;
+		case B_UP_ARROW: _Select(_StepItem(fSelected, -1)); break;
+		case B_DOWN_ARROW: _Select(_StepItem(fSelected, 1)); break;
 		case B_LEFT_ARROW:
 		case B_RIGHT_ARROW: {
 			int32 step = bytes[0] == B_LEFT_ARROW ? -1 : 1;
@@ -201,11 +194,8 @@ bool MenuTracker::_HandleKey(const BMessage& message)
 			}
 			break;
 		}
-		case B_ESCAPE:
-			Close();
-			break;
-		default:
-			break;
+		case B_ESCAPE: Close(); break;
+		default: break;
 	}
 	return true;
 }
@@ -289,8 +279,7 @@ bool MenuTracker::_HandleMouse(const BMessage& message)
 			Close();
 			return true;
 		}
-		default:
-			return true;
+		default: return true;
 	}
 }
 
@@ -343,8 +332,8 @@ void MenuTracker::Refresh()
 		fColumn = MenuLook::LayoutColumn(*menu, TitleFrame(fOpen).IntegerWidth() + 1);
 		if (fSelected >= menu->CountItems() || !MenuLook::IsChoosable(menu->ItemAt(fSelected)))
 			fSelected = -1;
-		fSurface = Surface(fColumn.width * fPort->Scale(), fColumn.height * fPort->Scale(),
-			MenuLook::kFace);
+		fSurface = Surface(
+			fColumn.width * fPort->Scale(), fColumn.height * fPort->Scale(), MenuLook::kFace);
 		BPoint origin = _MenuOrigin(fOpen, fColumn);
 		fOverlay.x = int32_t(origin.x);
 		fOverlay.y = int32_t(origin.y);
@@ -388,9 +377,10 @@ BRect MenuTracker::MenuFrame(int32 title) const
 {
 	if (title < 0 || title >= fBar->CountItems() || fBar->ItemAt(title)->Submenu() == nullptr)
 		return BRect();
-	MenuLook::Column column = title == fOpen ? fColumn
-		: MenuLook::LayoutColumn(*fBar->ItemAt(title)->Submenu(),
-			TitleFrame(title).IntegerWidth() + 1);
+	MenuLook::Column column = title == fOpen
+		? fColumn
+		: MenuLook::LayoutColumn(
+			*fBar->ItemAt(title)->Submenu(), TitleFrame(title).IntegerWidth() + 1);
 	BPoint origin = _MenuOrigin(title, column);
 	return BRect(origin.x, origin.y, origin.x + float(column.width - 1),
 		origin.y + float(column.height - 1));
@@ -402,7 +392,8 @@ BRect MenuTracker::ItemFrame(int32 title, int32 item) const
 	if (!frame.IsValid())
 		return BRect();
 	BMenu* menu = fBar->ItemAt(title)->Submenu();
-	MenuLook::Column column = title == fOpen ? fColumn
+	MenuLook::Column column = title == fOpen
+		? fColumn
 		: MenuLook::LayoutColumn(*menu, TitleFrame(title).IntegerWidth() + 1);
 	if (item < 0 || item >= int32(column.tops.size()))
 		return BRect();
@@ -517,8 +508,8 @@ void MenuTracker::_PaintBar()
 		return;
 	BRect bounds = fBar->Bounds();
 	Canvas canvas = fPort->CanvasFor(fBar);
-	MenuLook::PaintBar(canvas, *fBar, bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1,
-		Highlighted());
+	MenuLook::PaintBar(
+		canvas, *fBar, bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1, Highlighted());
 	fPort->AddDamage(canvas.clip);
 }
 

@@ -43,8 +43,8 @@ public:
 	// The item of the bar's menus (searched depth-first) whose shortcut this key is, if any
 	// can be chosen now. The command key must be held; beyond it, Shift, Control, Option and
 	// Menu must match the item's modifiers exactly; the letter matches in either case.
-	static BMenuItem* FindShortcut(const BMenu& bar, const char* bytes, int32 numBytes,
-		uint32 modifiers);
+	static BMenuItem* FindShortcut(
+		const BMenu& bar, const char* bytes, int32 numBytes, uint32 modifiers);
 
 	bool IsOpen() const { return fOpen >= 0; }
 	int32 OpenIndex() const { return fOpen; }

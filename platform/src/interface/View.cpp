@@ -18,16 +18,13 @@
 
 namespace {
 
-uint32_t
-Pack(rgb_color color)
+uint32_t Pack(rgb_color color)
 {
 	return kit::PackColor(color.red, color.green, color.blue, 255);
 }
 
-
 // Every row of the pattern is that byte; one comparison, as every shape call asks.
-bool
-IsUniform(const pattern& fill, uint8 byte)
+bool IsUniform(const pattern& fill, uint8 byte)
 {
 	static_assert(sizeof(fill.data) == sizeof(uint64));
 	uint64 rows;
@@ -35,14 +32,12 @@ IsUniform(const pattern& fill, uint8 byte)
 	return rows == uint64(byte) * 0x0101010101010101ull;
 }
 
-
 // Draws a shape with a pattern: solid patterns straight, others through a mask of the
 // shape's pixels, each then taking the high or the low colour by its bit. Returns the surface
 // pixels it may have changed.
-template<typename Shape>
-kit::IntRect
-DrawPatterned(const kit::Canvas& canvas, const pattern& fill, rgb_color high, rgb_color low,
-	Shape shape)
+template <typename Shape>
+kit::IntRect DrawPatterned(
+	const kit::Canvas& canvas, const pattern& fill, rgb_color high, rgb_color low, Shape shape)
 {
 	if (IsUniform(fill, 0xff))
 		return shape(canvas, Pack(high));
@@ -84,7 +79,6 @@ DrawPatterned(const kit::Canvas& canvas, const pattern& fill, rgb_color high, rg
 
 }  // namespace
 
-
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	: BHandler(name), fState(new kit::ViewState)
 {
@@ -94,7 +88,6 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	fState->flags = flags;
 }
 
-
 BView::~BView()
 {
 	if (fState->window != NULL)
@@ -102,36 +95,42 @@ BView::~BView()
 	delete fState;
 }
 
-
 void BView::AttachedToWindow() {}
 void BView::DetachedFromWindow() {}
-void BView::Draw(BRect updateRect) { (void)updateRect; }
-void BView::MouseDown(BPoint where) { (void)where; }
-void BView::MouseUp(BPoint where) { (void)where; }
-void BView::KeyUp(const char* bytes, int32 numBytes) { (void)bytes; (void)numBytes; }
+void BView::Draw(BRect updateRect)
+{
+	(void)updateRect;
+}
+void BView::MouseDown(BPoint where)
+{
+	(void)where;
+}
+void BView::MouseUp(BPoint where)
+{
+	(void)where;
+}
+void BView::KeyUp(const char* bytes, int32 numBytes)
+{
+	(void)bytes;
+	(void)numBytes;
+}
 void BView::Pulse() {}
 
-
-void
-BView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+void BView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
 	(void)where;
 	(void)transit;
 	(void)dragMessage;
 }
 
-
-void
-BView::KeyDown(const char* bytes, int32 numBytes)
+void BView::KeyDown(const char* bytes, int32 numBytes)
 {
 	(void)bytes;
 	(void)numBytes;
 }
 
-
 // The window's one focus view; the old one hears MakeFocus(false). No effect unattached.
-void
-BView::MakeFocus(bool focus)
+void BView::MakeFocus(bool focus)
 {
 	BWindow* window = fState->window;
 	if (window == NULL)
@@ -148,189 +147,168 @@ BView::MakeFocus(bool focus)
 		port.SetFocus(NULL);
 }
 
-
-BWindow*
-BView::Window() const
+BWindow* BView::Window() const
 {
 	return fState->window;
 }
 
-
-bool
-BView::IsFocus() const
+bool BView::IsFocus() const
 {
 	return fState->window != NULL && fState->window->CurrentFocus() == this;
 }
 
-
-BRect
-BView::Frame() const
+BRect BView::Frame() const
 {
 	return fState->frame;
 }
 
-
-BRect
-BView::Bounds() const
+BRect BView::Bounds() const
 {
 	return BRect(0, 0, fState->frame.Width(), fState->frame.Height());
 }
 
-
-uint32
-BView::Flags() const
+uint32 BView::Flags() const
 {
 	return fState->flags;
 }
 
-
-uint32
-BView::ResizingMode() const
+uint32 BView::ResizingMode() const
 {
 	return fState->resizingMode;
 }
 
-
-void
-BView::Invalidate()
+void BView::Invalidate()
 {
 	if (fState->window != NULL)
 		kit::PortOf(fState->window).RequestUpdate(this);
 }
 
-
 // The whole view is repainted whatever the rectangle: the updates are not clipped yet.
-void
-BView::Invalidate(BRect rect)
+void BView::Invalidate(BRect rect)
 {
 	if (rect.IsValid() && rect.Intersects(Bounds()))
 		Invalidate();
 }
 
+void BView::SetHighColor(rgb_color color)
+{
+	fState->graphics.high = color;
+}
+rgb_color BView::HighColor() const
+{
+	return fState->graphics.high;
+}
+void BView::SetLowColor(rgb_color color)
+{
+	fState->graphics.low = color;
+}
+rgb_color BView::LowColor() const
+{
+	return fState->graphics.low;
+}
+void BView::SetViewColor(rgb_color color)
+{
+	fState->viewColor = color;
+}
+rgb_color BView::ViewColor() const
+{
+	return fState->viewColor;
+}
 
-void BView::SetHighColor(rgb_color color) { fState->graphics.high = color; }
-rgb_color BView::HighColor() const { return fState->graphics.high; }
-void BView::SetLowColor(rgb_color color) { fState->graphics.low = color; }
-rgb_color BView::LowColor() const { return fState->graphics.low; }
-void BView::SetViewColor(rgb_color color) { fState->viewColor = color; }
-rgb_color BView::ViewColor() const { return fState->viewColor; }
-
-
-void
-BView::SetHighColor(uchar red, uchar green, uchar blue, uchar alpha)
+void BView::SetHighColor(uchar red, uchar green, uchar blue, uchar alpha)
 {
 	SetHighColor(make_color(red, green, blue, alpha));
 }
 
-
-void
-BView::SetLowColor(uchar red, uchar green, uchar blue, uchar alpha)
+void BView::SetLowColor(uchar red, uchar green, uchar blue, uchar alpha)
 {
 	SetLowColor(make_color(red, green, blue, alpha));
 }
 
-
-void
-BView::SetViewColor(uchar red, uchar green, uchar blue, uchar alpha)
+void BView::SetViewColor(uchar red, uchar green, uchar blue, uchar alpha)
 {
 	SetViewColor(make_color(red, green, blue, alpha));
 }
-
 
 #define DRAW_SHAPE(fill, body) \
 	do { \
 		if (fState->window == NULL) \
 			return; \
 		kit::WindowPort& port = kit::PortOf(fState->window); \
-		port.AddDamage(DrawPatterned(port.CanvasFor(this), fill, fState->graphics.high, \
-			fState->graphics.low, \
-			[&](const kit::Canvas& canvas, uint32_t color) { return body; })); \
+		port.AddDamage( \
+			DrawPatterned(port.CanvasFor(this), fill, fState->graphics.high, fState->graphics.low, \
+				[&](const kit::Canvas& canvas, uint32_t color) { return body; })); \
 	} while (false)
 
-
-void
-BView::FillRect(BRect rect, pattern fill)
+void BView::FillRect(BRect rect, pattern fill)
 {
 	DRAW_SHAPE(fill, kit::FillRect(canvas, rect.left, rect.top, rect.right, rect.bottom, color));
 }
 
-
-void
-BView::StrokeRect(BRect rect, pattern stroke)
+void BView::StrokeRect(BRect rect, pattern stroke)
 {
-	DRAW_SHAPE(stroke,
-		kit::StrokeRect(canvas, rect.left, rect.top, rect.right, rect.bottom, color));
+	DRAW_SHAPE(
+		stroke, kit::StrokeRect(canvas, rect.left, rect.top, rect.right, rect.bottom, color));
 }
 
-
-void
-BView::FillEllipse(BPoint center, float xRadius, float yRadius, pattern fill)
+void BView::FillEllipse(BPoint center, float xRadius, float yRadius, pattern fill)
 {
 	DRAW_SHAPE(fill, kit::FillEllipse(canvas, center.x, center.y, xRadius, yRadius, color));
 }
 
-
-void
-BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern stroke)
+void BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern stroke)
 {
-	DRAW_SHAPE(stroke,
-		kit::StrokeEllipse(canvas, center.x, center.y, xRadius, yRadius, color));
+	DRAW_SHAPE(stroke, kit::StrokeEllipse(canvas, center.x, center.y, xRadius, yRadius, color));
 }
 
-
-void
-BView::FillEllipse(BRect rect, pattern fill)
+void BView::FillEllipse(BRect rect, pattern fill)
 {
 	FillEllipse(BPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2),
 		rect.Width() / 2, rect.Height() / 2, fill);
 }
 
-
-void
-BView::StrokeEllipse(BRect rect, pattern stroke)
+void BView::StrokeEllipse(BRect rect, pattern stroke)
 {
 	StrokeEllipse(BPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2),
 		rect.Width() / 2, rect.Height() / 2, stroke);
 }
 
-
-void
-BView::StrokeLine(BPoint start, BPoint end, pattern stroke)
+void BView::StrokeLine(BPoint start, BPoint end, pattern stroke)
 {
 	fState->graphics.pen = end;
 	DRAW_SHAPE(stroke, kit::StrokeLine(canvas, start.x, start.y, end.x, end.y, color));
 }
 
-
-void
-BView::StrokeLine(BPoint end, pattern stroke)
+void BView::StrokeLine(BPoint end, pattern stroke)
 {
 	StrokeLine(fState->graphics.pen, end, stroke);
 }
 
+void BView::MovePenTo(BPoint point)
+{
+	fState->graphics.pen = point;
+}
+void BView::MovePenTo(float x, float y)
+{
+	fState->graphics.pen = BPoint(x, y);
+}
+BPoint BView::PenLocation() const
+{
+	return fState->graphics.pen;
+}
 
-void BView::MovePenTo(BPoint point) { fState->graphics.pen = point; }
-void BView::MovePenTo(float x, float y) { fState->graphics.pen = BPoint(x, y); }
-BPoint BView::PenLocation() const { return fState->graphics.pen; }
-
-
-void
-BView::SetFontSize(float size)
+void BView::SetFontSize(float size)
 {
 	if (size > 0)
 		fState->graphics.fontSize = size;
 }
 
-
-float
-BView::FontSize() const
+float BView::FontSize() const
 {
 	return fState->graphics.fontSize;
 }
 
-
-void
-BView::DrawString(const char* string)
+void BView::DrawString(const char* string)
 {
 	if (string == NULL)
 		return;
@@ -340,8 +318,8 @@ BView::DrawString(const char* string)
 	if (fState->window != NULL) {
 		kit::WindowPort& port = kit::PortOf(fState->window);
 		kit::IntRect touched;
-		advance = kit::AppFonts().DrawString(port.CanvasFor(this), graphics.pen.x,
-			graphics.pen.y, string, length, graphics.fontSize, Pack(graphics.high), &touched);
+		advance = kit::AppFonts().DrawString(port.CanvasFor(this), graphics.pen.x, graphics.pen.y,
+			string, length, graphics.fontSize, Pack(graphics.high), &touched);
 		port.AddDamage(touched);
 	} else {
 		advance = kit::AppFonts().StringWidth(string, length, graphics.fontSize);
@@ -349,26 +327,20 @@ BView::DrawString(const char* string)
 	graphics.pen.x += advance;
 }
 
-
-void
-BView::DrawString(const char* string, BPoint where)
+void BView::DrawString(const char* string, BPoint where)
 {
 	fState->graphics.pen = where;
 	DrawString(string);
 }
 
-
-float
-BView::StringWidth(const char* string) const
+float BView::StringWidth(const char* string) const
 {
 	if (string == NULL)
 		return 0;
 	return StringWidth(string, int32(strlen(string)));
 }
 
-
-float
-BView::StringWidth(const char* string, int32 length) const
+float BView::StringWidth(const char* string, int32 length) const
 {
 	if (string == NULL || length <= 0)
 		return 0;
@@ -376,17 +348,13 @@ BView::StringWidth(const char* string, int32 length) const
 	return kit::AppFonts().StringWidth(string, length, fState->graphics.fontSize);
 }
 
-
-void
-BView::Flush() const
+void BView::Flush() const
 {
 	if (fState->window != NULL)
 		kit::PortOf(fState->window).PresentNow();
 }
 
-
-void
-BView::Sync() const
+void BView::Sync() const
 {
 	if (fState->window != NULL)
 		kit::PortOf(fState->window).PresentAndWait();

@@ -40,8 +40,8 @@ struct ViewState {
 	{
 		originX = int32_t(std::lround(rect.left));
 		originY = int32_t(std::lround(rect.top));
-		pixelFrame = IntRect{originX, originY, int32_t(std::lround(rect.right)),
-			int32_t(std::lround(rect.bottom))};
+		pixelFrame = IntRect{
+			originX, originY, int32_t(std::lround(rect.right)), int32_t(std::lround(rect.bottom))};
 	}
 };
 

@@ -17,8 +17,7 @@
 
 #include <algorithm>
 
-BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-	uint32 workspace)
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
 	: BLooper(title != NULL ? title : ""), fPort(NULL)
 {
 	(void)workspace;
@@ -27,29 +26,22 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	fPort->Register();
 }
 
-
 BWindow::~BWindow()
 {
 	delete fPort;
 }
 
-
-void
-BWindow::MessageReceived(BMessage* message)
+void BWindow::MessageReceived(BMessage* message)
 {
 	BLooper::MessageReceived(message);
 }
 
-
-bool
-BWindow::QuitRequested()
+bool BWindow::QuitRequested()
 {
 	return true;
 }
 
-
-void
-BWindow::DispatchMessage(BMessage* message, BHandler* handler)
+void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	switch (message->what) {
 		case B_MOUSE_MOVED:
@@ -78,9 +70,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			Minimize(minimize);
 			return;
 		}
-		case B_PULSE:
-			fPort->PulseViews();
-			return;
+		case B_PULSE: fPort->PulseViews(); return;
 	}
 	if (handler == NULL || handler == this) {
 		BLooper::DispatchMessage(message, this);
@@ -89,38 +79,28 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	handler->MessageReceived(message);
 }
 
-
-void
-BWindow::Show()
+void BWindow::Show()
 {
 	if (fPort->Show())
 		Unlock();
 }
 
-
-void
-BWindow::Hide()
+void BWindow::Hide()
 {
 	fPort->Hide();
 }
 
-
-bool
-BWindow::IsHidden() const
+bool BWindow::IsHidden() const
 {
 	return fPort->IsHidden();
 }
 
-
-void
-BWindow::Quit()
+void BWindow::Quit()
 {
 	fPort->Quit();
 }
 
-
-void
-BWindow::AddChild(BView* view)
+void BWindow::AddChild(BView* view)
 {
 	if (view == NULL || kit::StateOf(view).window != NULL)
 		return;
@@ -132,9 +112,7 @@ BWindow::AddChild(BView* view)
 		fPort->RequestUpdate(view);
 }
 
-
-bool
-BWindow::RemoveChild(BView* view)
+bool BWindow::RemoveChild(BView* view)
 {
 	const std::vector<BView*>& views = fPort->Views();
 	if (std::find(views.begin(), views.end(), view) == views.end())
@@ -146,16 +124,12 @@ BWindow::RemoveChild(BView* view)
 	return true;
 }
 
-
-int32
-BWindow::CountChildren() const
+int32 BWindow::CountChildren() const
 {
 	return int32(fPort->Views().size());
 }
 
-
-BView*
-BWindow::ChildAt(int32 index) const
+BView* BWindow::ChildAt(int32 index) const
 {
 	const std::vector<BView*>& views = fPort->Views();
 	if (index < 0 || size_t(index) >= views.size())
@@ -163,122 +137,84 @@ BWindow::ChildAt(int32 index) const
 	return views[size_t(index)];
 }
 
-
-BView*
-BWindow::CurrentFocus() const
+BView* BWindow::CurrentFocus() const
 {
 	return fPort->Focus();
 }
 
-
-BRect
-BWindow::Frame() const
+BRect BWindow::Frame() const
 {
 	return fPort->Frame();
 }
 
-
-BRect
-BWindow::Bounds() const
+BRect BWindow::Bounds() const
 {
 	BRect frame = fPort->Frame();
 	return BRect(0, 0, frame.Width(), frame.Height());
 }
 
-
-const char*
-BWindow::Title() const
+const char* BWindow::Title() const
 {
 	return fPort->Title();
 }
 
-
-window_type
-BWindow::Type() const
+window_type BWindow::Type() const
 {
 	return fPort->Type();
 }
 
-
-uint32
-BWindow::Flags() const
+uint32 BWindow::Flags() const
 {
 	return fPort->Flags();
 }
 
-
 // A different rate restarts the period from now; the same rate again changes nothing; 0
 // stops the pulses and a negative rate is ignored.
-void
-BWindow::SetPulseRate(bigtime_t rate)
+void BWindow::SetPulseRate(bigtime_t rate)
 {
 	fPort->SetPulseRate(rate);
 }
 
-
-bigtime_t
-BWindow::PulseRate() const
+bigtime_t BWindow::PulseRate() const
 {
 	return fPort->PulseRate();
 }
 
-
-BMenuBar*
-BWindow::KeyMenuBar() const
+BMenuBar* BWindow::KeyMenuBar() const
 {
 	return fPort->KeyMenuBar();
 }
 
-
-void
-BWindow::SetKeyMenuBar(BMenuBar* bar)
+void BWindow::SetKeyMenuBar(BMenuBar* bar)
 {
 	fPort->SetKeyMenuBar(bar);
 }
 
+void BWindow::MenusBeginning() {}
 
-void
-BWindow::MenusBeginning()
-{
-}
+void BWindow::MenusEnded() {}
 
-
-void
-BWindow::MenusEnded()
-{
-}
-
-
-void
-BWindow::WindowActivated(bool active)
+void BWindow::WindowActivated(bool active)
 {
 	(void)active;
 }
 
-
-bool
-BWindow::IsActive() const
+bool BWindow::IsActive() const
 {
 	return fPort->IsActive();
 }
 
-
-void
-BWindow::Minimize(bool minimize)
+void BWindow::Minimize(bool minimize)
 {
 	fPort->SetMinimized(minimize);
 }
 
-
-bool
-BWindow::IsMinimized() const
+bool BWindow::IsMinimized() const
 {
 	return fPort->IsMinimized();
 }
 
-
-kit::WindowPort&
-BWindow::Port() const
+kit::WindowPort& BWindow::Port() const
 {
 	return *fPort;
 }

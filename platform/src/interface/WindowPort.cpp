@@ -29,31 +29,24 @@ namespace kit {
 
 namespace {
 
-uint32_t
-PackOpaque(rgb_color color)
+uint32_t PackOpaque(rgb_color color)
 {
 	return PackColor(color.red, color.green, color.blue, 255);
 }
 
-
-bool
-IsInputMessage(uint32 what)
+bool IsInputMessage(uint32 what)
 {
 	switch (what) {
 		case B_MOUSE_MOVED:
 		case B_MOUSE_DOWN:
 		case B_MOUSE_UP:
 		case B_KEY_DOWN:
-		case B_KEY_UP:
-			return true;
-		default:
-			return false;
+		case B_KEY_UP: return true;
+		default: return false;
 	}
 }
 
-
-std::unique_ptr<BMessage>
-MessageFromEvent(const InputEvent& event)
+std::unique_ptr<BMessage> MessageFromEvent(const InputEvent& event)
 {
 	uint32 what = 0;
 	switch (event.kind) {
@@ -105,36 +98,28 @@ MessageFromEvent(const InputEvent& event)
 			message->AddBool("minimize", event.minimized);
 			break;
 		case InputEvent::kCloseRequested:
-		case InputEvent::kFrameLost:
-			break;
+		case InputEvent::kFrameLost: break;
 	}
 	return message;
 }
 
-
 }  // namespace
 
-
-BPoint
-InputWhere(const BMessage& message)
+BPoint InputWhere(const BMessage& message)
 {
 	BPoint where;
 	message.FindPoint("where", &where);
 	return where;
 }
 
-
-uint32
-InputModifiers(const BMessage& message)
+uint32 InputModifiers(const BMessage& message)
 {
 	int32 modifiers = 0;
 	message.FindInt32("modifiers", &modifiers);
 	return uint32(modifiers);
 }
 
-
-const char*
-InputBytes(const BMessage& message)
+const char* InputBytes(const BMessage& message)
 {
 	const char* bytes = "";
 	if (message.FindString("bytes", &bytes) != B_OK)
@@ -142,33 +127,28 @@ InputBytes(const BMessage& message)
 	return bytes;
 }
 
-
-int32
-InputKey(const BMessage& message)
+int32 InputKey(const BMessage& message)
 {
 	int32 key = 0;
 	message.FindInt32("key", &key);
 	return key;
 }
 
-
 WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 flags)
-	:
-	fWindow(window),
-	fQueue(window->Queue()),
-	fTitle(window->Name() != NULL ? window->Name() : ""),
-	fType(type),
-	fFlags(flags)
+	: fWindow(window),
+	  fQueue(window->Queue()),
+	  fTitle(window->Name() != NULL ? window->Name() : ""),
+	  fType(type),
+	  fFlags(flags)
 {
-	fFrame = BRect(roundf(frame.left), roundf(frame.top), roundf(frame.right),
-		roundf(frame.bottom));
+	fFrame =
+		BRect(roundf(frame.left), roundf(frame.top), roundf(frame.right), roundf(frame.bottom));
 	int32 width = std::max(int32(fFrame.right - fFrame.left) + 1, int32(1));
 	int32 height = std::max(int32(fFrame.bottom - fFrame.top) + 1, int32(1));
 	AppContext* context = AppContext::Current();
 	// Every window of the application draws at the scale its first window was given.
 	if (context != nullptr) {
-		fScale = context->ScaleForWindow(int32(fFrame.left), int32(fFrame.top), width,
-			height);
+		fScale = context->ScaleForWindow(int32(fFrame.left), int32(fFrame.top), width, height);
 	}
 	fFrameBuffer = Surface(width * fScale, height * fScale, 0xffffffff);
 	fDamage.SetBounds(fFrameBuffer.Bounds());
@@ -201,13 +181,10 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 	fPulseDeadline = fDisplay->GetClock().Now() + fPulseRate;
 }
 
-
-void
-WindowPort::Register()
+void WindowPort::Register()
 {
 	AppContext::Current()->Windows().Add(this);
 }
-
 
 WindowPort::~WindowPort()
 {
@@ -216,61 +193,44 @@ WindowPort::~WindowPort()
 		context->RetireWindow(this, kit::Thread());
 }
 
-
-BWindow*
-WindowPort::Window() const
+BWindow* WindowPort::Window() const
 {
 	return fWindow;
 }
 
-
-Display&
-WindowPort::GetDisplay() const
+Display& WindowPort::GetDisplay() const
 {
 	return *fDisplay;
 }
 
-
-DisplayWindow*
-WindowPort::GetDisplayWindow() const
+DisplayWindow* WindowPort::GetDisplayWindow() const
 {
 	return fDisplayWindow.get();
 }
 
-
-BRect
-WindowPort::Frame() const
+BRect WindowPort::Frame() const
 {
 	return fFrame;
 }
 
-
-const char*
-WindowPort::Title() const
+const char* WindowPort::Title() const
 {
 	return fTitle.c_str();
 }
 
-
-window_type
-WindowPort::Type() const
+window_type WindowPort::Type() const
 {
 	return fType;
 }
 
-
-uint32
-WindowPort::Flags() const
+uint32 WindowPort::Flags() const
 {
 	return fFlags;
 }
 
-
 // #pragma mark - Showing and quitting
 
-
-bool
-WindowPort::Show()
+bool WindowPort::Show()
 {
 	if (--fHideLevel != 0)
 		return false;
@@ -287,39 +247,29 @@ WindowPort::Show()
 	return true;
 }
 
-
-void
-WindowPort::Hide()
+void WindowPort::Hide()
 {
 	if (fHideLevel++ == 0)
 		fDisplayWindow->Hide();
 }
 
-
-bool
-WindowPort::IsHidden() const
+bool WindowPort::IsHidden() const
 {
 	return fHideLevel > 0;
 }
 
-
-bool
-WindowPort::IsShown() const
+bool WindowPort::IsShown() const
 {
 	return fHideLevel <= 0;
 }
 
-
-bool
-WindowPort::IsStarted() const
+bool WindowPort::IsStarted() const
 {
 	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fStarted;
 }
 
-
-void
-WindowPort::Quit()
+void WindowPort::Quit()
 {
 	thread_id caller = find_thread(NULL);
 	bool started = IsStarted();
@@ -349,9 +299,7 @@ WindowPort::Quit()
 		context->Windows().WaitGone(window);
 }
 
-
-RegisteredWindow::Phase
-WindowPort::CurrentPhase() const
+RegisteredWindow::Phase WindowPort::CurrentPhase() const
 {
 	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	if (fQuitting || fForceQuit)
@@ -359,30 +307,22 @@ WindowPort::CurrentPhase() const
 	return fStarted ? kRunning : kUnstarted;
 }
 
-
-void
-WindowPort::ForceQuit()
+void WindowPort::ForceQuit()
 {
 	_RequestQuit(true);
 }
 
-
-void
-WindowPort::Raise()
+void WindowPort::Raise()
 {
 	fDisplayWindow->Raise();
 }
 
-
-thread_id
-WindowPort::Thread() const
+thread_id WindowPort::Thread() const
 {
 	return fThreadId;
 }
 
-
-void
-WindowPort::_RequestQuit(bool force)
+void WindowPort::_RequestQuit(bool force)
 {
 	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	if (force)
@@ -392,9 +332,7 @@ WindowPort::_RequestQuit(bool force)
 	fQueue.Condition().notify_all();
 }
 
-
-void
-WindowPort::_Teardown()
+void WindowPort::_Teardown()
 {
 	fDisplayWindow->Hide();
 	// The lock goes with the window: nobody else may hold it while the window quits.
@@ -417,19 +355,14 @@ WindowPort::_Teardown()
 	display->LooperSettled();
 }
 
-
 // #pragma mark - Views
 
-
-void
-WindowPort::AddView(BView* view)
+void WindowPort::AddView(BView* view)
 {
 	fViews.push_back(view);
 }
 
-
-bool
-WindowPort::RemoveView(BView* view)
+bool WindowPort::RemoveView(BView* view)
 {
 	auto it = std::find(fViews.begin(), fViews.end(), view);
 	if (it == fViews.end())
@@ -448,44 +381,32 @@ WindowPort::RemoveView(BView* view)
 	return true;
 }
 
-
-const std::vector<BView*>&
-WindowPort::Views() const
+const std::vector<BView*>& WindowPort::Views() const
 {
 	return fViews;
 }
 
-
-BView*
-WindowPort::Focus() const
+BView* WindowPort::Focus() const
 {
 	return fFocus;
 }
 
-
-void
-WindowPort::SetFocus(BView* view)
+void WindowPort::SetFocus(BView* view)
 {
 	fFocus = view;
 }
 
-
-BMenuBar*
-WindowPort::KeyMenuBar() const
+BMenuBar* WindowPort::KeyMenuBar() const
 {
 	return fKeyMenuBar;
 }
 
-
-void
-WindowPort::SetKeyMenuBar(BMenuBar* bar)
+void WindowPort::SetKeyMenuBar(BMenuBar* bar)
 {
 	fKeyMenuBar = bar;
 }
 
-
-void
-WindowPort::RequestUpdate(BView* view)
+void WindowPort::RequestUpdate(BView* view)
 {
 	{
 		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
@@ -495,9 +416,7 @@ WindowPort::RequestUpdate(BView* view)
 	}
 }
 
-
-void
-WindowPort::SetPulseRate(bigtime_t rate)
+void WindowPort::SetPulseRate(bigtime_t rate)
 {
 	if (rate < 0)
 		return;
@@ -511,27 +430,20 @@ WindowPort::SetPulseRate(bigtime_t rate)
 	}
 }
 
-
-bigtime_t
-WindowPort::PulseRate() const
+bigtime_t WindowPort::PulseRate() const
 {
 	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fPulseRate;
 }
 
-
 // #pragma mark - The window's thread
 
-
-bool
-WindowPort::_PulseDueLocked(bigtime_t now) const
+bool WindowPort::_PulseDueLocked(bigtime_t now) const
 {
 	return fPulseRate > 0 && now >= fPulseDeadline;
 }
 
-
-bool
-WindowPort::_IdleLocked() const
+bool WindowPort::_IdleLocked() const
 {
 	if (!fStarted)
 		return true;
@@ -544,9 +456,7 @@ WindowPort::_IdleLocked() const
 	return fQueue.EmptyLocked() && !_PulseDueLocked(fDisplay->GetClock().Now());
 }
 
-
-void
-WindowPort::_Start()
+void WindowPort::_Start()
 {
 	{
 		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
@@ -557,9 +467,7 @@ WindowPort::_Start()
 	fThread = kit::Thread(&WindowPort::_Loop, this);
 }
 
-
-void
-WindowPort::_Loop()
+void WindowPort::_Loop()
 {
 	fThreadId = find_thread(NULL);
 	fWindow->SetThread(fThreadId);
@@ -612,8 +520,8 @@ WindowPort::_Loop()
 		}
 		fWaiting = true;
 		fDisplay->LooperSettled();
-		clock.WaitUntil(fQueue.Condition(), lock,
-			fPulseRate > 0 ? fPulseDeadline : B_INFINITE_TIMEOUT);
+		clock.WaitUntil(
+			fQueue.Condition(), lock, fPulseRate > 0 ? fPulseDeadline : B_INFINITE_TIMEOUT);
 		fWaiting = false;
 	}
 	lock.unlock();
@@ -621,9 +529,7 @@ WindowPort::_Loop()
 	_Teardown();
 }
 
-
-void
-WindowPort::_HandleItem(LooperQueue::Item& item)
+void WindowPort::_HandleItem(LooperQueue::Item& item)
 {
 	BMessage* message = item.message.get();
 	switch (message->what) {
@@ -669,9 +575,7 @@ WindowPort::_HandleItem(LooperQueue::Item& item)
 		_Present();
 }
 
-
-void
-WindowPort::_HandleUpdates()
+void WindowPort::_HandleUpdates()
 {
 	std::vector<BView*> views;
 	{
@@ -705,9 +609,7 @@ WindowPort::_HandleUpdates()
 	_Present();
 }
 
-
-void
-WindowPort::PulseViews()
+void WindowPort::PulseViews()
 {
 	std::vector<BView*> views = fViews;
 	for (BView* view : views) {
@@ -718,9 +620,7 @@ WindowPort::PulseViews()
 	}
 }
 
-
-void
-WindowPort::_Dispatch(BMessage* message, BHandler* handler)
+void WindowPort::_Dispatch(BMessage* message, BHandler* handler)
 {
 	BMessage* previous = fWindow->CurrentMessage();
 	fWindow->SetCurrentMessage(message);
@@ -732,40 +632,29 @@ WindowPort::_Dispatch(BMessage* message, BHandler* handler)
 	fWindow->SetCurrentMessage(previous);
 }
 
-
 // #pragma mark - Frames
 
-
-int32
-WindowPort::Scale() const
+int32 WindowPort::Scale() const
 {
 	return fScale;
 }
 
-
-Surface&
-WindowPort::FrameBuffer()
+Surface& WindowPort::FrameBuffer()
 {
 	return fFrameBuffer;
 }
 
-
-void
-WindowPort::AddInputFilter(InputFilter* filter)
+void WindowPort::AddInputFilter(InputFilter* filter)
 {
 	fFilters.push_back(filter);
 }
 
-
-void
-WindowPort::RemoveInputFilter(InputFilter* filter)
+void WindowPort::RemoveInputFilter(InputFilter* filter)
 {
 	std::erase(fFilters, filter);
 }
 
-
-void
-WindowPort::AddOverlay(const Overlay* overlay)
+void WindowPort::AddOverlay(const Overlay* overlay)
 {
 	ShownOverlay shown;
 	shown.overlay = overlay;
@@ -774,9 +663,7 @@ WindowPort::AddOverlay(const Overlay* overlay)
 	fDamage.Add(shown.at);
 }
 
-
-void
-WindowPort::RemoveOverlay(const Overlay* overlay)
+void WindowPort::RemoveOverlay(const Overlay* overlay)
 {
 	for (auto it = fOverlays.begin(); it != fOverlays.end();) {
 		if (it->overlay == overlay) {
@@ -788,9 +675,7 @@ WindowPort::RemoveOverlay(const Overlay* overlay)
 	}
 }
 
-
-void
-WindowPort::DamageOverlay(const Overlay* overlay)
+void WindowPort::DamageOverlay(const Overlay* overlay)
 {
 	for (ShownOverlay& shown : fOverlays) {
 		if (shown.overlay != overlay)
@@ -801,23 +686,17 @@ WindowPort::DamageOverlay(const Overlay* overlay)
 	}
 }
 
-
-void
-WindowPort::SetDirty()
+void WindowPort::SetDirty()
 {
 	fDamage.AddAll();
 }
 
-
-void
-WindowPort::PresentNow()
+void WindowPort::PresentNow()
 {
 	_Present();
 }
 
-
-void
-WindowPort::PresentAndWait()
+void WindowPort::PresentAndWait()
 {
 	if (!fDisplayWindow)
 		return;
@@ -830,9 +709,7 @@ WindowPort::PresentAndWait()
 	fDisplayWindow->WaitPresented(fLastSerial);
 }
 
-
-IntRect
-WindowPort::_OverlayArea(const Overlay& overlay) const
+IntRect WindowPort::_OverlayArea(const Overlay& overlay) const
 {
 	if (overlay.surface == nullptr)
 		return IntRect{};
@@ -842,10 +719,8 @@ WindowPort::_OverlayArea(const Overlay& overlay) const
 		.Intersect(fFrameBuffer.Bounds());
 }
 
-
 // The frame buffer's pixels of the rectangle with the overlays over them, into fComposed.
-void
-WindowPort::_ComposeOverlays(const IntRect& rect)
+void WindowPort::_ComposeOverlays(const IntRect& rect)
 {
 	for (int32_t y = rect.top; y <= rect.bottom; y++) {
 		std::memcpy(fComposed.Row(y) + rect.left, fFrameBuffer.Row(y) + rect.left,
@@ -867,11 +742,9 @@ WindowPort::_ComposeOverlays(const IntRect& rect)
 	}
 }
 
-
 // Hands over what changed since the last time: the damaged rectangles of the frame buffer, or
 // of the frame buffer with the overlays over it while there are any.
-void
-WindowPort::_Present()
+void WindowPort::_Present()
 {
 	if (!fDisplayWindow) {
 		fDamage.Clear();
@@ -893,12 +766,9 @@ WindowPort::_Present()
 	fLastSerial = fDisplayWindow->Present(fComposed, fHanded);
 }
 
-
 // #pragma mark - Focus and minimising
 
-
-bool
-WindowPort::SetActive(bool active)
+bool WindowPort::SetActive(bool active)
 {
 	if (fActive == active)
 		return false;
@@ -906,25 +776,19 @@ WindowPort::SetActive(bool active)
 	return true;
 }
 
-
-bool
-WindowPort::IsActive() const
+bool WindowPort::IsActive() const
 {
 	return fActive;
 }
 
-
-void
-WindowPort::NoteDisplayMinimized(bool minimized)
+void WindowPort::NoteDisplayMinimized(bool minimized)
 {
 	fDisplayMinimized = minimized;
 }
 
-
 // The display is asked only when it is not already there, so the hook called for what the
 // user did does not ask for it again.
-bool
-WindowPort::SetMinimized(bool minimize)
+bool WindowPort::SetMinimized(bool minimize)
 {
 	if (fMinimized == minimize)
 		return false;
@@ -936,50 +800,38 @@ WindowPort::SetMinimized(bool minimize)
 	return true;
 }
 
-
-bool
-WindowPort::IsMinimized() const
+bool WindowPort::IsMinimized() const
 {
 	return fMinimized;
 }
 
-
 // #pragma mark - Modal windows
 
-
-void
-WindowPort::BeginModal()
+void WindowPort::BeginModal()
 {
 	fModalDepth++;
 	fDisplay->LooperSettled();
 }
 
-
-void
-WindowPort::EndModal()
+void WindowPort::EndModal()
 {
 	if (fModalDepth > 0)
 		fModalDepth--;
 	fDisplay->LooperSettled();
 }
 
-
-bool
-WindowPort::IsBlockedByModal() const
+bool WindowPort::IsBlockedByModal() const
 {
 	return fModalDepth > 0;
 }
 
-
 // #pragma mark - Input
-
 
 // Input is dropped while a modal window blocks this one: on arrival, and again on the window
 // thread for what was queued before the modal window opened. So is the focus moving to and
 // fro: the blocked window's own alert takes it and hands it back when it closes, which is not
 // the window losing it. Being minimised or restored is kept, as it lasts beyond the alert.
-void
-WindowPort::HandleInput(const InputEvent& event)
+void WindowPort::HandleInput(const InputEvent& event)
 {
 	if (event.kind != InputEvent::kMinimized && event.kind != InputEvent::kFrameLost
 		&& IsBlockedByModal()) {
@@ -993,17 +845,13 @@ WindowPort::HandleInput(const InputEvent& event)
 	fQueue.PostInput(MessageFromEvent(event), fold, keep);
 }
 
-
-size_t
-WindowPort::QueuedMessages() const
+size_t WindowPort::QueuedMessages() const
 {
 	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fQueue.CountLocked();
 }
 
-
-void
-WindowPort::DispatchInput(BMessage* message)
+void WindowPort::DispatchInput(BMessage* message)
 {
 	std::vector<InputFilter*> asked = fFilters;
 	for (InputFilter* filter : asked) {
@@ -1015,9 +863,7 @@ WindowPort::DispatchInput(BMessage* message)
 	RouteToViews(*message);
 }
 
-
-void
-WindowPort::RouteToViews(const BMessage& message)
+void WindowPort::RouteToViews(const BMessage& message)
 {
 	switch (message.what) {
 		case B_MOUSE_MOVED:
@@ -1042,8 +888,8 @@ WindowPort::RouteToViews(const BMessage& message)
 				if (last != nullptr && last != target)
 					last->MouseMoved(local(last), B_EXITED_VIEW, NULL);
 				if (target != nullptr) {
-					target->MouseMoved(local(target),
-						last == target ? B_INSIDE_VIEW : B_ENTERED_VIEW, NULL);
+					target->MouseMoved(
+						local(target), last == target ? B_INSIDE_VIEW : B_ENTERED_VIEW, NULL);
 				}
 			} else if (target != nullptr) {
 				if (message.what == B_MOUSE_DOWN)
@@ -1067,17 +913,13 @@ WindowPort::RouteToViews(const BMessage& message)
 				fFocus->KeyUp(bytes, numBytes);
 			break;
 		}
-		default:
-			break;
+		default: break;
 	}
 }
 
-
 // #pragma mark - For the test driver
 
-
-bigtime_t
-WindowPort::NextPulse() const
+bigtime_t WindowPort::NextPulse() const
 {
 	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	if (!fStarted || fPulseRate <= 0 || fModalDepth > 0)
@@ -1085,17 +927,13 @@ WindowPort::NextPulse() const
 	return fPulseDeadline;
 }
 
-
-bool
-WindowPort::IsIdle() const
+bool WindowPort::IsIdle() const
 {
 	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return _IdleLocked();
 }
 
-
-bool
-WindowPort::TakesTasks() const
+bool WindowPort::TakesTasks() const
 {
 	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
 	return fStarted && !(fModalDepth > 0 && !fWaiting);

@@ -71,8 +71,7 @@ struct RunTask {
 
 class WindowPort : public WindowClient, public RegisteredWindow {
 public:
-	WindowPort(BWindow* window, BRect frame, window_type type = B_TITLED_WINDOW,
-		uint32 flags = 0);
+	WindowPort(BWindow* window, BRect frame, window_type type = B_TITLED_WINDOW, uint32 flags = 0);
 	~WindowPort() override;
 	// Makes the window known to the application; BWindow calls it once the window can be
 	// reached through it (from then on other threads may look at it).
@@ -261,7 +260,7 @@ private:
 	bool fStarted = false;
 	bool fWaiting = false;
 	bool fUpdatePending = false;
-	bool fQuitting = false;   // Quit() from its own thread: ends after the current message
+	bool fQuitting = false;  // Quit() from its own thread: ends after the current message
 	bool fForceQuit = false;  // Quit() from elsewhere: ends as soon as the thread looks
 	bigtime_t fPulseRate = 500000;
 	bigtime_t fPulseDeadline = 0;

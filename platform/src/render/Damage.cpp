@@ -100,8 +100,8 @@ IntRect ScaleUp(const IntRect& rect, int32_t scale)
 		(rect.bottom + 1) * scale - 1};
 }
 
-void CopyScaled(const Surface& frame, const IntRect& rect, int32_t scale, void* pixels,
-	size_t rowBytes)
+void CopyScaled(
+	const Surface& frame, const IntRect& rect, int32_t scale, void* pixels, size_t rowBytes)
 {
 	const IntRect area = rect.Intersect(frame.Bounds());
 	if (area.IsEmpty() || scale < 1 || pixels == nullptr)

@@ -64,8 +64,8 @@ IntRect ScaleUp(const IntRect& rect, int32_t scale);
 // Copies the frame's pixels inside rect (clipped to the frame) into a 32-bit pixel buffer as
 // scale x scale blocks, nearest-neighbour; rowBytes apart in the buffer, whose size must hold
 // the scaled frame. Alpha is set opaque.
-void CopyScaled(const Surface& frame, const IntRect& rect, int32_t scale, void* pixels,
-	size_t rowBytes);
+void CopyScaled(
+	const Surface& frame, const IntRect& rect, int32_t scale, void* pixels, size_t rowBytes);
 
 }  // namespace kit
 

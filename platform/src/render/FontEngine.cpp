@@ -37,7 +37,7 @@ struct Glyph {
 	int32_t width = 0;
 	int32_t rows = 0;
 	int32_t left = 0;  // from the pen to the first column
-	int32_t top = 0;   // from the baseline up to the top of the first row
+	int32_t top = 0;  // from the baseline up to the top of the first row
 	float advance = 0;
 };
 
@@ -169,7 +169,7 @@ struct FontEngine::Impl {
 
 	// Walks the string's glyphs at the size, calling visit(glyph, penOffset, character) for each, and
 	// returns the total advance. The caller holds the lock.
-	template<typename Visit>
+	template <typename Visit>
 	float Walk(const char* utf8, int32_t length, int32_t pixels, Visit visit)
 	{
 		if (utf8 == nullptr)
@@ -315,9 +315,9 @@ float FontEngine::_DrawScaled(const Canvas& canvas, float x, int32_t baseline, c
 		if (glyph.coverage.empty())
 			return;
 		const int32_t originX = int32_t(std::floor((x + pen) * float(scale) + 0.5f));
-		const IntRect drawn = BlendMask(canvas, originX + glyph.left,
-			deviceBaseline - glyph.top + 1, glyph.coverage.data(), glyph.width, glyph.rows,
-			glyph.width, color);
+		const IntRect drawn =
+			BlendMask(canvas, originX + glyph.left, deviceBaseline - glyph.top + 1,
+				glyph.coverage.data(), glyph.width, glyph.rows, glyph.width, color);
 		if (touched != nullptr)
 			*touched = Union(*touched, drawn);
 	});

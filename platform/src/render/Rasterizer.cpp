@@ -83,8 +83,8 @@ inline void Span(Surface* surface, int64_t y, int64_t x0, int64_t x1, uint32_t c
 }
 
 // Fills [x0, x1] of row y, clipped to the area.
-inline void ClippedSpan(Surface* surface, const IntRect& area, int64_t y, int64_t x0,
-	int64_t x1, uint32_t color)
+inline void ClippedSpan(
+	Surface* surface, const IntRect& area, int64_t y, int64_t x0, int64_t x1, uint32_t color)
 {
 	if (y < area.top || y > area.bottom)
 		return;
@@ -106,8 +106,8 @@ IntRect ClippedBox(const IntRect& area, int64_t l, int64_t t, int64_t r, int64_t
 	return IntRect{int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
 }
 
-IntRect FillBox(Surface* surface, const IntRect& area, int64_t l, int64_t t, int64_t r,
-	int64_t b, uint32_t color)
+IntRect FillBox(Surface* surface, const IntRect& area, int64_t l, int64_t t, int64_t r, int64_t b,
+	uint32_t color)
 {
 	const IntRect box = ClippedBox(area, l, t, r, b);
 	if (box.IsEmpty())
@@ -182,7 +182,7 @@ public:
 	// Calls row(py, |dy|, halfWidth) for every row of the ellipse centred on row y that lies
 	// within the area: first the centre row and those below it, then those above it, each run
 	// moving away from the centre so that the half-width only has to shrink.
-	template<typename Row>
+	template <typename Row>
 	void ForEachRow(int64_t y, const IntRect& area, Row row) const
 	{
 		const int64_t top = std::max(y - fRy, int64_t(area.top));
@@ -256,8 +256,8 @@ inline bool PointsToPixels(const Canvas& canvas, float x0, float y0, float x1, f
 }
 
 // Centre and radii of an ellipse call in surface pixels; false when it draws nothing.
-bool EllipseGeometry(const Canvas& canvas, float cx, float cy, float rx, float ry,
-	int64_t* x, int64_t* y, int64_t* irx, int64_t* iry)
+bool EllipseGeometry(const Canvas& canvas, float cx, float cy, float rx, float ry, int64_t* x,
+	int64_t* y, int64_t* irx, int64_t* iry)
 {
 	if (std::isnan(rx) || std::isnan(ry) || rx < 0 || ry < 0)
 		return false;
@@ -267,7 +267,6 @@ bool EllipseGeometry(const Canvas& canvas, float cx, float cy, float rx, float r
 	*iry = int64_t(std::min(std::floor(double(ry) + 0.5), double(kCoordLimit)));
 	return true;
 }
-
 
 // #pragma mark - Scaled canvases
 
@@ -296,8 +295,8 @@ inline int64_t ViewPixelOf(int64_t d, int32_t origin, int32_t scale)
 }
 
 // Four corners or end points in view pixels; false when one is NaN.
-inline bool ViewPixels(float x0, float y0, float x1, float y1, int64_t* px0, int64_t* py0,
-	int64_t* px1, int64_t* py1)
+inline bool ViewPixels(
+	float x0, float y0, float x1, float y1, int64_t* px0, int64_t* py0, int64_t* px1, int64_t* py1)
 {
 	return ToViewPixel(x0, px0) && ToViewPixel(y0, py0) && ToViewPixel(x1, px1)
 		&& ToViewPixel(y1, py1);
@@ -313,8 +312,8 @@ IntRect FillBlocks(const Canvas& canvas, const IntRect& area, int64_t l, int64_t
 		BlockEnd(b, canvas.originY, s), color);
 }
 
-IntRect BlocksBox(const Canvas& canvas, const IntRect& area, int64_t l, int64_t t, int64_t r,
-	int64_t b)
+IntRect BlocksBox(
+	const Canvas& canvas, const IntRect& area, int64_t l, int64_t t, int64_t r, int64_t b)
 {
 	const int32_t s = canvas.scale;
 	return ClippedBox(area, BlockStart(l, canvas.originX, s), BlockStart(t, canvas.originY, s),
@@ -330,14 +329,13 @@ IntRect BlocksBox(const Canvas& canvas, const IntRect& area, int64_t l, int64_t 
 class ScaledEllipse {
 public:
 	ScaledEllipse(const Canvas& canvas, int64_t cx, int64_t cy, int64_t rx, int64_t ry)
-		:
-		fScale(canvas.scale),
-		fBlockX(BlockStart(cx, canvas.originX, canvas.scale)),
-		fBlockY(BlockStart(cy, canvas.originY, canvas.scale)),
-		fA((2 * rx + 1) * canvas.scale),
-		fB((2 * ry + 1) * canvas.scale),
-		fRx(rx),
-		fRy(ry)
+		: fScale(canvas.scale),
+		  fBlockX(BlockStart(cx, canvas.originX, canvas.scale)),
+		  fBlockY(BlockStart(cy, canvas.originY, canvas.scale)),
+		  fA((2 * rx + 1) * canvas.scale),
+		  fB((2 * ry + 1) * canvas.scale),
+		  fRx(rx),
+		  fRy(ry)
 	{
 		fExact = fA <= (int64_t(1) << 15) && fB <= (int64_t(1) << 15);
 	}
@@ -429,8 +427,8 @@ IntRect StrokeScaledEllipse(const Canvas& canvas, const IntRect& area, int64_t x
 	return BlocksBox(canvas, area, x - rx, y - ry, x + rx, y + ry);
 }
 
-IntRect StrokeScaledRect(const Canvas& canvas, const IntRect& area, int64_t l, int64_t t,
-	int64_t r, int64_t b, uint32_t color)
+IntRect StrokeScaledRect(const Canvas& canvas, const IntRect& area, int64_t l, int64_t t, int64_t r,
+	int64_t b, uint32_t color)
 {
 	if (l > r || t > b)
 		return IntRect{};
@@ -447,9 +445,8 @@ IntRect StrokeScaledRect(const Canvas& canvas, const IntRect& area, int64_t l, i
 IntRect StrokeScaledLine(const Canvas& canvas, const IntRect& area, int64_t ax, int64_t ay,
 	int64_t bx, int64_t by, uint32_t color)
 {
-	const IntRect touched
-		= BlocksBox(canvas, area, std::min(ax, bx), std::min(ay, by), std::max(ax, bx),
-			std::max(ay, by));
+	const IntRect touched = BlocksBox(
+		canvas, area, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
 	if (ay == by || ax == bx) {
 		FillBlocks(canvas, area, std::min(ax, bx), std::min(ay, by), std::max(ax, bx),
 			std::max(ay, by), color);
@@ -470,9 +467,9 @@ IntRect StrokeScaledLine(const Canvas& canvas, const IntRect& area, int64_t ax, 
 	// Only the view pixels whose blocks reach the drawable area along the major axis.
 	const int32_t s = canvas.scale;
 	const int64_t first = xMajor ? ViewPixelOf(area.left, canvas.originX, s)
-		: ViewPixelOf(area.top, canvas.originY, s);
+								 : ViewPixelOf(area.top, canvas.originY, s);
 	const int64_t last = xMajor ? ViewPixelOf(area.right, canvas.originX, s)
-		: ViewPixelOf(area.bottom, canvas.originY, s);
+								: ViewPixelOf(area.bottom, canvas.originY, s);
 	const int64_t lo = std::max(major0, first);
 	const int64_t hi = std::min(major1, last);
 	for (int64_t m = lo; m <= hi; m++) {
@@ -487,8 +484,8 @@ IntRect StrokeScaledLine(const Canvas& canvas, const IntRect& area, int64_t ax, 
 
 }  // namespace
 
-IntRect FillRect(const Canvas& canvas, float left, float top, float right, float bottom,
-	uint32_t color)
+IntRect FillRect(
+	const Canvas& canvas, float left, float top, float right, float bottom, uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty())
@@ -504,8 +501,8 @@ IntRect FillRect(const Canvas& canvas, float left, float top, float right, float
 	return FillBox(canvas.surface, area, l, t, r, b, Opaque(color));
 }
 
-IntRect StrokeRect(const Canvas& canvas, float left, float top, float right, float bottom,
-	uint32_t color)
+IntRect StrokeRect(
+	const Canvas& canvas, float left, float top, float right, float bottom, uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty())
@@ -544,8 +541,7 @@ IntRect StrokeRect(const Canvas& canvas, float left, float top, float right, flo
 	return touched;
 }
 
-IntRect StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1,
-	uint32_t color)
+IntRect StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1, uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty())
@@ -560,8 +556,8 @@ IntRect StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1,
 		return IntRect{};
 	color = Opaque(color);
 	Surface* surface = canvas.surface;
-	const IntRect touched
-		= ClippedBox(area, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+	const IntRect touched =
+		ClippedBox(area, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
 	if (ay == by) {
 		ClippedSpan(surface, area, ay, std::min(ax, bx), std::max(ax, bx), color);
 		return touched;
@@ -599,8 +595,7 @@ IntRect StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1,
 	return touched;
 }
 
-IntRect FillEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
-	uint32_t color)
+IntRect FillEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry, uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty())
@@ -626,8 +621,7 @@ IntRect FillEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry
 // The outline is the fill less the fill one pixel smaller all round. It therefore lies
 // inside the fill, is closed, and a fill of radius r - 1 drawn after it covers the rest of
 // the fill of radius r without a gap: the game shades its circle that way.
-IntRect StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
-	uint32_t color)
+IntRect StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry, uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty())
@@ -655,7 +649,7 @@ IntRect StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float 
 		}
 		// Rows come in runs of growing |dy|; the inner half-width follows them the same way.
 		innerW = dy == innerDy + 1 && innerDy >= 0 ? inner.NextHalfWidth(innerW, dy)
-			: inner.HalfWidth(dy);
+												   : inner.HalfWidth(dy);
 		innerDy = dy;
 		ClippedSpan(canvas.surface, area, py, x - wo, x - innerW - 1, color);
 		ClippedSpan(canvas.surface, area, py, x + innerW + 1, x + wo, color);
@@ -663,8 +657,8 @@ IntRect StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float 
 	return ClippedBox(area, x - irx, y - iry, x + irx, y + iry);
 }
 
-IntRect BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask,
-	int32_t width, int32_t height, int32_t rowBytes, uint32_t color)
+IntRect BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mask, int32_t width,
+	int32_t height, int32_t rowBytes, uint32_t color)
 {
 	const IntRect area = DrawableArea(canvas);
 	if (area.IsEmpty() || mask == nullptr || width <= 0 || height <= 0)

@@ -16,18 +16,17 @@
 namespace kit {
 
 // Every pixel inside (left, top)-(right, bottom) or on its edges.
-IntRect FillRect(const Canvas& canvas, float left, float top, float right,
-	float bottom, uint32_t color);
+IntRect FillRect(
+	const Canvas& canvas, float left, float top, float right, float bottom, uint32_t color);
 // The one-pixel ring of the same pixels.
-IntRect StrokeRect(const Canvas& canvas, float left, float top, float right, float bottom,
-	uint32_t color);
+IntRect StrokeRect(
+	const Canvas& canvas, float left, float top, float right, float bottom, uint32_t color);
 // A one-pixel line, both end points included.
 IntRect StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1, uint32_t color);
 // The ellipse inscribed in (cx - rx, cy - ry)-(cx + rx, cy + ry), symmetric about its centre.
 IntRect FillEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry, uint32_t color);
 // The one-pixel outline of the same ellipse.
-IntRect StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry,
-	uint32_t color);
+IntRect StrokeEllipse(const Canvas& canvas, float cx, float cy, float rx, float ry, uint32_t color);
 // Blends an 8-bit coverage mask (width x height, rowBytes apart) in the colour with its top
 // left at (x, y) surface pixels from the view's origin (the view's coordinates at scale 1):
 // dst + (colour - dst) * coverage / 255, rounded.

@@ -42,7 +42,8 @@ class Surface {
 public:
 	Surface() = default;
 	Surface(int32_t width, int32_t height, uint32_t fill = 0xffffffff)
-		: fWidth(width), fHeight(height), fPixels(size_t(width) * size_t(height), fill) {}
+		: fWidth(width), fHeight(height), fPixels(size_t(width) * size_t(height), fill)
+	{}
 
 	int32_t Width() const { return fWidth; }
 	int32_t Height() const { return fHeight; }

@@ -57,7 +57,8 @@ SdlDisplay::NativeWindow::NativeWindow(NativeWindow&&) noexcept = default;
 SdlDisplay::NativeWindow& SdlDisplay::NativeWindow::operator=(NativeWindow&&) noexcept = default;
 
 SdlDisplay::SdlDisplay(std::shared_ptr<SdlLink> link)
-	: fLink(std::move(link)), fRepeats(SDL_NUM_SCANCODES, 0) {}
+	: fLink(std::move(link)), fRepeats(SDL_NUM_SCANCODES, 0)
+{}
 
 bool SdlDisplay::Open(std::string* error)
 {
@@ -120,11 +121,12 @@ bool SdlDisplay::Open(std::string* error)
 			continue;
 		}
 		const char* name = std::getenv(driver == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY");
-		std::string what = std::string("cannot reach the ")
-			+ (driver == "x11" ? "X11" : "Wayland") + " display "
-			+ (name != nullptr && name[0] != '\0' ? "'" + std::string(name) + "'"
-				: std::string(driver == "x11" ? "(DISPLAY is not set)"
-					: "(WAYLAND_DISPLAY is not set)"));
+		std::string what = std::string("cannot reach the ") + (driver == "x11" ? "X11" : "Wayland")
+			+ " display "
+			+ (name != nullptr && name[0] != '\0'
+					? "'" + std::string(name) + "'"
+					: std::string(
+						driver == "x11" ? "(DISPLAY is not set)" : "(WAYLAND_DISPLAY is not set)"));
 		failures += (failures.empty() ? "" : "; ") + what + " (" + SDL_GetError() + ")";
 	}
 	if (!opened) {
@@ -171,8 +173,7 @@ SdlDisplay::~SdlDisplay()
 	SDL_Quit();
 }
 
-std::unique_ptr<DisplayWindow> SdlDisplay::CreateWindow(const WindowSpec& spec,
-	std::string* error)
+std::unique_ptr<DisplayWindow> SdlDisplay::CreateWindow(const WindowSpec& spec, std::string* error)
 {
 	auto state = std::make_shared<SdlWindowState>();
 	state->client = spec.client;
@@ -216,8 +217,8 @@ std::unique_ptr<DisplayWindow> SdlDisplay::CreateWindow(const WindowSpec& spec,
 	return nullptr;
 }
 
-uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWindowState> state,
-	std::string* error)
+uint32_t SdlDisplay::CreateNative(
+	const WindowSpec& spec, std::shared_ptr<SdlWindowState> state, std::string* error)
 {
 	if (spec.width <= 0 || spec.height <= 0) {
 		*error = "a window needs a width and a height";
@@ -268,8 +269,8 @@ uint32_t SdlDisplay::CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWin
 		*error = std::string("cannot create a window: ") + SDL_GetError();
 		return 0;
 	}
-	std::unique_ptr<SdlPresenter> presenter
-		= OpenPresenter(window, fPath, SDL_GetCurrentVideoDriver(), error);
+	std::unique_ptr<SdlPresenter> presenter =
+		OpenPresenter(window, fPath, SDL_GetCurrentVideoDriver(), error);
 	if (spec.modal)
 		SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
 	if (presenter == nullptr) {
@@ -468,9 +469,9 @@ void SdlDisplay::SetIconNative(uint32_t id, const Surface& icon)
 	if (found == fWindows.end() || icon.Width() <= 0 || icon.Height() <= 0)
 		return;
 	// SDL only reads the pixels while it converts them, so they can stay const underneath.
-	SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-		const_cast<uint32_t*>(icon.Data()), icon.Width(), icon.Height(), 32,
-		int(icon.Width() * sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+	SDL_Surface* surface =
+		SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.Data()), icon.Width(),
+			icon.Height(), 32, int(icon.Width() * sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
 	if (surface == nullptr)
 		return;
 	SDL_SetWindowIcon(found->second.window, surface);
@@ -559,8 +560,8 @@ void SdlDisplay::Run(AppClient& app)
 		// the next turn: frames, tasks and the application's messages (a quit) get theirs
 		// after this many events, however many are pending.
 		for (int handled = 1; handled < kEventsPerTurn
-			&& SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
-			handled++)
+			 && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+			 handled++)
 			_Dispatch(event);
 		_RunTasks();
 
@@ -612,9 +613,7 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 	}
 
 	switch (event.type) {
-		case SDL_WINDOWEVENT:
-			_DispatchWindowEvent(event.window);
-			break;
+		case SDL_WINDOWEVENT: _DispatchWindowEvent(event.window); break;
 
 		case SDL_MOUSEMOTION: {
 			auto found = fWindows.find(event.motion.windowID);
@@ -659,21 +658,16 @@ void SdlDisplay::_Dispatch(const SDL_Event& event)
 		}
 
 		case SDL_KEYDOWN:
-		case SDL_KEYUP:
-			_DispatchKey(event.key);
-			break;
+		case SDL_KEYUP: _DispatchKey(event.key); break;
 
-		case SDL_TEXTINPUT:
-			_DispatchText(event.text);
-			break;
+		case SDL_TEXTINPUT: _DispatchText(event.text); break;
 
-		default:
-			break;
+		default: break;
 	}
 }
 
-void SdlDisplay::_ToWindowPixel(const NativeWindow& native, int32 x, int32 y,
-	InputEvent* event) const
+void SdlDisplay::_ToWindowPixel(
+	const NativeWindow& native, int32 x, int32 y, InputEvent* event) const
 {
 	// Where SDL counts in larger units than pixels (a scaled Wayland output), to pixels first.
 	int unitsWide = 0, unitsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
@@ -761,8 +755,7 @@ void SdlDisplay::_DispatchWindowEvent(const SDL_WindowEvent& event)
 			input.active = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
 			_Deliver(event.windowID, input);
 			break;
-		default:
-			break;
+		default: break;
 	}
 }
 
@@ -794,9 +787,7 @@ void SdlDisplay::_DispatchKey(const SDL_KeyboardEvent& event)
 			fTextWindow = event.windowID;
 			fTextKey = input;
 			break;
-		case KeyTranslation::kNothing:
-			fTextState = TextState::kNone;
-			break;
+		case KeyTranslation::kNothing: fTextState = TextState::kNone; break;
 	}
 }
 

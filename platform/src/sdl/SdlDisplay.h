@@ -42,8 +42,8 @@ public:
 
 	bool Open(std::string* error);
 
-	std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec,
-		std::string* error) override;
+	std::unique_ptr<DisplayWindow> CreateWindow(
+		const WindowSpec& spec, std::string* error) override;
 	void Run(AppClient& app) override;
 	void Wake() override;
 	Clock& GetClock() override { return fClock; }
@@ -51,8 +51,8 @@ public:
 	DesktopFacts Desktop(int32 left, int32 top) const override;
 
 	// The display's thread only; the window handles' tasks call them.
-	uint32_t CreateNative(const WindowSpec& spec, std::shared_ptr<SdlWindowState> state,
-		std::string* error);
+	uint32_t CreateNative(
+		const WindowSpec& spec, std::shared_ptr<SdlWindowState> state, std::string* error);
 	void DestroyNative(uint32_t id);
 	void PresentNative(uint32_t id);
 	void ShowNative(uint32_t id, bool show);
@@ -80,7 +80,11 @@ private:
 	// A printable key's press waits for its text, which then becomes the one kKeyDown; after a
 	// key that was delivered from the table, the text SDL still sends for it (a space) is
 	// dropped.
-	enum class TextState { kNone, kAwaiting, kDropNext };
+	enum class TextState {
+		kNone,
+		kAwaiting,
+		kDropNext
+	};
 
 	// Shows the window's last frame whole again, from its framebuffer or the kept frame;
 	// nothing is asked of the window's thread unless the framebuffer lost it.

@@ -187,14 +187,10 @@ int32 TakeTextCharacter(const char* text, InputEvent* event)
 uint32 TranslateButton(Uint8 sdlButton)
 {
 	switch (sdlButton) {
-		case SDL_BUTTON_LEFT:
-			return B_PRIMARY_MOUSE_BUTTON;
-		case SDL_BUTTON_RIGHT:
-			return B_SECONDARY_MOUSE_BUTTON;
-		case SDL_BUTTON_MIDDLE:
-			return B_TERTIARY_MOUSE_BUTTON;
-		default:
-			return 0;
+		case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
+		case SDL_BUTTON_RIGHT: return B_SECONDARY_MOUSE_BUTTON;
+		case SDL_BUTTON_MIDDLE: return B_TERTIARY_MOUSE_BUTTON;
+		default: return 0;
 	}
 }
 

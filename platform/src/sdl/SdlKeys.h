@@ -11,9 +11,9 @@ namespace kit {
 
 // What a key press turns into.
 enum class KeyTranslation {
-	kBytes,     // the event's bytes are filled in: deliver it now
-	kAwaitText, // a printable key: its bytes come with the SDL_TEXTINPUT that follows
-	kNothing,   // a modifier or a key with no byte (Caps Lock, an unmapped key)
+	kBytes,  // the event's bytes are filled in: deliver it now
+	kAwaitText,  // a printable key: its bytes come with the SDL_TEXTINPUT that follows
+	kNothing,  // a modifier or a key with no byte (Caps Lock, an unmapped key)
 };
 
 // Shift -> B_SHIFT_KEY; Ctrl and Alt -> B_COMMAND_KEY (Ctrl as Linux desktops expect, Alt where

@@ -24,9 +24,9 @@ struct SdlLink {
 	std::condition_variable condition;  // a task has run, the loop was nudged, or it closed
 	std::deque<SdlTask> tasks;
 	bool accepting = true;  // false once the loop has ended or the display has gone
-	bool nudged = false;    // a wake-up event is on its way to the loop
-	bool sdlOpen = true;    // SDL_PushEvent may still be called
-	bool wake = false;      // the application has messages to handle
+	bool nudged = false;  // a wake-up event is on its way to the loop
+	bool sdlOpen = true;  // SDL_PushEvent may still be called
+	bool wake = false;  // the application has messages to handle
 	uint32_t eventType = 0;
 	// On X11 the loop sleeps in poll() on the server's connection and this eventfd, and a
 	// nudge is a write to it; elsewhere (-1) a nudge is an SDL event, which SDL passes on

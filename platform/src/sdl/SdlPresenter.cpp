@@ -224,8 +224,8 @@ bool ReadPresentPath(const char* value, PresentPath* path, std::string* error)
 	return true;
 }
 
-std::unique_ptr<SdlPresenter> OpenPresenter(SDL_Window* window, PresentPath path,
-	const char* videoDriver, std::string* error)
+std::unique_ptr<SdlPresenter> OpenPresenter(
+	SDL_Window* window, PresentPath path, const char* videoDriver, std::string* error)
 {
 	// Only X11 gives SDL a framebuffer of the window's own; elsewhere SDL would make one out of
 	// a renderer anyway.

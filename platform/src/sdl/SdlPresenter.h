@@ -20,8 +20,8 @@ struct SDL_Window;
 namespace kit {
 
 enum class PresentPath {
-	kAuto,      // the window surface on X11, the renderer elsewhere or where it fails
-	kSurface,   // the window surface or nothing
+	kAuto,  // the window surface on X11, the renderer elsewhere or where it fails
+	kSurface,  // the window surface or nothing
 	kRenderer,  // the renderer or nothing
 };
 
@@ -62,8 +62,8 @@ public:
 // The presenter for a window of the video driver; null, with the reason, when the path cannot
 // be had. The window surface needs SDL_HINT_FRAMEBUFFER_ACCELERATION "0" set before SDL makes
 // the first one.
-std::unique_ptr<SdlPresenter> OpenPresenter(SDL_Window* window, PresentPath path,
-	const char* videoDriver, std::string* error);
+std::unique_ptr<SdlPresenter> OpenPresenter(
+	SDL_Window* window, PresentPath path, const char* videoDriver, std::string* error);
 
 }  // namespace kit
 

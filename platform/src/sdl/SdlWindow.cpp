@@ -39,7 +39,7 @@ uint64_t SdlWindow::Present(const Surface& frame, const std::vector<IntRect>& ch
 		if (fState->pixels != nullptr) {
 			_CopyToPixels(frame, changed);
 		} else if (Surface& kept = fState->kept;
-			kept.Width() != frame.Width() || kept.Height() != frame.Height()) {
+				   kept.Width() != frame.Width() || kept.Height() != frame.Height()) {
 			kept = frame;
 			fState->damage.SetBounds(kept.Bounds());
 			fState->damage.AddAll();
@@ -103,8 +103,8 @@ void SdlWindow::WaitPresented(uint64_t serial)
 		}
 		return;
 	}
-	fState->presentedCondition.wait(lock,
-		[&] { return fState->closed || fState->presentedSerial >= serial; });
+	fState->presentedCondition.wait(
+		lock, [&] { return fState->closed || fState->presentedSerial >= serial; });
 }
 
 void SdlWindow::Show()

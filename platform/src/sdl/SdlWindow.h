@@ -48,7 +48,8 @@ struct SdlWindowState {
 class SdlWindow : public DisplayWindow {
 public:
 	SdlWindow(std::shared_ptr<SdlLink> link, std::shared_ptr<SdlWindowState> state, uint32_t id)
-		: fLink(std::move(link)), fState(std::move(state)), fID(id) {}
+		: fLink(std::move(link)), fState(std::move(state)), fID(id)
+	{}
 	~SdlWindow() override;
 
 	uint64_t Present(const Surface& frame, const std::vector<IntRect>& changed) override;

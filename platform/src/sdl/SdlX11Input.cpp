@@ -32,19 +32,16 @@ X11Bound sBound;
 
 // What waits for SDL: the connection's queue and SDL's own, which drops whatever arrives
 // when it is full, the key that ends a flood (Ctrl+Q) as readily as the flood.
-int
-Queued(Display* display)
+int Queued(Display* display)
 {
 	int waiting = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
 	return QLength(display) + (waiting > 0 ? waiting : 0);
 }
 
-bool
-Droppable(const XEvent& event, int queued)
+bool Droppable(const XEvent& event, int queued)
 {
 	switch (event.type) {
-		case MotionNotify:
-			return queued >= kMaxQueuedX11Events;
+		case MotionNotify: return queued >= kMaxQueuedX11Events;
 		case KeyPress:
 		case KeyRelease:
 			if (sBound.modifiers.test(event.xkey.keycode & 0xff))
@@ -52,15 +49,13 @@ Droppable(const XEvent& event, int queued)
 			if ((event.xkey.state & (ControlMask | Mod1Mask)) != 0)
 				return queued >= 4 * kMaxQueuedX11Events;
 			return queued >= kMaxQueuedX11Events;
-		default:
-			return false;
+		default: return false;
 	}
 }
 
 // Runs inside Xlib with the connection locked, for each event read from the server: false
 // leaves the event out of the queue.
-Bool
-BoundedWireToEvent(Display* display, XEvent* event, xEvent* wire)
+Bool BoundedWireToEvent(Display* display, XEvent* event, xEvent* wire)
 {
 	int type = wire->u.u.type & 0x7f;
 	if (type >= LASTEvent || sBound.wireToEvent[type] == nullptr)
@@ -76,8 +71,7 @@ BoundedWireToEvent(Display* display, XEvent* event, xEvent* wire)
 // raw pointer motion on the whole screen, and looks each one's data up in a list of them
 // all), so one beyond the bound is converted, its data freed, and queued as an empty event
 // of no window.
-Bool
-BoundedWireToCookie(Display* display, XGenericEventCookie* cookie, xEvent* wire)
+Bool BoundedWireToCookie(Display* display, XGenericEventCookie* cookie, xEvent* wire)
 {
 	if (sBound.wireToCookie == nullptr || !sBound.wireToCookie(display, cookie, wire))
 		return False;
@@ -96,9 +90,7 @@ BoundedWireToCookie(Display* display, XGenericEventCookie* cookie, xEvent* wire)
 
 }  // namespace
 
-
-void
-BoundX11InputQueue(SDL_Window* window)
+void BoundX11InputQueue(SDL_Window* window)
 {
 	SDL_SysWMinfo info;
 	SDL_VERSION(&info.version);
@@ -125,11 +117,9 @@ BoundX11InputQueue(SDL_Window* window)
 	int event = 0;
 	int error = 0;
 	if (XQueryExtension(display, "XInputExtension", &sBound.inputExtension, &event, &error)) {
-		sBound.wireToCookie = XESetWireToEventCookie(display, sBound.inputExtension,
-			BoundedWireToCookie);
+		sBound.wireToCookie =
+			XESetWireToEventCookie(display, sBound.inputExtension, BoundedWireToCookie);
 	}
-
-
 }
 
 }  // namespace kit

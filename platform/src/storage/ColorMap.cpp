@@ -6,15 +6,13 @@
 
 namespace kit {
 
-uint32_t
-SystemColor(uint8_t index)
+uint32_t SystemColor(uint8_t index)
 {
 	static const std::array<uint32_t, 256> kMap = [] {
 		std::array<uint32_t, 256> map{};
 		size_t next = 0;
 		auto add = [&](int red, int green, int blue) {
-			map[next++] = 0xFF000000u | uint32_t(red) << 16 | uint32_t(green) << 8
-				| uint32_t(blue);
+			map[next++] = 0xFF000000u | uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
 		};
 		const int ramp[10] = {255, 228, 203, 178, 153, 128, 105, 80, 55, 30};
 		const int blueRamp[10] = {255, 229, 204, 179, 154, 129, 105, 80, 55, 30};
@@ -92,8 +90,7 @@ SystemColor(uint8_t index)
 	return kMap[index];
 }
 
-std::vector<uint32_t>
-IconToArgb(const std::vector<uint8_t>& indices)
+std::vector<uint32_t> IconToArgb(const std::vector<uint8_t>& indices)
 {
 	std::vector<uint32_t> pixels;
 	pixels.reserve(indices.size());

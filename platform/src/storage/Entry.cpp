@@ -17,22 +17,19 @@
 
 namespace {
 
-char*
-CopyOrNull(const char* text)
+char* CopyOrNull(const char* text)
 {
 	return text != nullptr ? strdup(text) : nullptr;
 }
 
-bool
-SameText(const char* a, const char* b)
+bool SameText(const char* a, const char* b)
 {
 	if (a == nullptr || b == nullptr)
 		return a == b;
 	return strcmp(a, b) == 0;
 }
 
-status_t
-ResolveEntry(const char* path, bool traverse, std::string* out)
+status_t ResolveEntry(const char* path, bool traverse, std::string* out)
 {
 	if (path == nullptr || path[0] == '\0')
 		return B_BAD_VALUE;
@@ -65,35 +62,20 @@ ResolveEntry(const char* path, bool traverse, std::string* out)
 
 }  // namespace
 
-entry_ref::entry_ref()
-	:
-	device(-1),
-	directory(-1),
-	name(nullptr),
-	directory_path(nullptr)
-{
-}
+entry_ref::entry_ref() : device(-1), directory(-1), name(nullptr), directory_path(nullptr) {}
 
 entry_ref::entry_ref(dev_t dev, ino_t dir, const char* leaf)
-	:
-	device(dev),
-	directory(dir),
-	name(CopyOrNull(leaf)),
-	directory_path(nullptr)
-{
-}
+	: device(dev), directory(dir), name(CopyOrNull(leaf)), directory_path(nullptr)
+{}
 
 entry_ref::entry_ref(const entry_ref& other)
-	:
-	device(other.device),
-	directory(other.directory),
-	name(CopyOrNull(other.name)),
-	directory_path(CopyOrNull(other.directory_path))
-{
-}
+	: device(other.device),
+	  directory(other.directory),
+	  name(CopyOrNull(other.name)),
+	  directory_path(CopyOrNull(other.directory_path))
+{}
 
-entry_ref&
-entry_ref::operator=(const entry_ref& other)
+entry_ref& entry_ref::operator=(const entry_ref& other)
 {
 	if (this != &other) {
 		char* newName = CopyOrNull(other.name);
@@ -114,8 +96,7 @@ entry_ref::~entry_ref()
 	free(directory_path);
 }
 
-status_t
-entry_ref::set_name(const char* newName)
+status_t entry_ref::set_name(const char* newName)
 {
 	char* copy = CopyOrNull(newName);
 	if (newName != nullptr && copy == nullptr)
@@ -125,29 +106,19 @@ entry_ref::set_name(const char* newName)
 	return B_OK;
 }
 
-bool
-entry_ref::operator==(const entry_ref& other) const
+bool entry_ref::operator==(const entry_ref& other) const
 {
-	return device == other.device && directory == other.directory
-		&& SameText(name, other.name);
+	return device == other.device && directory == other.directory && SameText(name, other.name);
 }
 
-BEntry::BEntry()
-	:
-	fStatus(B_NO_INIT)
-{
-}
+BEntry::BEntry() : fStatus(B_NO_INIT) {}
 
-BEntry::BEntry(const entry_ref* ref, bool traverse)
-	:
-	fStatus(B_NO_INIT)
+BEntry::BEntry(const entry_ref* ref, bool traverse) : fStatus(B_NO_INIT)
 {
 	SetTo(ref, traverse);
 }
 
-BEntry::BEntry(const char* path, bool traverse)
-	:
-	fStatus(B_NO_INIT)
+BEntry::BEntry(const char* path, bool traverse) : fStatus(B_NO_INIT)
 {
 	SetTo(path, traverse);
 }
@@ -158,21 +129,18 @@ BEntry& BEntry::operator=(const BEntry& other) = default;
 
 BEntry::~BEntry() = default;
 
-status_t
-BEntry::InitCheck() const
+status_t BEntry::InitCheck() const
 {
 	return fStatus;
 }
 
-bool
-BEntry::Exists() const
+bool BEntry::Exists() const
 {
 	struct stat info;
 	return !fPath.empty() && lstat(fPath.c_str(), &info) == 0;
 }
 
-status_t
-BEntry::SetTo(const entry_ref* ref, bool traverse)
+status_t BEntry::SetTo(const entry_ref* ref, bool traverse)
 {
 	if (ref == nullptr || ref->name == nullptr || ref->name[0] == '\0'
 		|| strchr(ref->name, '/') != nullptr) {
@@ -190,8 +158,7 @@ BEntry::SetTo(const entry_ref* ref, bool traverse)
 	return SetTo(path.c_str(), traverse);
 }
 
-status_t
-BEntry::SetTo(const char* path, bool traverse)
+status_t BEntry::SetTo(const char* path, bool traverse)
 {
 	std::string result;
 	status_t status = ResolveEntry(path, traverse, &result);
@@ -202,15 +169,13 @@ BEntry::SetTo(const char* path, bool traverse)
 	return status;
 }
 
-void
-BEntry::Unset()
+void BEntry::Unset()
 {
 	fPath.clear();
 	fStatus = B_NO_INIT;
 }
 
-status_t
-BEntry::GetPath(BPath* path) const
+status_t BEntry::GetPath(BPath* path) const
 {
 	if (path == nullptr)
 		return B_BAD_VALUE;
@@ -221,8 +186,7 @@ BEntry::GetPath(BPath* path) const
 	return path->SetTo(fPath.c_str());
 }
 
-status_t
-BEntry::GetRef(entry_ref* ref) const
+status_t BEntry::GetRef(entry_ref* ref) const
 {
 	if (ref == nullptr)
 		return B_BAD_VALUE;
@@ -239,8 +203,7 @@ BEntry::GetRef(entry_ref* ref) const
 	return B_OK;
 }
 
-status_t
-BEntry::GetName(char* buffer) const
+status_t BEntry::GetName(char* buffer) const
 {
 	if (buffer == nullptr)
 		return B_BAD_VALUE;
@@ -254,8 +217,7 @@ BEntry::GetName(char* buffer) const
 	return B_OK;
 }
 
-status_t
-BEntry::GetParent(BEntry* entry) const
+status_t BEntry::GetParent(BEntry* entry) const
 {
 	if (entry == nullptr)
 		return B_BAD_VALUE;

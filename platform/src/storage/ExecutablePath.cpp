@@ -29,15 +29,13 @@ struct StartState {
 	std::string overridePath;
 };
 
-StartState&
-State()
+StartState& State()
 {
 	static StartState sState;
 	return sState;
 }
 
-std::string
-ReadArgv0()
+std::string ReadArgv0()
 {
 	std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
 	std::string argv0;
@@ -45,16 +43,14 @@ ReadArgv0()
 	return argv0;
 }
 
-bool
-IsRunningFile(const std::string& candidate, const struct stat& running)
+bool IsRunningFile(const std::string& candidate, const struct stat& running)
 {
 	struct stat info;
 	return stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)
 		&& info.st_dev == running.st_dev && info.st_ino == running.st_ino;
 }
 
-std::string
-ProcSelfExe()
+std::string ProcSelfExe()
 {
 	char buffer[PATH_MAX];
 	ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
@@ -63,8 +59,7 @@ ProcSelfExe()
 	return std::string(buffer, size_t(length));
 }
 
-std::string
-Compute()
+std::string Compute()
 {
 #ifdef __EMSCRIPTEN__
 	// A page has no file it was started from: its folder is where the page keeps its files
@@ -83,15 +78,15 @@ Compute()
 	} else if (!argv0.empty()) {
 		// The same search the shell made: PATH in order, an empty entry meaning ".".
 		const char* pathVariable = getenv("PATH");
-		std::string searchPath = pathVariable != nullptr ? pathVariable
-			: "/usr/local/bin:/usr/bin:/bin";
+		std::string searchPath =
+			pathVariable != nullptr ? pathVariable : "/usr/local/bin:/usr/bin:/bin";
 		size_t start = 0;
 		while (start <= searchPath.size()) {
 			size_t end = searchPath.find(':', start);
 			if (end == std::string::npos)
 				end = searchPath.size();
-			std::string folder = end > start ? searchPath.substr(start, end - start)
-				: std::string(1, '.');
+			std::string folder =
+				end > start ? searchPath.substr(start, end - start) : std::string(1, '.');
 			if (folder[0] == '/' || !startFolder.empty()) {
 				std::string candidate = JoinPath(JoinPath(startFolder, folder), argv0);
 				if (access(candidate.c_str(), X_OK) == 0)
@@ -119,16 +114,14 @@ Compute()
 }
 
 // Before main(): nobody has changed the working directory yet.
-__attribute__((constructor)) void
-RecordAtStart()
+__attribute__((constructor)) void RecordAtStart()
 {
 	ExecutablePath();
 }
 
 }  // namespace
 
-std::string
-ExecutablePath()
+std::string ExecutablePath()
 {
 	StartState& state = State();
 	std::lock_guard<std::mutex> guard(state.lock);
@@ -141,8 +134,7 @@ ExecutablePath()
 	return state.path;
 }
 
-void
-SetExecutablePathOverride(const std::string& path)
+void SetExecutablePathOverride(const std::string& path)
 {
 	StartState& state = State();
 	std::lock_guard<std::mutex> guard(state.lock);

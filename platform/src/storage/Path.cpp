@@ -16,8 +16,7 @@
 
 namespace {
 
-status_t
-ResolvePath(const char* dir, const char* leaf, bool normalize, std::string* out)
+status_t ResolvePath(const char* dir, const char* leaf, bool normalize, std::string* out)
 {
 	if (dir == nullptr || dir[0] == '\0')
 		return B_BAD_VALUE;
@@ -42,8 +41,8 @@ ResolvePath(const char* dir, const char* leaf, bool normalize, std::string* out)
 			joined.pop_back();
 		std::string rawLeaf = kit::LeafOf(joined);
 		bool wholeIsFolder = joined == "/" || rawLeaf == "." || rawLeaf == "..";
-		std::string folder = wholeIsFolder ? joined : joined.substr(0, joined.size()
-			- rawLeaf.size());
+		std::string folder =
+			wholeIsFolder ? joined : joined.substr(0, joined.size() - rawLeaf.size());
 		char resolved[PATH_MAX];
 		if (realpath(folder.c_str(), resolved) == nullptr)
 			return B_ENTRY_NOT_FOUND;
@@ -57,29 +56,19 @@ ResolvePath(const char* dir, const char* leaf, bool normalize, std::string* out)
 
 }  // namespace
 
-BPath::BPath()
-	:
-	fStatus(B_NO_INIT)
-{
-}
+BPath::BPath() : fStatus(B_NO_INIT) {}
 
-BPath::BPath(const char* dir, const char* leaf, bool normalize)
-	:
-	fStatus(B_NO_INIT)
+BPath::BPath(const char* dir, const char* leaf, bool normalize) : fStatus(B_NO_INIT)
 {
 	SetTo(dir, leaf, normalize);
 }
 
-BPath::BPath(const BEntry* entry)
-	:
-	fStatus(B_NO_INIT)
+BPath::BPath(const BEntry* entry) : fStatus(B_NO_INIT)
 {
 	SetTo(entry);
 }
 
-BPath::BPath(const entry_ref* ref)
-	:
-	fStatus(B_NO_INIT)
+BPath::BPath(const entry_ref* ref) : fStatus(B_NO_INIT)
 {
 	SetTo(ref);
 }
@@ -90,14 +79,12 @@ BPath& BPath::operator=(const BPath& other) = default;
 
 BPath::~BPath() = default;
 
-status_t
-BPath::InitCheck() const
+status_t BPath::InitCheck() const
 {
 	return fStatus;
 }
 
-status_t
-BPath::SetTo(const char* dir, const char* leaf, bool normalize)
+status_t BPath::SetTo(const char* dir, const char* leaf, bool normalize)
 {
 	// dir or leaf may point into our own name (Append does), so resolve before letting go.
 	std::string result;
@@ -109,8 +96,7 @@ BPath::SetTo(const char* dir, const char* leaf, bool normalize)
 	return status;
 }
 
-status_t
-BPath::SetTo(const BEntry* entry)
+status_t BPath::SetTo(const BEntry* entry)
 {
 	if (entry == nullptr) {
 		Unset();
@@ -125,8 +111,7 @@ BPath::SetTo(const BEntry* entry)
 	return status;
 }
 
-status_t
-BPath::SetTo(const entry_ref* ref)
+status_t BPath::SetTo(const entry_ref* ref)
 {
 	if (ref == nullptr) {
 		Unset();
@@ -137,38 +122,33 @@ BPath::SetTo(const entry_ref* ref)
 	return SetTo(&entry);
 }
 
-status_t
-BPath::Append(const char* path, bool normalize)
+status_t BPath::Append(const char* path, bool normalize)
 {
 	if (fName.empty())
 		return SetTo(nullptr, path, normalize);
 	return SetTo(fName.c_str(), path, normalize);
 }
 
-void
-BPath::Unset()
+void BPath::Unset()
 {
 	fName.clear();
 	fStatus = B_NO_INIT;
 }
 
 // An unset path (its name is empty: a set one is absolute) has none.
-const char*
-BPath::Path() const
+const char* BPath::Path() const
 {
 	return fName.empty() ? nullptr : fName.c_str();
 }
 
-const char*
-BPath::Leaf() const
+const char* BPath::Leaf() const
 {
 	if (fName.empty())
 		return nullptr;
 	return fName.c_str() + fName.rfind('/') + 1;
 }
 
-status_t
-BPath::GetParent(BPath* path) const
+status_t BPath::GetParent(BPath* path) const
 {
 	if (path == nullptr)
 		return B_BAD_VALUE;
@@ -187,8 +167,7 @@ BPath::GetParent(BPath* path) const
 	return path->SetTo(parent.c_str());
 }
 
-bool
-BPath::operator==(const char* path) const
+bool BPath::operator==(const char* path) const
 {
 	if (fName.empty() || path == nullptr)
 		return fName.empty() && path == nullptr;

@@ -9,8 +9,7 @@
 
 namespace kit {
 
-std::string
-CurrentDirectory()
+std::string CurrentDirectory()
 {
 	std::vector<char> buffer(4096);
 	for (;;) {
@@ -26,8 +25,7 @@ CurrentDirectory()
 	}
 }
 
-std::string
-JoinPath(const std::string& base, const std::string& path)
+std::string JoinPath(const std::string& base, const std::string& path)
 {
 	if (!path.empty() && path[0] == '/')
 		return path;
@@ -38,8 +36,7 @@ JoinPath(const std::string& base, const std::string& path)
 	return base + "/" + path;
 }
 
-std::string
-NormalizeLexically(const std::string& absolute)
+std::string NormalizeLexically(const std::string& absolute)
 {
 	std::string result = std::filesystem::path(absolute).lexically_normal().string();
 	// What it leaves: a trailing slash after a folder or a "..", and "//" for the root.
@@ -48,15 +45,13 @@ NormalizeLexically(const std::string& absolute)
 	return result.empty() ? "/" : result;
 }
 
-std::string
-ParentOf(const std::string& normalized)
+std::string ParentOf(const std::string& normalized)
 {
 	std::string parent = std::filesystem::path(normalized).parent_path().string();
 	return parent.empty() ? "/" : parent;
 }
 
-std::string
-LeafOf(const std::string& normalized)
+std::string LeafOf(const std::string& normalized)
 {
 	return std::filesystem::path(normalized).filename().string();
 }

@@ -36,28 +36,24 @@ constexpr uint64_t kMaxElfAlignment = 10 * 1024 * 1024;
 // The section names of a program are a few hundred bytes; more is not a name table we read.
 constexpr uint64_t kMaxSectionNames = 1024 * 1024;
 
-uint32_t
-IndexSectionSize(uint32_t count)
+uint32_t IndexSectionSize(uint32_t count)
 {
 	uint32_t needed = kIndexHeaderSize + kIndexEntrySize * count;
 	return (needed + kSectionAlignment - 1) / kSectionAlignment * kSectionAlignment;
 }
 
-uint32_t
-PatternAt(uint64_t offset)
+uint32_t PatternAt(uint64_t offset)
 {
 	return kPattern[(offset / 4) % 3];
 }
 
-void
-PutLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
+void PutLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
 {
 	for (int i = 0; i < 4; i++)
 		bytes[offset + size_t(i)] = uint8_t(value >> (8 * i));
 }
 
-void
-AppendLe32(std::vector<uint8_t>& bytes, uint32_t value)
+void AppendLe32(std::vector<uint8_t>& bytes, uint32_t value)
 {
 	for (int i = 0; i < 4; i++)
 		bytes.push_back(uint8_t(value >> (8 * i)));
@@ -86,16 +82,14 @@ struct Reader {
 	uint16_t U16(uint64_t offset) const { return uint16_t(Get(offset, 2)); }
 };
 
-bool
-Fail(std::string* error, const std::string& reason)
+bool Fail(std::string* error, const std::string& reason)
 {
 	if (error != nullptr)
 		*error = reason;
 	return false;
 }
 
-bool
-IsSeparator(const uint8_t* bytes)
+bool IsSeparator(const uint8_t* bytes)
 {
 	for (int i = 0; i < 8; i++)
 		if (bytes[i] != 0xFF)
@@ -118,8 +112,7 @@ using ReadAt = std::function<bool(uint64_t offset, uint64_t length, std::vector<
 
 // Looks for the resource section among the section headers by its name; false only when a
 // read fails. A name table or a section outside the file counts as no section.
-bool
-FindResourceSection(const Reader& t, bool is64, uint64_t shentsize, uint64_t shnum,
+bool FindResourceSection(const Reader& t, bool is64, uint64_t shentsize, uint64_t shnum,
 	uint64_t nameTable, uint64_t fileSize, const ReadAt& read, ElfEnd* out)
 {
 	const Reader whole{nullptr, fileSize, t.bigEndian};
@@ -153,15 +146,18 @@ FindResourceSection(const Reader& t, bool is64, uint64_t shentsize, uint64_t shn
 
 // The end of an ELF file's own data and the alignment its resources start at. Only the header
 // and the two tables are read, so a large program costs no more than a small one.
-bool
-ComputeElfEnd(uint64_t fileSize, const ReadAt& read, ElfEnd* out)
+bool ComputeElfEnd(uint64_t fileSize, const ReadAt& read, ElfEnd* out)
 {
 	if (fileSize < 16)
 		return false;
 	std::vector<uint8_t> header;
 	if (!read(0, std::min<uint64_t>(fileSize, 64), &header))
 		return false;
-	if (memcmp(header.data(), "\x7F" "ELF", 4) != 0)
+	if (memcmp(header.data(),
+			"\x7F"
+			"ELF",
+			4)
+		!= 0)
 		return false;
 	bool is64 = header[4] == 2;
 	if (header[4] != 1 && !is64)
@@ -214,8 +210,8 @@ ComputeElfEnd(uint64_t fileSize, const ReadAt& read, ElfEnd* out)
 		const Reader t{table.data(), table.size(), bigEndian};
 		end = std::max(end, shoff + shentsize * shnum);
 		uint64_t nameTable = r.U16(is64 ? 0x3E : 0x32);
-		if (nameTable < shnum && !FindResourceSection(t, is64, shentsize, shnum, nameTable,
-				fileSize, read, out))
+		if (nameTable < shnum
+			&& !FindResourceSection(t, is64, shentsize, shnum, nameTable, fileSize, read, out))
 			return false;
 		for (uint64_t i = 0; i < shnum; i++) {
 			uint64_t sh = i * shentsize;
@@ -240,20 +236,21 @@ ComputeElfEnd(uint64_t fileSize, const ReadAt& read, ElfEnd* out)
 }
 
 // The same, for a file already in memory.
-bool
-ComputeElfEnd(const std::vector<uint8_t>& file, ElfEnd* out)
+bool ComputeElfEnd(const std::vector<uint8_t>& file, ElfEnd* out)
 {
-	return ComputeElfEnd(file.size(), [&file](uint64_t offset, uint64_t length,
-			std::vector<uint8_t>* bytes) {
-		bytes->assign(file.begin() + ptrdiff_t(offset), file.begin() + ptrdiff_t(offset + length));
-		return true;
-	}, out);
+	return ComputeElfEnd(
+		file.size(),
+		[&file](uint64_t offset, uint64_t length, std::vector<uint8_t>* bytes) {
+			bytes->assign(
+				file.begin() + ptrdiff_t(offset), file.begin() + ptrdiff_t(offset + length));
+			return true;
+		},
+		out);
 }
 
 // Reads exactly length bytes at offset; false on an error or when the file ends first (it
 // may have shrunk since its size was taken).
-bool
-ReadFully(int fd, uint64_t offset, uint64_t length, std::vector<uint8_t>* out)
+bool ReadFully(int fd, uint64_t offset, uint64_t length, std::vector<uint8_t>* out)
 {
 	out->resize(size_t(length));
 	uint64_t done = 0;
@@ -268,8 +265,7 @@ ReadFully(int fd, uint64_t offset, uint64_t length, std::vector<uint8_t>* out)
 	return true;
 }
 
-uint64_t
-RoundUp(uint64_t value, uint64_t alignment)
+uint64_t RoundUp(uint64_t value, uint64_t alignment)
 {
 	return (value + alignment - 1) / alignment * alignment;
 }
@@ -280,8 +276,7 @@ constexpr uint64_t kMaxContainerSize = 64 * 1024 * 1024;
 
 // What the start of a container says of its length: the end of its furthest part (the
 // sections, the info table and every resource's data). 0 when the start is no container's.
-uint64_t
-DeclaredContainerSize(const std::vector<uint8_t>& head)
+uint64_t DeclaredContainerSize(const std::vector<uint8_t>& head)
 {
 	Reader r{head.data(), head.size(), false};
 	if (!r.Has(0, kIndexOffset))
@@ -300,7 +295,7 @@ DeclaredContainerSize(const std::vector<uint8_t>& head)
 	uint64_t end = std::max<uint64_t>(unknownOffset + kUnknownSectionSize,
 		uint64_t(r.U32(kInfoTableOffsetField)) + r.U32(kInfoTableOffsetField + 4));
 	for (uint64_t at = kIndexTableOffset; at + kIndexEntrySize <= unknownOffset;
-		at += kIndexEntrySize) {
+		 at += kIndexEntrySize) {
 		uint32_t offset = r.U32(at);
 		uint32_t length = r.U32(at + 4);
 		if (offset == PatternAt(at) && length == PatternAt(at + 4)
@@ -311,8 +306,7 @@ DeclaredContainerSize(const std::vector<uint8_t>& head)
 	return end;
 }
 
-bool
-ReadWholeFile(const std::string& path, std::vector<uint8_t>* out)
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out)
 {
 	std::ifstream in(path, std::ios::binary);
 	if (!in)
@@ -323,8 +317,7 @@ ReadWholeFile(const std::string& path, std::vector<uint8_t>* out)
 
 }  // namespace
 
-std::vector<uint8_t>
-WriteResourceContainer(const std::vector<Resource>& resources)
+std::vector<uint8_t> WriteResourceContainer(const std::vector<Resource>& resources)
 {
 	const uint32_t count = uint32_t(resources.size());
 	const uint32_t indexSize = IndexSectionSize(count);
@@ -388,8 +381,7 @@ WriteResourceContainer(const std::vector<Resource>& resources)
 	return bytes;
 }
 
-uint32_t
-ResourceChecksum(const uint8_t* bytes, size_t size)
+uint32_t ResourceChecksum(const uint8_t* bytes, size_t size)
 {
 	uint32_t sum = 0;
 	for (size_t i = 0; i < size; i += 4) {
@@ -401,9 +393,8 @@ ResourceChecksum(const uint8_t* bytes, size_t size)
 	return sum;
 }
 
-bool
-ReadResourceContainer(const uint8_t* bytes, size_t size, std::vector<Resource>* out,
-	std::string* error)
+bool ReadResourceContainer(
+	const uint8_t* bytes, size_t size, std::vector<Resource>* out, std::string* error)
 {
 	if (bytes == nullptr || out == nullptr)
 		return Fail(error, "no buffer");
@@ -424,8 +415,8 @@ ReadResourceContainer(const uint8_t* bytes, size_t size, std::vector<Resource>* 
 	const uint64_t unknownOffset = uint64_t(kIndexOffset) + indexSize;
 	if (!r.Has(0, unknownOffset + kUnknownSectionSize))
 		return Fail(error, "truncated index or unknown section");
-	if (r.U32(0x44) != kIndexOffset || r.U32(0x48) != indexSize
-		|| r.U32(0x50) != unknownOffset || r.U32(0x54) != kUnknownSectionSize)
+	if (r.U32(0x44) != kIndexOffset || r.U32(0x48) != indexSize || r.U32(0x50) != unknownOffset
+		|| r.U32(0x54) != kUnknownSectionSize)
 		return Fail(error, "bad index section header");
 	const uint32_t infoOffset = r.U32(kInfoTableOffsetField);
 	const uint32_t infoSize = r.U32(kInfoTableOffsetField + 4);
@@ -440,12 +431,11 @@ ReadResourceContainer(const uint8_t* bytes, size_t size, std::vector<Resource>* 
 	};
 	std::vector<Entry> entries;
 	for (uint64_t at = kIndexTableOffset; at + kIndexEntrySize <= unknownOffset;
-		at += kIndexEntrySize) {
+		 at += kIndexEntrySize) {
 		uint32_t offset = r.U32(at);
 		uint32_t length = r.U32(at + 4);
 		uint32_t padding = r.U32(at + 8);
-		if (offset == PatternAt(at) && length == PatternAt(at + 4)
-			&& padding == PatternAt(at + 8))
+		if (offset == PatternAt(at) && length == PatternAt(at + 4) && padding == PatternAt(at + 8))
 			break;
 		if (!r.Has(offset, length)) {
 			if (entries.size() < count)
@@ -508,15 +498,14 @@ ReadResourceContainer(const uint8_t* bytes, size_t size, std::vector<Resource>* 
 	for (size_t i = 0; i < found.size(); i++) {
 		if (!named[i])
 			continue;
-		found[i].data.assign(bytes + entries[i].offset, bytes + entries[i].offset
-			+ entries[i].size);
+		found[i].data.assign(
+			bytes + entries[i].offset, bytes + entries[i].offset + entries[i].size);
 		out->push_back(std::move(found[i]));
 	}
 	return true;
 }
 
-int64_t
-FindElfResourceOffset(const std::vector<uint8_t>& file)
+int64_t FindElfResourceOffset(const std::vector<uint8_t>& file)
 {
 	ElfEnd elf;
 	if (!ComputeElfEnd(file, &elf) || elf.end >= file.size())
@@ -527,8 +516,8 @@ FindElfResourceOffset(const std::vector<uint8_t>& file)
 	return int64_t(start);
 }
 
-bool
-ReadExecutableResources(const std::string& path, std::vector<Resource>* out, std::string* error)
+bool ReadExecutableResources(
+	const std::string& path, std::vector<Resource>* out, std::string* error)
 {
 	// Only the ELF header, its tables and the container after them are read: a program's
 	// code and data are most of the file and say nothing about its resources.
@@ -573,8 +562,8 @@ ReadExecutableResources(const std::string& path, std::vector<Resource>* out, std
 	// Only what the container declares is read, and only up to a sane size: its start first,
 	// which is enough to tell its length.
 	const uint64_t tail = size - start;
-	const uint64_t headSize = std::min<uint64_t>(tail, uint64_t(kIndexOffset)
-		+ IndexSectionSize(kMaxResources) + kUnknownSectionSize);
+	const uint64_t headSize = std::min<uint64_t>(
+		tail, uint64_t(kIndexOffset) + IndexSectionSize(kMaxResources) + kUnknownSectionSize);
 	std::vector<uint8_t> container;
 	if (!read(start, headSize, &container))
 		return Fail(error, "cannot read " + path);
@@ -592,9 +581,8 @@ ReadExecutableResources(const std::string& path, std::vector<Resource>* out, std
 	return ReadResourceContainer(container.data(), container.size(), out, error);
 }
 
-bool
-AppendResourcesToElf(const std::string& path, const std::vector<Resource>& resources,
-	std::string* error)
+bool AppendResourcesToElf(
+	const std::string& path, const std::vector<Resource>& resources, std::string* error)
 {
 	std::vector<uint8_t> file;
 	if (!ReadWholeFile(path, &file))
@@ -617,8 +605,8 @@ AppendResourcesToElf(const std::string& path, const std::vector<Resource>& resou
 	bool ok = ftruncate(fd, off_t(elf.end)) == 0;
 	size_t written = 0;
 	while (ok && written < tail.size()) {
-		ssize_t n = pwrite(fd, tail.data() + written, tail.size() - written,
-			off_t(elf.end + written));
+		ssize_t n =
+			pwrite(fd, tail.data() + written, tail.size() - written, off_t(elf.end + written));
 		if (n < 0 && errno == EINTR)
 			continue;
 		ok = n > 0;
@@ -635,8 +623,7 @@ AppendResourcesToElf(const std::string& path, const std::vector<Resource>& resou
 	return true;
 }
 
-std::vector<uint8_t>
-WriteResourceFile(const std::vector<Resource>& resources)
+std::vector<uint8_t> WriteResourceFile(const std::vector<Resource>& resources)
 {
 	std::vector<uint8_t> bytes = {0x52, 0x53, 0x00, 0x00};
 	std::vector<uint8_t> container = WriteResourceContainer(resources);
@@ -644,8 +631,7 @@ WriteResourceFile(const std::vector<Resource>& resources)
 	return bytes;
 }
 
-const Resource*
-FindResource(const std::vector<Resource>& resources, uint32_t type, int32_t id)
+const Resource* FindResource(const std::vector<Resource>& resources, uint32_t type, int32_t id)
 {
 	for (const Resource& resource : resources)
 		if (resource.type == type && resource.id == id)

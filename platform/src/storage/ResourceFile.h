@@ -24,8 +24,8 @@ std::vector<uint8_t> WriteResourceFile(const std::vector<Resource>& resources);
 // group counting as the number its bytes make.
 uint32_t ResourceChecksum(const uint8_t* bytes, size_t size);
 // Parses a container; false with a reason when it is malformed.
-bool ReadResourceContainer(const uint8_t* bytes, size_t size, std::vector<Resource>* out,
-	std::string* error);
+bool ReadResourceContainer(
+	const uint8_t* bytes, size_t size, std::vector<Resource>* out, std::string* error);
 // Where the container of an ELF file starts (the end of its ELF data, aligned), or -1.
 int64_t FindElfResourceOffset(const std::vector<uint8_t>& file);
 // The ELF section that carries a program's container when it is linked in at build time
@@ -34,11 +34,11 @@ constexpr const char kResourceSectionName[] = ".kit.resources";
 // The resources of the ELF file at path: those of its resource section, else those appended
 // after its ELF data (or those of a stand-alone resource file); false when there are none or
 // they are broken.
-bool ReadExecutableResources(const std::string& path, std::vector<Resource>* out,
-	std::string* error);
+bool ReadExecutableResources(
+	const std::string& path, std::vector<Resource>* out, std::string* error);
 // Puts the container after the ELF file's own data, in place of any container already there.
-bool AppendResourcesToElf(const std::string& path, const std::vector<Resource>& resources,
-	std::string* error);
+bool AppendResourcesToElf(
+	const std::string& path, const std::vector<Resource>& resources, std::string* error);
 const Resource* FindResource(const std::vector<Resource>& resources, uint32_t type, int32_t id);
 
 }  // namespace kit

@@ -44,21 +44,18 @@ struct Scheduler {
 	{
 		main.id = 1;
 		main.unwindData.resize(kUnwindSize);
-		emscripten_fiber_init_from_current_context(&main.fiber, main.unwindData.data(),
-			main.unwindData.size());
+		emscripten_fiber_init_from_current_context(
+			&main.fiber, main.unwindData.data(), main.unwindData.size());
 	}
 };
 
-Scheduler&
-TheScheduler()
+Scheduler& TheScheduler()
 {
 	static Scheduler* sScheduler = new Scheduler;
 	return *sScheduler;
 }
 
-
-void
-RunTask(void* argument)
+void RunTask(void* argument)
 {
 	CoTask* task = static_cast<CoTask*>(argument);
 	task->body();
@@ -74,12 +71,12 @@ RunTask(void* argument)
 
 }  // namespace
 
-
 EM_JS(void, kit_web_sleep, (double milliseconds), {
 	Asyncify.handleSleep(function(wakeUp) {
 		var done = false;
 		var timer = 0;
-		var finish = function() {
+		var finish = function()
+		{
 			if (done)
 				return;
 			done = true;
@@ -91,12 +88,15 @@ EM_JS(void, kit_web_sleep, (double milliseconds), {
 		// other work (pulses stay on time); plain timers where there is none. A task left
 		// behind by an earlier wake-up finds its sleep done and returns: cancelling it would
 		// cost more than letting it run.
-		if (typeof scheduler !== "undefined" && scheduler.postTask)
-			scheduler.postTask(finish, {delay: milliseconds, priority: "user-blocking"});
+		if (typeof scheduler != = "undefined" && scheduler.postTask)
+			scheduler.postTask(finish, {delay : milliseconds, priority : "user-blocking"});
 		else
 			timer = setTimeout(finish, milliseconds);
 		// Called from inside a callback into the program: resume once that has returned.
-		Module["kitWake"] = function() { Promise.resolve().then(finish); };
+		Module["kitWake"] = function()
+		{
+			Promise.resolve().then(finish);
+		};
 	});
 });
 
@@ -105,23 +105,17 @@ EM_JS(void, kit_web_wake, (), {
 		Module["kitWake"]();
 });
 
-
-int64_t
-NowMicros()
+int64_t NowMicros()
 {
 	return int64_t(emscripten_get_now() * 1000.0);
 }
 
-
-int32_t
-CurrentId()
+int32_t CurrentId()
 {
 	return TheScheduler().current->id;
 }
 
-
-std::shared_ptr<CoTask>
-Spawn(std::function<void()> body)
+std::shared_ptr<CoTask> Spawn(std::function<void()> body)
 {
 	Scheduler& s = TheScheduler();
 	auto task = std::make_shared<CoTask>();
@@ -129,24 +123,20 @@ Spawn(std::function<void()> body)
 	task->body = std::move(body);
 	task->stack.resize(kStackSize);
 	task->unwindData.resize(kUnwindSize);
-	emscripten_fiber_init(&task->fiber, RunTask, task.get(), task->stack.data(),
-		task->stack.size(), task->unwindData.data(), task->unwindData.size());
+	emscripten_fiber_init(&task->fiber, RunTask, task.get(), task->stack.data(), task->stack.size(),
+		task->unwindData.data(), task->unwindData.size());
 	s.tasks.push_back(task);
 	return task;
 }
 
-
-bool
-IsDone(const CoTask& task)
+bool IsDone(const CoTask& task)
 {
 	return task.done;
 }
 
-
 // The main context's side of a wait: runs every thread that is due until the main context
 // itself is, sleeping in the browser in between.
-static void
-RunOthersUntilWoken(CoTask& main)
+static void RunOthersUntilWoken(CoTask& main)
 {
 	Scheduler& s = TheScheduler();
 	for (;;) {
@@ -172,13 +162,14 @@ RunOthersUntilWoken(CoTask& main)
 		}
 		// A finished thread's stacks are free once it has switched away for good.
 		s.tasks.erase(std::remove_if(s.tasks.begin(), s.tasks.end(),
-			[](const std::shared_ptr<CoTask>& task) {
-				if (!task->done)
-					return false;
-				std::vector<char>().swap(task->stack);
-				std::vector<char>().swap(task->unwindData);
-				return true;
-			}), s.tasks.end());
+						  [](const std::shared_ptr<CoTask>& task) {
+							  if (!task->done)
+								  return false;
+							  std::vector<char>().swap(task->stack);
+							  std::vector<char>().swap(task->unwindData);
+							  return true;
+						  }),
+			s.tasks.end());
 		if (ran)
 			continue;
 		if (main.woken)
@@ -195,9 +186,7 @@ RunOthersUntilWoken(CoTask& main)
 	}
 }
 
-
-void
-Suspend(int64_t deadline)
+void Suspend(int64_t deadline)
 {
 	Scheduler& s = TheScheduler();
 	CoTask* me = s.current;
@@ -214,9 +203,7 @@ Suspend(int64_t deadline)
 	// Resumed by the main context, which has set current back to this thread.
 }
 
-
-void
-Join(const std::shared_ptr<CoTask>& task)
+void Join(const std::shared_ptr<CoTask>& task)
 {
 	if (!task)
 		return;
@@ -226,34 +213,25 @@ Join(const std::shared_ptr<CoTask>& task)
 		task->finished.wait(lock);
 }
 
-
-void
-WakeFromBrowser()
+void WakeFromBrowser()
 {
 	kit_web_wake();
 }
 
-
 CoCondition::~CoCondition() = default;
 
-
-void
-CoCondition::_Enter()
+void CoCondition::_Enter()
 {
 	fWaiters.push_back(TheScheduler().current);
 }
 
-
-void
-CoCondition::_Leave()
+void CoCondition::_Leave()
 {
 	CoTask* me = TheScheduler().current;
 	fWaiters.erase(std::remove(fWaiters.begin(), fWaiters.end(), me), fWaiters.end());
 }
 
-
-void
-CoCondition::notify_one()
+void CoCondition::notify_one()
 {
 	if (fWaiters.empty())
 		return;
@@ -262,9 +240,7 @@ CoCondition::notify_one()
 	kit_web_wake();
 }
 
-
-void
-CoCondition::notify_all()
+void CoCondition::notify_all()
 {
 	for (CoTask* task : fWaiters)
 		task->woken = true;

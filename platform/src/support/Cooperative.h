@@ -43,17 +43,20 @@ public:
 	void notify_one();
 	void notify_all();
 
-	template<typename Lock>
-	void wait(Lock& lock) { _Wait(lock, INT64_MAX); }
+	template <typename Lock>
+	void wait(Lock& lock)
+	{
+		_Wait(lock, INT64_MAX);
+	}
 
-	template<typename Lock, typename Predicate>
+	template <typename Lock, typename Predicate>
 	void wait(Lock& lock, Predicate pred)
 	{
 		while (!pred())
 			_Wait(lock, INT64_MAX);
 	}
 
-	template<typename Lock, typename Clock, typename Duration>
+	template <typename Lock, typename Clock, typename Duration>
 	std::cv_status wait_until(Lock& lock, const std::chrono::time_point<Clock, Duration>& when)
 	{
 		auto left = std::chrono::duration_cast<std::chrono::microseconds>(when - Clock::now());
@@ -62,11 +65,11 @@ public:
 		return NowMicros() >= deadline ? std::cv_status::timeout : std::cv_status::no_timeout;
 	}
 
-	template<typename Lock, typename Rep, typename Period, typename Predicate>
+	template <typename Lock, typename Rep, typename Period, typename Predicate>
 	bool wait_for(Lock& lock, const std::chrono::duration<Rep, Period>& time, Predicate pred)
 	{
-		int64_t deadline = NowMicros()
-			+ std::chrono::duration_cast<std::chrono::microseconds>(time).count();
+		int64_t deadline =
+			NowMicros() + std::chrono::duration_cast<std::chrono::microseconds>(time).count();
 		while (!pred()) {
 			if (NowMicros() >= deadline)
 				return pred();
@@ -75,21 +78,24 @@ public:
 		return true;
 	}
 
-	template<typename Lock, typename Rep, typename Period>
+	template <typename Lock, typename Rep, typename Period>
 	std::cv_status wait_for(Lock& lock, const std::chrono::duration<Rep, Period>& time)
 	{
-		int64_t deadline = NowMicros()
-			+ std::chrono::duration_cast<std::chrono::microseconds>(time).count();
+		int64_t deadline =
+			NowMicros() + std::chrono::duration_cast<std::chrono::microseconds>(time).count();
 		_Wait(lock, deadline);
 		return NowMicros() >= deadline ? std::cv_status::timeout : std::cv_status::no_timeout;
 	}
 
 	// Waits until notified or deadline (NowMicros(); INT64_MAX for none).
-	template<typename Lock>
-	void WaitMicros(Lock& lock, int64_t deadline) { _Wait(lock, deadline); }
+	template <typename Lock>
+	void WaitMicros(Lock& lock, int64_t deadline)
+	{
+		_Wait(lock, deadline);
+	}
 
 private:
-	template<typename Lock>
+	template <typename Lock>
 	void _Wait(Lock& lock, int64_t deadline)
 	{
 		_Enter();
@@ -109,11 +115,11 @@ private:
 class CoThread {
 public:
 	CoThread() = default;
-	template<typename Function, typename... Args>
+	template <typename Function, typename... Args>
 	explicit CoThread(Function&& function, Args&&... args)
 	{
 		fTask = Spawn([call = std::bind(std::forward<Function>(function),
-			std::forward<Args>(args)...)]() mutable { call(); });
+						   std::forward<Args>(args)...)]() mutable { call(); });
 	}
 	CoThread(CoThread&&) = default;
 	CoThread& operator=(CoThread&&) = default;

@@ -20,8 +20,7 @@ struct HeldLocks {
 
 thread_local HeldLocks tHeld;
 
-const char*
-RankName(LockRank rank)
+const char* RankName(LockRank rank)
 {
 	switch (rank) {
 		case LockRank::kLooper: return "a looper's lock";
@@ -35,24 +34,20 @@ RankName(LockRank rank)
 
 }  // namespace
 
-
-bool
-LockOrderChecked()
+bool LockOrderChecked()
 {
 	return true;
 }
 
-
-void
-NoteLockTaken(LockRank rank)
+void NoteLockTaken(LockRank rank)
 {
 	HeldLocks& held = tHeld;
 	for (int i = 0; i < held.count; i++) {
 		LockRank other = held.ranks[i];
 		bool nestedLoopers = rank == LockRank::kLooper && other == LockRank::kLooper;
 		if (other >= rank && !nestedLoopers) {
-			fprintf(stderr, "lock order: %s taken while holding %s\n", RankName(rank),
-				RankName(other));
+			fprintf(
+				stderr, "lock order: %s taken while holding %s\n", RankName(rank), RankName(other));
 			abort();
 		}
 	}
@@ -63,9 +58,7 @@ NoteLockTaken(LockRank rank)
 	held.ranks[held.count++] = rank;
 }
 
-
-void
-NoteLockReleased(LockRank rank)
+void NoteLockReleased(LockRank rank)
 {
 	// The latest of that rank; a looper's lock given up on another thread than the one that
 	// took it (Show() unlocks what the window's builder locked) is simply not there.
@@ -82,39 +75,30 @@ NoteLockReleased(LockRank rank)
 
 #else
 
-bool
-LockOrderChecked()
+bool LockOrderChecked()
 {
 	return false;
 }
 
-
-void
-NoteLockTaken(LockRank rank)
+void NoteLockTaken(LockRank rank)
 {
 	(void)rank;
 }
 
-
-void
-NoteLockReleased(LockRank rank)
+void NoteLockReleased(LockRank rank)
 {
 	(void)rank;
 }
 
 #endif
 
-
-void
-RankedMutex::lock()
+void RankedMutex::lock()
 {
 	NoteLockTaken(fRank);
 	fMutex.lock();
 }
 
-
-void
-RankedMutex::unlock()
+void RankedMutex::unlock()
 {
 	// Read first: once it is unlocked its owner may be gone (a looper that quits takes its
 	// queue with it).
@@ -123,15 +107,11 @@ RankedMutex::unlock()
 	NoteLockReleased(rank);
 }
 
-
 RankedLock::RankedLock(RankedMutex& mutex)
-	:
-	std::unique_lock<std::mutex>(mutex.Native(), std::defer_lock),
-	fRank(mutex.Rank())
+	: std::unique_lock<std::mutex>(mutex.Native(), std::defer_lock), fRank(mutex.Rank())
 {
 	lock();
 }
-
 
 RankedLock::~RankedLock()
 {
@@ -139,17 +119,13 @@ RankedLock::~RankedLock()
 		unlock();
 }
 
-
-void
-RankedLock::lock()
+void RankedLock::lock()
 {
 	NoteLockTaken(fRank);
 	std::unique_lock<std::mutex>::lock();
 }
 
-
-void
-RankedLock::unlock()
+void RankedLock::unlock()
 {
 	std::unique_lock<std::mutex>::unlock();
 	NoteLockReleased(fRank);

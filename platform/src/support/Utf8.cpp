@@ -5,8 +5,7 @@
 
 namespace kit {
 
-bool
-DecodeUtf8(const unsigned char** p, const unsigned char* end, char32_t* character)
+bool DecodeUtf8(const unsigned char** p, const unsigned char* end, char32_t* character)
 {
 	*character = kReplacementCharacter;
 	const unsigned char lead = *(*p)++;

@@ -23,7 +23,6 @@ constexpr float kDoubleClickDistance = 4;
 
 }  // namespace
 
-
 // The page's side: the canvas's size, a rectangle of pixels, and where the pointer is.
 EM_JS(void, kit_web_canvas_size, (const char* selector, int width, int height), {
 	var canvas = document.querySelector(UTF8ToString(selector));
@@ -35,35 +34,35 @@ EM_JS(void, kit_web_canvas_size, (const char* selector, int width, int height), 
 		Module["onCanvasSized"](width, height);
 });
 
-EM_JS(void, kit_web_put, (const char* selector, const uint8_t* rgba, int x, int y, int width,
-	int height), {
-	var canvas = document.querySelector(UTF8ToString(selector));
-	if (!canvas)
-		return;
-	if (!canvas.kitContext)
-		canvas.kitContext = canvas.getContext("2d", {alpha: false});
-	var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-	canvas.kitContext.putImageData(new ImageData(pixels, width, height), x, y);
-	if (Module["onFrame"])
-		Module["onFrame"]();
-});
+EM_JS(void, kit_web_put,
+	(const char* selector, const uint8_t* rgba, int x, int y, int width, int height), {
+		var canvas = document.querySelector(UTF8ToString(selector));
+		if (!canvas)
+			return;
+		if (!canvas.kitContext)
+			canvas.kitContext = canvas.getContext("2d", {alpha : false});
+		var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+		canvas.kitContext.putImageData(new ImageData(pixels, width, height), x, y);
+		if (Module["onFrame"])
+			Module["onFrame"]();
+	});
 
 // clientX/clientY -> canvas pixels.
-EM_JS(void, kit_web_to_canvas, (const char* selector, double clientX, double clientY,
-	float* x, float* y), {
-	var canvas = document.querySelector(UTF8ToString(selector));
-	var rect = canvas.getBoundingClientRect();
-	var sx = rect.width > 0 ? canvas.width / rect.width : 1;
-	var sy = rect.height > 0 ? canvas.height / rect.height : 1;
-	HEAPF32[x >> 2] = Math.floor((clientX - rect.left) * sx);
-	HEAPF32[y >> 2] = Math.floor((clientY - rect.top) * sy);
-});
+EM_JS(void, kit_web_to_canvas,
+	(const char* selector, double clientX, double clientY, float* x, float* y), {
+		var canvas = document.querySelector(UTF8ToString(selector));
+		var rect = canvas.getBoundingClientRect();
+		var sx = rect.width > 0 ? canvas.width / rect.width : 1;
+		var sy = rect.height > 0 ? canvas.height / rect.height : 1;
+		HEAPF32[x >> 2] = Math.floor((clientX - rect.left) * sx);
+		HEAPF32[y >> 2] = Math.floor((clientY - rect.top) * sy);
+	});
 
 // The room the page has for the canvas, in device pixels.
 EM_JS(void, kit_web_room, (int* width, int* height), {
 	var ratio = window.devicePixelRatio || 1;
-	var room = Module["canvasRoom"] ? Module["canvasRoom"]() : [window.innerWidth,
-		window.innerHeight];
+	var room =
+		Module["canvasRoom"] ? Module["canvasRoom"]() : [ window.innerWidth, window.innerHeight ];
 	HEAP32[width >> 2] = Math.floor(room[0] * ratio);
 	HEAP32[height >> 2] = Math.floor(room[1] * ratio);
 });
@@ -73,17 +72,14 @@ EM_JS(void, kit_web_ended, (), {
 		Module["onGameEnded"]();
 });
 
-
 class WebWindow : public DisplayWindow {
 public:
 	WebWindow(WebDisplay* display, const WindowSpec& spec)
-		:
-		fDisplay(display),
-		fSpec(spec),
-		fScale(std::max(spec.scale, int32(1))),
-		fFrame(spec.width * fScale, spec.height * fScale, PackColor(255, 255, 255))
-	{
-	}
+		: fDisplay(display),
+		  fSpec(spec),
+		  fScale(std::max(spec.scale, int32(1))),
+		  fFrame(spec.width * fScale, spec.height * fScale, PackColor(255, 255, 255))
+	{}
 
 	~WebWindow() override
 	{
@@ -154,42 +150,32 @@ private:
 	uint64_t fSerial = 0;
 };
 
-
-bigtime_t
-WebClock::Now() const
+bigtime_t WebClock::Now() const
 {
 	return web::NowMicros();
 }
 
-
-void
-WebClock::WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
-	bigtime_t deadline)
+void WebClock::WaitUntil(
+	ConditionVariable& cv, std::unique_lock<std::mutex>& lock, bigtime_t deadline)
 {
 	cv.WaitMicros(lock, deadline == B_INFINITE_TIMEOUT ? INT64_MAX : deadline);
 }
 
-
 namespace {
 
-WebModifiers
-ModifiersOf(const EmscriptenMouseEvent& event)
+WebModifiers ModifiersOf(const EmscriptenMouseEvent& event)
 {
-	return WebModifiers{event.shiftKey != 0, event.ctrlKey != 0, event.altKey != 0,
-		event.metaKey != 0};
+	return WebModifiers{
+		event.shiftKey != 0, event.ctrlKey != 0, event.altKey != 0, event.metaKey != 0};
 }
 
-
-WebModifiers
-ModifiersOf(const EmscriptenKeyboardEvent& event)
+WebModifiers ModifiersOf(const EmscriptenKeyboardEvent& event)
 {
-	return WebModifiers{event.shiftKey != 0, event.ctrlKey != 0, event.altKey != 0,
-		event.metaKey != 0};
+	return WebModifiers{
+		event.shiftKey != 0, event.ctrlKey != 0, event.altKey != 0, event.metaKey != 0};
 }
-
 
 const char* sSelector = nullptr;
-
 
 EM_BOOL
 OnMouse(int type, const EmscriptenMouseEvent* event, void* data)
@@ -209,7 +195,6 @@ OnMouse(int type, const EmscriptenMouseEvent* event, void* data)
 	return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
 }
 
-
 EM_BOOL
 OnKey(int type, const EmscriptenKeyboardEvent* event, void* data)
 {
@@ -224,7 +209,6 @@ OnKey(int type, const EmscriptenKeyboardEvent* event, void* data)
 	return consumed ? EM_TRUE : EM_FALSE;
 }
 
-
 EM_BOOL
 OnFocus(int type, const EmscriptenFocusEvent*, void* data)
 {
@@ -234,10 +218,7 @@ OnFocus(int type, const EmscriptenFocusEvent*, void* data)
 
 }  // namespace
 
-
-WebDisplay::WebDisplay(const char* canvasId)
-	:
-	fCanvasSelector(std::string("#") + canvasId)
+WebDisplay::WebDisplay(const char* canvasId) : fCanvasSelector(std::string("#") + canvasId)
 {
 	sSelector = fCanvasSelector.c_str();
 	const char* canvas = fCanvasSelector.c_str();
@@ -251,7 +232,6 @@ WebDisplay::WebDisplay(const char* canvasId)
 	emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
 }
 
-
 WebDisplay::~WebDisplay()
 {
 	emscripten_html5_remove_all_event_listeners();
@@ -260,9 +240,7 @@ WebDisplay::~WebDisplay()
 	sSelector = nullptr;
 }
 
-
-std::unique_ptr<DisplayWindow>
-WebDisplay::CreateWindow(const WindowSpec& spec, std::string* error)
+std::unique_ptr<DisplayWindow> WebDisplay::CreateWindow(const WindowSpec& spec, std::string* error)
 {
 	if (spec.width <= 0 || spec.height <= 0) {
 		if (error != nullptr)
@@ -274,9 +252,7 @@ WebDisplay::CreateWindow(const WindowSpec& spec, std::string* error)
 	return window;
 }
 
-
-DesktopFacts
-WebDisplay::Desktop(int32, int32) const
+DesktopFacts WebDisplay::Desktop(int32, int32) const
 {
 	// The page's room in device pixels: the scale rule then draws the game as large as fits,
 	// at the screen's own pixels (a device-pixel ratio of 2 alone gives at least 2 where
@@ -289,9 +265,7 @@ WebDisplay::Desktop(int32, int32) const
 	return facts;
 }
 
-
-void
-WebDisplay::Forget(WebWindow* window)
+void WebDisplay::Forget(WebWindow* window)
 {
 	fWindows.erase(std::remove(fWindows.begin(), fWindows.end(), window), fWindows.end());
 	if (fPressed == window)
@@ -299,9 +273,7 @@ WebDisplay::Forget(WebWindow* window)
 	Layout();
 }
 
-
-WebWindow*
-WebDisplay::_Main() const
+WebWindow* WebDisplay::_Main() const
 {
 	for (WebWindow* window : fWindows) {
 		if (window->IsShown() && !window->Spec().modal)
@@ -310,9 +282,7 @@ WebDisplay::_Main() const
 	return nullptr;
 }
 
-
-WebWindow*
-WebDisplay::_Front() const
+WebWindow* WebDisplay::_Front() const
 {
 	for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it) {
 		if ((*it)->IsShown())
@@ -321,9 +291,7 @@ WebDisplay::_Front() const
 	return nullptr;
 }
 
-
-void
-WebDisplay::_Origin(const WebWindow& window, int32* x, int32* y) const
+void WebDisplay::_Origin(const WebWindow& window, int32* x, int32* y) const
 {
 	WebWindow* main = _Main();
 	if (main == nullptr || main == &window) {
@@ -337,9 +305,7 @@ WebDisplay::_Origin(const WebWindow& window, int32* x, int32* y) const
 	*y = std::max(0, (fCanvasHeight - window.Height()) / 2);
 }
 
-
-void
-WebDisplay::Layout()
+void WebDisplay::Layout()
 {
 	WebWindow* main = _Main();
 	int32 width = main != nullptr ? main->Width() : 0;
@@ -360,9 +326,7 @@ WebDisplay::Layout()
 		_Compose(IntRect{0, 0, width - 1, height - 1});
 }
 
-
-void
-WebDisplay::Changed(WebWindow* window, const std::vector<IntRect>& rects)
+void WebDisplay::Changed(WebWindow* window, const std::vector<IntRect>& rects)
 {
 	int32 x = 0;
 	int32 y = 0;
@@ -371,9 +335,7 @@ WebDisplay::Changed(WebWindow* window, const std::vector<IntRect>& rects)
 		_Compose(IntRect{rect.left + x, rect.top + y, rect.right + x, rect.bottom + y});
 }
 
-
-void
-WebDisplay::_Compose(const IntRect& wanted)
+void WebDisplay::_Compose(const IntRect& wanted)
 {
 	IntRect rect = wanted.Intersect(IntRect{0, 0, fCanvasWidth - 1, fCanvasHeight - 1});
 	if (rect.IsEmpty())
@@ -388,8 +350,8 @@ WebDisplay::_Compose(const IntRect& wanted)
 		int32 ox = 0;
 		int32 oy = 0;
 		_Origin(*window, &ox, &oy);
-		IntRect on = rect.Intersect(IntRect{ox, oy, ox + window->Width() - 1,
-			oy + window->Height() - 1});
+		IntRect on =
+			rect.Intersect(IntRect{ox, oy, ox + window->Width() - 1, oy + window->Height() - 1});
 		if (on.IsEmpty())
 			continue;
 		const Surface& frame = window->Frame();
@@ -400,8 +362,8 @@ WebDisplay::_Compose(const IntRect& wanted)
 			// 0xAARRGGBB to the canvas's bytes R, G, B, A: one word each (little-endian),
 			// red and blue swapped, opaque.
 			const uint32_t* source = frame.Row(fy) + (on.left - ox);
-			uint32_t* out = fRgba.data() + size_t(cy - rect.top) * size_t(width)
-				+ size_t(on.left - rect.left);
+			uint32_t* out =
+				fRgba.data() + size_t(cy - rect.top) * size_t(width) + size_t(on.left - rect.left);
 			int32 count = std::min(on.right - ox, frame.Width() - 1) - (on.left - ox) + 1;
 			for (int32 i = 0; i < count; i++) {
 				uint32_t pixel = source[i];
@@ -410,14 +372,12 @@ WebDisplay::_Compose(const IntRect& wanted)
 			}
 		}
 	}
-	kit_web_put(fCanvasSelector.c_str(), reinterpret_cast<const uint8_t*>(fRgba.data()),
-		rect.left, rect.top, width, height);
+	kit_web_put(fCanvasSelector.c_str(), reinterpret_cast<const uint8_t*>(fRgba.data()), rect.left,
+		rect.top, width, height);
 }
 
-
-void
-WebDisplay::MouseEvent(InputEvent::Kind kind, float x, float y, uint32 buttons,
-	uint32 modifiers, uint32 button)
+void WebDisplay::MouseEvent(
+	InputEvent::Kind kind, float x, float y, uint32 buttons, uint32 modifiers, uint32 button)
 {
 	// A press goes to the window under it (the front one where they overlap); moves and the
 	// release go where the press went, or else to the window under the pointer.
@@ -472,10 +432,8 @@ WebDisplay::MouseEvent(InputEvent::Kind kind, float x, float y, uint32 buttons,
 	target->Client()->HandleInput(event);
 }
 
-
-void
-WebDisplay::KeyEvent(bool down, const char* key, const char* code, uint32 modifiers,
-	bool repeat, bool* consumed)
+void WebDisplay::KeyEvent(
+	bool down, const char* key, const char* code, uint32 modifiers, bool repeat, bool* consumed)
 {
 	*consumed = false;
 	WebWindow* target = _Front();
@@ -500,9 +458,7 @@ WebDisplay::KeyEvent(bool down, const char* key, const char* code, uint32 modifi
 	target->Client()->HandleInput(event);
 }
 
-
-void
-WebDisplay::FocusEvent(bool active)
+void WebDisplay::FocusEvent(bool active)
 {
 	WebWindow* target = _Front();
 	if (target == nullptr)
@@ -514,9 +470,7 @@ WebDisplay::FocusEvent(bool active)
 	target->Client()->HandleInput(event);
 }
 
-
-void
-WebDisplay::Run(AppClient& app)
+void WebDisplay::Run(AppClient& app)
 {
 	bool running = app.HandlePendingMessages();
 	while (running) {
@@ -530,9 +484,7 @@ WebDisplay::Run(AppClient& app)
 	kit_web_ended();
 }
 
-
-void
-WebDisplay::Wake()
+void WebDisplay::Wake()
 {
 	std::lock_guard<RankedMutex> lock(fWakeLock);
 	fWoken = true;

@@ -15,8 +15,8 @@ namespace kit {
 class WebClock : public Clock {
 public:
 	bigtime_t Now() const override;
-	void WaitUntil(ConditionVariable& cv, std::unique_lock<std::mutex>& lock,
-		bigtime_t deadline) override;
+	void WaitUntil(
+		ConditionVariable& cv, std::unique_lock<std::mutex>& lock, bigtime_t deadline) override;
 };
 
 class WebWindow;
@@ -27,8 +27,8 @@ public:
 	explicit WebDisplay(const char* canvasId);
 	~WebDisplay() override;
 
-	std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec,
-		std::string* error) override;
+	std::unique_ptr<DisplayWindow> CreateWindow(
+		const WindowSpec& spec, std::string* error) override;
 	DesktopFacts Desktop(int32 left, int32 top) const override;
 	void Run(AppClient& app) override;
 	void Wake() override;
@@ -41,8 +41,8 @@ public:
 	void Layout();
 
 	// Browser input, in canvas pixels.
-	void MouseEvent(InputEvent::Kind kind, float x, float y, uint32 buttons, uint32 modifiers,
-		uint32 button);
+	void MouseEvent(
+		InputEvent::Kind kind, float x, float y, uint32 buttons, uint32 modifiers, uint32 button);
 	void KeyEvent(bool down, const char* key, const char* code, uint32 modifiers, bool repeat,
 		bool* consumed);
 	void FocusEvent(bool active);
@@ -58,7 +58,8 @@ private:
 	WebClock fClock;
 	std::string fCanvasSelector;
 	std::vector<WebWindow*> fWindows;  // in the order made; later ones lie on top
-	std::vector<uint32_t> fRgba;  // the canvas's RGBA bytes; kept, so that a hand-over does not allocate
+	std::vector<uint32_t>
+		fRgba;  // the canvas's RGBA bytes; kept, so that a hand-over does not allocate
 	int32 fCanvasWidth = 0;
 	int32 fCanvasHeight = 0;
 	RankedMutex fWakeLock{LockRank::kDisplayQueue};

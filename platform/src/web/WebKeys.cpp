@@ -56,16 +56,17 @@ size_t SingleCharacter(const char* text)
 	if (length == 0 || length > 4)
 		return 0;
 	unsigned char lead = static_cast<unsigned char>(text[0]);
-	size_t expected = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3
-		: (lead >> 3) == 0x1e ? 4 : 0;
+	size_t expected = lead < 0x80 ? 1
+		: (lead >> 5) == 0x6      ? 2
+		: (lead >> 4) == 0xe      ? 3
+		: (lead >> 3) == 0x1e     ? 4
+								  : 0;
 	return expected == length ? length : 0;
 }
 
 }  // namespace
 
-
-uint32
-TranslateWebModifiers(const WebModifiers& modifiers)
+uint32 TranslateWebModifiers(const WebModifiers& modifiers)
 {
 	uint32 result = 0;
 	if (modifiers.shift)
@@ -76,17 +77,15 @@ TranslateWebModifiers(const WebModifiers& modifiers)
 	return result;
 }
 
-
-bool
-IsBrowserShortcut(const char* key, const WebModifiers& modifiers)
+bool IsBrowserShortcut(const char* key, const WebModifiers& modifiers)
 {
 	if (strcmp(key, "F5") == 0 || strcmp(key, "F11") == 0 || strcmp(key, "F12") == 0)
 		return true;
 	bool command = modifiers.ctrl || modifiers.meta;
 	if (!command)
 		return false;
-	if (modifiers.shift && (strcasecmp(key, "i") == 0 || strcasecmp(key, "j") == 0
-			|| strcasecmp(key, "c") == 0))
+	if (modifiers.shift
+		&& (strcasecmp(key, "i") == 0 || strcasecmp(key, "j") == 0 || strcasecmp(key, "c") == 0))
 		return true;
 	static const char* const kKeys[] = {"r", "l", "t", "n", "Tab", "+", "-", "=", "0"};
 	for (const char* name : kKeys) {
@@ -96,9 +95,7 @@ IsBrowserShortcut(const char* key, const WebModifiers& modifiers)
 	return false;
 }
 
-
-bool
-TranslateWebKey(const char* key, const char* code, uint32 modifiers, InputEvent* event)
+bool TranslateWebKey(const char* key, const char* code, uint32 modifiers, InputEvent* event)
 {
 	event->numBytes = 0;
 	event->key = 0;
@@ -125,9 +122,7 @@ TranslateWebKey(const char* key, const char* code, uint32 modifiers, InputEvent*
 	return true;
 }
 
-
-uint32
-TranslateWebButton(int button)
+uint32 TranslateWebButton(int button)
 {
 	switch (button) {
 		case 0: return B_PRIMARY_MOUSE_BUTTON;
@@ -137,9 +132,7 @@ TranslateWebButton(int button)
 	}
 }
 
-
-uint32
-TranslateWebButtons(int buttons)
+uint32 TranslateWebButtons(int buttons)
 {
 	uint32 result = 0;
 	if (buttons & 1)

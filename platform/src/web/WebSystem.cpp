@@ -5,8 +5,7 @@
 
 // Space for a file in the page's file system is memory: reserving it is posix_fallocate's
 // work, and a mode the page cannot honour is refused the way Linux refuses it.
-extern "C" int
-fallocate(int fd, int mode, off_t offset, off_t length)
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t length)
 {
 	if (mode != 0) {
 		errno = EOPNOTSUPP;

@@ -60,11 +60,10 @@ public:
 	void Click(BWindow* window, float x, float y, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
 		int32 clicks = 1);
 	// A key's bytes as the display would deliver them, e.g. "\n", "\x1c", "a", "\xc3\xa9".
-	void KeyDown(BWindow* window, const std::string& bytes, uint32 modifiers = 0,
-		int32 key = 0, int32 repeat = 0);
+	void KeyDown(BWindow* window, const std::string& bytes, uint32 modifiers = 0, int32 key = 0,
+		int32 repeat = 0);
 	void KeyUp(BWindow* window, const std::string& bytes, uint32 modifiers = 0, int32 key = 0);
-	void PressKey(BWindow* window, const std::string& bytes, uint32 modifiers = 0,
-		int32 key = 0);
+	void PressKey(BWindow* window, const std::string& bytes, uint32 modifiers = 0, int32 key = 0);
 	// The window's close box.
 	void CloseWindow(BWindow* window);
 	// What a window manager tells a window about itself: it has got the keyboard focus or
