@@ -17,10 +17,13 @@ constexpr size_t kPulses = 1000;
 
 std::vector<double> sArrivals;  // [0] the time the first period began; then the pulses
 
+// The JavaScript inside stays as written: the formatter would split its operators.
+// clang-format off
 EM_JS(void, probe_report, (const double* arrivals, int count), {
 	if (Module["onPulses"])
 		Module["onPulses"](HEAPF64.subarray(arrivals >> 3, (arrivals >> 3) + count));
 });
+// clang-format on
 
 class PulseView : public BView {
 public:

@@ -71,12 +71,13 @@ void RunTask(void* argument)
 
 }  // namespace
 
+// The JavaScript inside stays as written: the formatter would split its operators.
+// clang-format off
 EM_JS(void, kit_web_sleep, (double milliseconds), {
 	Asyncify.handleSleep(function(wakeUp) {
 		var done = false;
 		var timer = 0;
-		var finish = function()
-		{
+		var finish = function() {
 			if (done)
 				return;
 			done = true;
@@ -88,22 +89,23 @@ EM_JS(void, kit_web_sleep, (double milliseconds), {
 		// other work (pulses stay on time); plain timers where there is none. A task left
 		// behind by an earlier wake-up finds its sleep done and returns: cancelling it would
 		// cost more than letting it run.
-		if (typeof scheduler != = "undefined" && scheduler.postTask)
-			scheduler.postTask(finish, {delay : milliseconds, priority : "user-blocking"});
+		if (typeof scheduler !== "undefined" && scheduler.postTask)
+			scheduler.postTask(finish, {delay: milliseconds, priority: "user-blocking"});
 		else
 			timer = setTimeout(finish, milliseconds);
 		// Called from inside a callback into the program: resume once that has returned.
-		Module["kitWake"] = function()
-		{
-			Promise.resolve().then(finish);
-		};
+		Module["kitWake"] = function() { Promise.resolve().then(finish); };
 	});
 });
+// clang-format on
 
+// The JavaScript inside stays as written: the formatter would split its operators.
+// clang-format off
 EM_JS(void, kit_web_wake, (), {
 	if (Module["kitWake"])
 		Module["kitWake"]();
 });
+// clang-format on
 
 int64_t NowMicros()
 {

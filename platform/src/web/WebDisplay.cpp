@@ -24,6 +24,8 @@ constexpr float kDoubleClickDistance = 4;
 }  // namespace
 
 // The page's side: the canvas's size, a rectangle of pixels, and where the pointer is.
+// The JavaScript inside stays as written: the formatter would split its operators.
+// clang-format off
 EM_JS(void, kit_web_canvas_size, (const char* selector, int width, int height), {
 	var canvas = document.querySelector(UTF8ToString(selector));
 	if (!canvas)
@@ -33,44 +35,57 @@ EM_JS(void, kit_web_canvas_size, (const char* selector, int width, int height), 
 	if (Module["onCanvasSized"])
 		Module["onCanvasSized"](width, height);
 });
+// clang-format on
 
-EM_JS(void, kit_web_put,
-	(const char* selector, const uint8_t* rgba, int x, int y, int width, int height), {
-		var canvas = document.querySelector(UTF8ToString(selector));
-		if (!canvas)
-			return;
-		if (!canvas.kitContext)
-			canvas.kitContext = canvas.getContext("2d", {alpha : false});
-		var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-		canvas.kitContext.putImageData(new ImageData(pixels, width, height), x, y);
-		if (Module["onFrame"])
-			Module["onFrame"]();
-	});
+// The JavaScript inside stays as written: the formatter would split its operators.
+// clang-format off
+EM_JS(void, kit_web_put, (const char* selector, const uint8_t* rgba, int x, int y, int width,
+	int height), {
+	var canvas = document.querySelector(UTF8ToString(selector));
+	if (!canvas)
+		return;
+	if (!canvas.kitContext)
+		canvas.kitContext = canvas.getContext("2d", {alpha: false});
+	var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+	canvas.kitContext.putImageData(new ImageData(pixels, width, height), x, y);
+	if (Module["onFrame"])
+		Module["onFrame"]();
+});
+// clang-format on
 
 // clientX/clientY -> canvas pixels.
-EM_JS(void, kit_web_to_canvas,
-	(const char* selector, double clientX, double clientY, float* x, float* y), {
-		var canvas = document.querySelector(UTF8ToString(selector));
-		var rect = canvas.getBoundingClientRect();
-		var sx = rect.width > 0 ? canvas.width / rect.width : 1;
-		var sy = rect.height > 0 ? canvas.height / rect.height : 1;
-		HEAPF32[x >> 2] = Math.floor((clientX - rect.left) * sx);
-		HEAPF32[y >> 2] = Math.floor((clientY - rect.top) * sy);
-	});
+// The JavaScript inside stays as written: the formatter would split its operators.
+// clang-format off
+EM_JS(void, kit_web_to_canvas, (const char* selector, double clientX, double clientY,
+	float* x, float* y), {
+	var canvas = document.querySelector(UTF8ToString(selector));
+	var rect = canvas.getBoundingClientRect();
+	var sx = rect.width > 0 ? canvas.width / rect.width : 1;
+	var sy = rect.height > 0 ? canvas.height / rect.height : 1;
+	HEAPF32[x >> 2] = Math.floor((clientX - rect.left) * sx);
+	HEAPF32[y >> 2] = Math.floor((clientY - rect.top) * sy);
+});
+// clang-format on
 
 // The room the page has for the canvas, in device pixels.
+// The JavaScript inside stays as written: the formatter would split its operators.
+// clang-format off
 EM_JS(void, kit_web_room, (int* width, int* height), {
 	var ratio = window.devicePixelRatio || 1;
-	var room =
-		Module["canvasRoom"] ? Module["canvasRoom"]() : [ window.innerWidth, window.innerHeight ];
+	var room = Module["canvasRoom"] ? Module["canvasRoom"]() : [window.innerWidth,
+		window.innerHeight];
 	HEAP32[width >> 2] = Math.floor(room[0] * ratio);
 	HEAP32[height >> 2] = Math.floor(room[1] * ratio);
 });
+// clang-format on
 
+// The JavaScript inside stays as written: the formatter would split its operators.
+// clang-format off
 EM_JS(void, kit_web_ended, (), {
 	if (Module["onGameEnded"])
 		Module["onGameEnded"]();
 });
+// clang-format on
 
 class WebWindow : public DisplayWindow {
 public:
