@@ -540,6 +540,8 @@ bool ReadExecutableResources(
 
 	std::vector<uint8_t> magic;
 	uint64_t start;
+	// Where the container must end: the file's end, or its section's.
+	uint64_t end = size;
 	if (size >= 4 && read(0, 4, &magic) && memcmp(magic.data(), "RS\0\0", 4) == 0) {
 		start = 4;
 	} else {
@@ -547,21 +549,20 @@ bool ReadExecutableResources(
 		const bool isElf = !readFailed && ComputeElfEnd(size, read, &elf);
 		if (readFailed)
 			return Fail(error, "cannot read " + path);
-		// Linked into the program, the container survives strip; appended, it does not.
 		if (isElf && elf.hasSection) {
-			std::vector<uint8_t> section;
-			if (!read(elf.sectionOffset, elf.sectionSize, &section))
-				return Fail(error, "cannot read " + path);
-			return ReadResourceContainer(section.data(), section.size(), out, error);
+			// Linked into the program, the container survives strip; appended, it does not.
+			start = elf.sectionOffset;
+			end = elf.sectionOffset + elf.sectionSize;
+		} else {
+			// An end at or past the file's, however large, leaves nothing after it.
+			if (!isElf || elf.end >= size || RoundUp(elf.end, elf.alignment) >= size)
+				return Fail(error, "no resources in " + path);
+			start = RoundUp(elf.end, elf.alignment);
 		}
-		// An end at or past the file's, however large, leaves nothing after it.
-		if (!isElf || elf.end >= size || RoundUp(elf.end, elf.alignment) >= size)
-			return Fail(error, "no resources in " + path);
-		start = RoundUp(elf.end, elf.alignment);
 	}
 	// Only what the container declares is read, and only up to a sane size: its start first,
-	// which is enough to tell its length.
-	const uint64_t tail = size - start;
+	// which is enough to tell its length. A section is no exception: its header may say more.
+	const uint64_t tail = end - start;
 	const uint64_t headSize = std::min<uint64_t>(
 		tail, uint64_t(kIndexOffset) + IndexSectionSize(kMaxResources) + kUnknownSectionSize);
 	std::vector<uint8_t> container;
