@@ -441,6 +441,37 @@ IntRect StrokeScaledRect(const Canvas& canvas, const IntRect& area, int64_t l, i
 	return BlocksBox(canvas, area, l, t, r, b);
 }
 
+// A sloped line's walk along its major axis, at any scale. It always starts from the end with
+// the smaller major coordinate, so that a line and its reverse settle every tie the same way
+// and paint the same pixels. The minor coordinate at step i is the nearest to the true line, a
+// half rounded away from the start: start + sign * floor((2 i |d| + D) / 2D), Bresenham's
+// choice.
+struct LineWalk {
+	LineWalk(int64_t ax, int64_t ay, int64_t bx, int64_t by)
+		: xMajor(std::llabs(bx - ax) >= std::llabs(by - ay))
+	{
+		if ((xMajor && ax > bx) || (!xMajor && ay > by)) {
+			std::swap(ax, bx);
+			std::swap(ay, by);
+		}
+		major0 = xMajor ? ax : ay;
+		major1 = xMajor ? bx : by;
+		minor0 = xMajor ? ay : ax;
+		span = major1 - major0;
+		const int64_t delta = xMajor ? by - ay : bx - ax;
+		sign = delta < 0 ? -1 : 1;
+		absDelta = std::llabs(delta);
+	}
+	// The minor coordinate at major coordinate m, major0 <= m <= major1.
+	int64_t MinorAt(int64_t m) const
+	{
+		return minor0 + sign * ((2 * (m - major0) * absDelta + span) / (2 * span));
+	}
+
+	bool xMajor;
+	int64_t major0, major1, minor0, span, sign, absDelta;
+};
+
 // The line's pixels as at scale 1 (the same walk as StrokeLine's), each as its block.
 IntRect StrokeScaledLine(const Canvas& canvas, const IntRect& area, int64_t ax, int64_t ay,
 	int64_t bx, int64_t by, uint32_t color)
@@ -452,31 +483,19 @@ IntRect StrokeScaledLine(const Canvas& canvas, const IntRect& area, int64_t ax, 
 			std::max(ay, by), color);
 		return touched;
 	}
-	const bool xMajor = std::llabs(bx - ax) >= std::llabs(by - ay);
-	if ((xMajor && ax > bx) || (!xMajor && ay > by)) {
-		std::swap(ax, bx);
-		std::swap(ay, by);
-	}
-	const int64_t major0 = xMajor ? ax : ay;
-	const int64_t major1 = xMajor ? bx : by;
-	const int64_t minor0 = xMajor ? ay : ax;
-	const int64_t span = major1 - major0;
-	const int64_t delta = xMajor ? by - ay : bx - ax;
-	const int64_t sign = delta < 0 ? -1 : 1;
-	const int64_t absDelta = std::llabs(delta);
+	const LineWalk walk(ax, ay, bx, by);
 	// Only the view pixels whose blocks reach the drawable area along the major axis.
 	const int32_t s = canvas.scale;
-	const int64_t first = xMajor ? ViewPixelOf(area.left, canvas.originX, s)
-								 : ViewPixelOf(area.top, canvas.originY, s);
-	const int64_t last = xMajor ? ViewPixelOf(area.right, canvas.originX, s)
-								: ViewPixelOf(area.bottom, canvas.originY, s);
-	const int64_t lo = std::max(major0, first);
-	const int64_t hi = std::min(major1, last);
+	const int64_t first = walk.xMajor ? ViewPixelOf(area.left, canvas.originX, s)
+									  : ViewPixelOf(area.top, canvas.originY, s);
+	const int64_t last = walk.xMajor ? ViewPixelOf(area.right, canvas.originX, s)
+									 : ViewPixelOf(area.bottom, canvas.originY, s);
+	const int64_t lo = std::max(walk.major0, first);
+	const int64_t hi = std::min(walk.major1, last);
 	for (int64_t m = lo; m <= hi; m++) {
-		const int64_t i = m - major0;
-		const int64_t minor = minor0 + sign * ((2 * i * absDelta + span) / (2 * span));
-		const int64_t px = xMajor ? m : minor;
-		const int64_t py = xMajor ? minor : m;
+		const int64_t minor = walk.MinorAt(m);
+		const int64_t px = walk.xMajor ? m : minor;
+		const int64_t py = walk.xMajor ? minor : m;
 		FillBlocks(canvas, area, px, py, px, py, color);
 	}
 	return touched;
@@ -566,29 +585,13 @@ IntRect StrokeLine(const Canvas& canvas, float x0, float y0, float x1, float y1,
 		FillBox(surface, area, ax, std::min(ay, by), ax, std::max(ay, by), color);
 		return touched;
 	}
-	const bool xMajor = std::llabs(bx - ax) >= std::llabs(by - ay);
-	// Always walk from the end with the smaller major coordinate, so that a line and its
-	// reverse settle every tie the same way and paint the same pixels.
-	if ((xMajor && ax > bx) || (!xMajor && ay > by)) {
-		std::swap(ax, bx);
-		std::swap(ay, by);
-	}
-	// The minor coordinate at step i is the nearest to the true line, a half rounded away
-	// from the start: start + sign * floor((2 i |d| + D) / 2D), Bresenham's choice.
-	const int64_t major0 = xMajor ? ax : ay;
-	const int64_t major1 = xMajor ? bx : by;
-	const int64_t minor0 = xMajor ? ay : ax;
-	const int64_t span = major1 - major0;
-	const int64_t delta = xMajor ? by - ay : bx - ax;
-	const int64_t sign = delta < 0 ? -1 : 1;
-	const int64_t absDelta = std::llabs(delta);
-	const int64_t lo = std::max(major0, int64_t(xMajor ? area.left : area.top));
-	const int64_t hi = std::min(major1, int64_t(xMajor ? area.right : area.bottom));
+	const LineWalk walk(ax, ay, bx, by);
+	const int64_t lo = std::max(walk.major0, int64_t(walk.xMajor ? area.left : area.top));
+	const int64_t hi = std::min(walk.major1, int64_t(walk.xMajor ? area.right : area.bottom));
 	for (int64_t m = lo; m <= hi; m++) {
-		const int64_t i = m - major0;
-		const int64_t minor = minor0 + sign * ((2 * i * absDelta + span) / (2 * span));
-		const int64_t px = xMajor ? m : minor;
-		const int64_t py = xMajor ? minor : m;
+		const int64_t minor = walk.MinorAt(m);
+		const int64_t px = walk.xMajor ? m : minor;
+		const int64_t py = walk.xMajor ? minor : m;
 		if (px >= area.left && px <= area.right && py >= area.top && py <= area.bottom)
 			surface->SetPixel(int32_t(px), int32_t(py), color);
 	}

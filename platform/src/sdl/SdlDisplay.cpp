@@ -707,27 +707,23 @@ void SdlDisplay::_DispatchWindowEvent(const SDL_WindowEvent& event)
 	if (found == fWindows.end())
 		return;
 	InputEvent input;
+	auto deliverMinimized = [&](bool minimized) {
+		input.kind = InputEvent::kMinimized;
+		input.minimized = minimized;
+		_Deliver(event.windowID, input);
+	};
 	switch (event.event) {
 		case SDL_WINDOWEVENT_SHOWN:
 		case SDL_WINDOWEVENT_EXPOSED:
 			_Repaint(found->second);
 			// Mapped again after the system had hidden it: back from being minimised.
-			if (event.event == SDL_WINDOWEVENT_SHOWN && found->second.shown) {
-				input.kind = InputEvent::kMinimized;
-				input.minimized = false;
-				_Deliver(event.windowID, input);
-			}
+			if (event.event == SDL_WINDOWEVENT_SHOWN && found->second.shown)
+				deliverMinimized(false);
 			break;
-		case SDL_WINDOWEVENT_MINIMIZED:
-			input.kind = InputEvent::kMinimized;
-			input.minimized = true;
-			_Deliver(event.windowID, input);
-			break;
+		case SDL_WINDOWEVENT_MINIMIZED: deliverMinimized(true); break;
 		case SDL_WINDOWEVENT_RESTORED:
 			_Repaint(found->second);
-			input.kind = InputEvent::kMinimized;
-			input.minimized = false;
-			_Deliver(event.windowID, input);
+			deliverMinimized(false);
 			break;
 		case SDL_WINDOWEVENT_SIZE_CHANGED:
 			found->second.presenter->Forget();
@@ -736,11 +732,8 @@ void SdlDisplay::_DispatchWindowEvent(const SDL_WindowEvent& event)
 		case SDL_WINDOWEVENT_HIDDEN:
 			// Hidden by the system rather than by the kit (a window manager that unmaps what
 			// it minimises, or one that hides it some other way): as good as minimised.
-			if (found->second.shown) {
-				input.kind = InputEvent::kMinimized;
-				input.minimized = true;
-				_Deliver(event.windowID, input);
-			}
+			if (found->second.shown)
+				deliverMinimized(true);
 			break;
 		case SDL_WINDOWEVENT_CLOSE:
 			input.kind = InputEvent::kCloseRequested;
