@@ -642,13 +642,7 @@ int32 WindowPort::Scale() const
 void WindowPort::_OfferShape(
 	const ViewState& state, Shape shape, float a, float b, float c, float d, uint32_t color)
 {
-	const Canvas canvas = _CanvasOf(state);
-	IntRect drawn;
-	const bool taken = fPatches.Offer(&state, canvas, shape, a, b, c, d, color, &drawn);
-	if (!drawn.IsEmpty())
-		fDamage.Add(drawn);
-	if (!taken)
-		AddDamage(kit::DrawShape(canvas, shape, a, b, c, d, color));
+	fPatches.Offer(&state, _CanvasOf(state), shape, a, b, c, d, color, fDamage);
 }
 
 Surface& WindowPort::FrameBuffer()

@@ -231,11 +231,7 @@ private:
 	}
 	void _OfferShape(
 		const ViewState& state, Shape shape, float a, float b, float c, float d, uint32_t color);
-	void _FlushPatches()
-	{
-		if (fPatches.IsWaiting())
-			fDamage.Add(fPatches.Flush());  // never empty
-	}
+	void _FlushPatches() { fPatches.Flush(fDamage); }
 
 	bool _PulseDueLocked(bigtime_t now) const;
 	bool _IdleLocked() const;

@@ -98,32 +98,36 @@ uint64_t Patches::_Chain(uint64_t hash, const Step& step)
 }
 
 // What Append() did not take. A filled rectangle of the same owner over the whole waiting
-// patch starts it anew (nothing drawn in it so far still shows); one inside it is taken.
+// patch starts it anew when all so far lies inside the patch (nothing of it still shows);
+// one inside it is taken.
 // Anything else draws the waiting patch, and a filled rectangle may begin the next one.
-bool Patches::Offer(const void* owner, const Canvas& canvas, Shape shape, float a, float b,
-	float c, float d, uint32_t color, IntRect* drawn)
+void Patches::Offer(const void* owner, const Canvas& canvas, Shape shape, float a, float b, float c,
+	float d, uint32_t color, Damage& changed)
 {
-	*drawn = IntRect{};
 	int32_t corners[4];
 	const bool wholeRect = shape == Shape::kFillRect && Whole(a, b, c, d, corners);
 	if (fCount != 0) {
 		if (wholeRect && owner == fOwner && fCount < kMaxSteps) {
 			if (corners[0] == fLeft && corners[1] == fTop && corners[2] == fRight
-				&& corners[3] == fBottom) {
+				&& corners[3] == fBottom && _AllInside()) {
 				fSteps[0] =
 					_MakeStep(Shape::kFillRect, 0, 0, fRight - fLeft, fBottom - fTop, color);
 				fCount = 1;
-				return true;
+				return;
 			}
 			if (corners[0] >= fLeft && corners[1] >= fTop && corners[2] <= fRight
 				&& corners[3] <= fBottom) {
 				fTaken[fCount++] = Taken{a, b, c, d, color, shape};
-				return true;
+				return;
 			}
 		}
-		*drawn = _Draw();
+		_Draw(changed);
 	}
-	return wholeRect && _Begin(owner, canvas, corners, color);
+	if (wholeRect && _Begin(owner, canvas, corners, color))
+		return;
+	const IntRect touched = DrawShape(canvas, shape, a, b, c, d, color);
+	Forget(touched);
+	changed.Add(touched);
 }
 
 bool Patches::_Begin(
@@ -188,7 +192,18 @@ bool Patches::_Settle(const Taken& taken, Step* step) const
 	return true;
 }
 
-IntRect Patches::_Draw()
+// Whether every shape taken so far lies inside the patch.
+bool Patches::_AllInside() const
+{
+	Step step;
+	for (size_t i = 1; i < fCount; i++) {
+		if (!_Settle(fTaken[i], &step))
+			return false;
+	}
+	return true;
+}
+
+void Patches::_Draw(Damage& changed)
 {
 	const size_t count = fCount;
 	fCount = 0;
@@ -201,7 +216,6 @@ IntRect Patches::_Draw()
 	}
 
 	_Prepare(*fCanvas.surface);
-	IntRect changed = fArea;
 	const IntRect area = fArea;
 	Place& place = _PlaceFor(area);
 	const size_t width = size_t(area.Width());
@@ -210,23 +224,23 @@ IntRect Patches::_Draw()
 		// A rectangle alone is filled sooner than copied, and not remembered.
 		const uint32_t color = uint32_t(fSteps[0].low);
 		if (_StillThere(place, area, kFill, color)) {
-			changed = IntRect{};
 			fInPlace++;
 		} else {
 			FillRect(fCanvas, float(fLeft), float(fTop), float(fRight), float(fBottom), color);
 			_Put(place, area, kFill, color);
+			changed.Add(area);
 		}
 	} else if (Slot* slot = _Find(hash, steps)) {
 		slot->lastUse = ++fClock;
 		const uint32_t index = uint32_t(slot - fSlots.data());
 		if (_StillThere(place, area, index, slot->generation)) {
-			changed = IntRect{};
 			fInPlace++;
 		} else {
 			const uint32_t* from = slot->pixels.data();
 			for (int32_t y = area.top; y <= area.bottom; y++, from += width)
 				CopyRun(surface.Row(y) + area.left, from, width);
 			_Put(place, area, index, slot->generation);
+			changed.Add(area);
 			fCopied++;
 		}
 	} else {
@@ -243,6 +257,7 @@ IntRect Patches::_Draw()
 		for (int32_t y = area.top; y <= area.bottom; y++, to += width)
 			CopyRun(to, surface.Row(y) + area.left, width);
 		_Put(place, area, uint32_t(&fresh - fSlots.data()), fresh.generation);
+		changed.Add(area);
 		fRemembered++;
 	}
 	// The rest as they came, in their order.
@@ -250,9 +265,8 @@ IntRect Patches::_Draw()
 		const Taken& t = fTaken[i];
 		const IntRect touched = DrawShape(fCanvas, t.shape, t.a, t.b, t.c, t.d, t.color);
 		Forget(touched);
-		changed = Union(changed, touched);
+		changed.Add(touched);
 	}
-	return changed;
 }
 
 void Patches::ForgetAll()

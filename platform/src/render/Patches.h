@@ -20,6 +20,7 @@
 #ifndef KIT_RENDER_PATCHES_H
 #define KIT_RENDER_PATCHES_H
 
+#include "render/Damage.h"
 #include "render/Surface.h"
 
 #include <array>
@@ -61,10 +62,9 @@ public:
 	// owner always draws on the same one.
 	//
 	// Append() is the usual case, inline: a shape other than a filled rectangle, taken into
-	// the waiting patch of the same owner. When it returns false, Offer() decides: true when
-	// it has taken the shape into the waiting patch or begun a new one with it; false when
-	// the caller must draw it itself, which it may do at once. Offer() may draw what was
-	// waiting first; *drawn then holds the pixels that changed (empty when none).
+	// the waiting patch of the same owner. When it returns false, Offer() takes the shape
+	// into the waiting patch, begins a new one with it, or draws it; it may draw what was
+	// waiting first. Whatever is drawn is added to changed.
 	bool Append(const void* owner, Shape shape, float a, float b, float c, float d, uint32_t color)
 	{
 		if (owner != fOwner || fCount == 0 || fCount == kMaxSteps || shape == Shape::kFillRect)
@@ -72,19 +72,18 @@ public:
 		fTaken[fCount++] = Taken{a, b, c, d, color, shape};
 		return true;
 	}
-	bool Offer(const void* owner, const Canvas& canvas, Shape shape, float a, float b, float c,
-		float d, uint32_t color, IntRect* drawn);
+	void Offer(const void* owner, const Canvas& canvas, Shape shape, float a, float b, float c,
+		float d, uint32_t color, Damage& changed);
 
-	// Draws the waiting patch, if any; returns the pixels it changed (empty when none).
-	IntRect Flush()
+	// Draws the waiting patch, if any, adding what changed to changed.
+	void Flush(Damage& changed)
 	{
-		if (fCount == 0)
-			return IntRect{};
-		return _Draw();
+		if (fCount != 0)
+			_Draw(changed);
 	}
 	bool IsWaiting() const { return fCount != 0; }
 
-	// The surface's pixels in rect were drawn by other ways: no patch lies there any more.
+	// The surface's pixels in rect were drawn by other means: no patch lies there any more.
 	// ForgetAll(): anywhere on it.
 	void Forget(const IntRect& rect)
 	{
@@ -98,7 +97,6 @@ public:
 	uint64_t Copied() const { return fCopied; }
 	uint64_t Remembered() const { return fRemembered; }
 	uint64_t InPlace() const { return fInPlace; }
-
 
 private:
 	// A shape as it came.
@@ -143,15 +141,16 @@ private:
 
 	// The place of exactly that area, or where it would go.
 	Place& _PlaceFor(const IntRect& area);
-	bool _StillThere(const Place& place, const IntRect& area, uint32_t slot,
-		uint32_t generation) const;
+	bool _StillThere(
+		const Place& place, const IntRect& area, uint32_t slot, uint32_t generation) const;
 	void _Put(Place& place, const IntRect& area, uint32_t slot, uint32_t generation);
 	void _Stamp(const IntRect& rect);
 	void _Prepare(const Surface& surface);
 
 	bool _Begin(const void* owner, const Canvas& canvas, const int32_t* corners, uint32_t color);
 	bool _Settle(const Taken& taken, Step* step) const;
-	IntRect _Draw();
+	bool _AllInside() const;
+	void _Draw(Damage& changed);
 	void _Replay(size_t count) const;
 	Slot* _Find(uint64_t hash, size_t count);
 	Slot& _Victim(uint64_t hash);
