@@ -86,7 +86,8 @@ public:
 			}
 			const void* owner = &fCanvas[op.owner];
 			if (!fPatches.Append(owner, op.shape, op.a, op.b, op.c, op.d, op.color))
-				fPatches.Offer(owner, patched, op.shape, op.a, op.b, op.c, op.d, op.color, fChanged);
+				fPatches.Offer(
+					owner, patched, op.shape, op.a, op.b, op.c, op.d, op.color, fChanged);
 		}
 		fPatches.Flush(fChanged);
 	}
@@ -214,7 +215,8 @@ std::vector<EdgeCase> EdgeCases()
 	cases.push_back({"AShapeReachingOutOfItsCell", stray});
 
 	std::vector<Op> fractions = Cell(40, 40, 0);
-	fractions.insert(fractions.begin() + 1, {Shape::kFillRect, 42.5f, 42.4f, 50.6f, 49.5f, 0xff777777});
+	fractions.insert(
+		fractions.begin() + 1, {Shape::kFillRect, 42.5f, 42.4f, 50.6f, 49.5f, 0xff777777});
 	fractions.push_back({Shape::kFillEllipse, 50, 50, 3.6f, 2.5f, 0xff123456});
 	cases.push_back({"FractionsInsideACell", fractions});
 
@@ -233,7 +235,8 @@ std::vector<EdgeCase> EdgeCases()
 
 	std::vector<Op> long_patch = {{Shape::kFillRect, 10, 10, 69, 69, 0xffeeeeee}};
 	for (int i = 0; i < 40; i++)
-		long_patch.push_back({Shape::kLine, float(11 + i), 11, float(11 + i), 68, 0xff000000u + uint32_t(i)});
+		long_patch.push_back(
+			{Shape::kLine, float(11 + i), 11, float(11 + i), 68, 0xff000000u + uint32_t(i)});
 	cases.push_back({"MoreShapesThanAPatchHolds", long_patch});
 
 	std::vector<Op> owners = Cell(20, 20, 1, 0);
@@ -279,9 +282,10 @@ TEST(Patches, RandomBoardsEndAsDrawnShapeByShape)
 				const float y = float(20 * int(random() % 6));
 				std::vector<Op> cell = Cell(x, y, int(random() % 5), int(random() % 8 == 0));
 				for (int extras = int(random() % 8); extras < 3; extras++) {
-					Op extra{Shape(random() % 5), x + float(random() % 30), y + float(random() % 30),
-						x + float(random() % 30), y + float(random() % 30),
-						0xff000000u | uint32_t(random()), 0, random() % 3 == 0};
+					Op extra{Shape(random() % 5), x + float(random() % 30),
+						y + float(random() % 30), x + float(random() % 30),
+						y + float(random() % 30), 0xff000000u | uint32_t(random()), 0,
+						random() % 3 == 0};
 					if (random() % 4 == 0)
 						extra.c += 0.5f;
 					else if (random() % 3 == 0)  // the cell filled again whole
