@@ -79,23 +79,26 @@ IntRect DrawShape(
 	return IntRect{};
 }
 
-// Built in registers and stored whole: read back through narrower stores, a step would stall.
-Patches::Step Patches::_MakeStep(
-	Shape shape, int32_t a, int32_t b, int32_t c, int32_t d, uint32_t color)
+namespace {
+
+inline uint64_t Bits(float low, float high)
 {
-	Step step;
-	step.low = uint64_t(color) | uint64_t(uint16_t(a)) << 32 | uint64_t(uint16_t(b)) << 48;
-	step.high = uint64_t(uint16_t(c)) | uint64_t(uint16_t(d)) << 16 | uint64_t(shape) << 32;
-	return step;
+	uint32_t a, b;
+	std::memcpy(&a, &low, sizeof(a));
+	std::memcpy(&b, &high, sizeof(b));
+	return uint64_t(a) | uint64_t(b) << 32;
 }
 
-// One multiplication a step: the hash only picks the slots a patch may sit in, and a patch
+// A few multiplications a step: the hash only picks the slots a patch may sit in, and a patch
 // found there is compared whole.
-uint64_t Patches::_Chain(uint64_t hash, const Step& step)
+inline uint64_t Chain(uint64_t hash, uint64_t w0, uint64_t w1, uint64_t w2)
 {
-	hash = (hash ^ step.low ^ (step.high << 23 | step.high >> 41)) * 0x9e3779b97f4a7c15ull;
-	return hash ^ (hash >> 29);
+	hash = (hash ^ w0) * 0x9e3779b97f4a7c15ull;
+	hash = (hash ^ w1 ^ (w2 << 29 | w2 >> 35)) * 0xc2b2ae3d27d4eb4full;
+	return hash ^ (hash >> 31);
 }
+
+}  // namespace
 
 // What Append() did not take. A filled rectangle of the same owner over the whole waiting
 // patch starts it anew when all so far lies inside the patch (nothing of it still shows);
@@ -110,8 +113,7 @@ void Patches::Offer(const void* owner, const Canvas& canvas, Shape shape, float 
 		if (wholeRect && owner == fOwner && fCount < kMaxSteps) {
 			if (corners[0] == fLeft && corners[1] == fTop && corners[2] == fRight
 				&& corners[3] == fBottom && _AllInside()) {
-				fSteps[0] =
-					_MakeStep(Shape::kFillRect, 0, 0, fRight - fLeft, fBottom - fTop, color);
+				fTaken[0].color = color;
 				fCount = 1;
 				return;
 			}
@@ -154,22 +156,22 @@ bool Patches::_Begin(
 	fRight = right;
 	fBottom = bottom;
 	fArea = IntRect{int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
-	fSteps[0] = _MakeStep(Shape::kFillRect, 0, 0, right - left, bottom - top, color);
+	fTaken[0] =
+		Taken{float(left), float(top), float(right), float(bottom), color, Shape::kFillRect};
 	fCount = 1;
 	return true;
 }
 
-// A shape as a step of the patch, when it is one: whole coordinates, drawing something, and
-// reaching no pixel outside the patch (an ellipse stays within the blocks of its bounding box
-// at any scale).
-bool Patches::_Settle(const Taken& taken, Step* step) const
+// Whether a shape is a step of the patch: whole coordinates, drawing something, and reaching
+// no pixel outside the patch (an ellipse stays within the blocks of its bounding box at any
+// scale).
+bool Patches::_Inside(const Taken& taken) const
 {
 	int32_t v[4];
 	if (!Whole(taken.a, taken.b, taken.c, taken.d, v))
 		return false;
 	int32_t left, top, right, bottom;
-	const bool ellipse = IsEllipse(taken.shape);
-	if (ellipse) {
+	if (IsEllipse(taken.shape)) {
 		if (v[2] < 0 || v[3] < 0)
 			return false;
 		left = v[0] - v[2];
@@ -185,35 +187,59 @@ bool Patches::_Settle(const Taken& taken, Step* step) const
 		right = std::max(v[0], v[2]);
 		bottom = std::max(v[1], v[3]);
 	}
-	if (left < fLeft || top < fTop || right > fRight || bottom > fBottom)
-		return false;
-	*step = _MakeStep(taken.shape, v[0] - fLeft, v[1] - fTop, ellipse ? v[2] : v[2] - fLeft,
-		ellipse ? v[3] : v[3] - fTop, taken.color);
-	return true;
+	return left >= fLeft && top >= fTop && right <= fRight && bottom <= fBottom;
 }
 
 // Whether every shape taken so far lies inside the patch.
 bool Patches::_AllInside() const
 {
-	Step step;
 	for (size_t i = 1; i < fCount; i++) {
-		if (!_Settle(fTaken[i], &step))
+		if (!_Inside(fTaken[i]))
 			return false;
 	}
 	return true;
 }
 
+// The steps relative to the patch's corner, and their hashes; returns how many steps the
+// patch has: all, or up to the first shape that is not one (those are checked only when no
+// slot holds the patch as it came, as a patch remembered holds steps only).
+size_t Patches::_Relate(Slot** found)
+{
+	const float left = float(fLeft);
+	const float top = float(fTop);
+	uint64_t hash = uint64_t(fCanvas.scale) * 0x100000001b3ull;
+	for (size_t i = 0; i < fCount; i++) {
+		const Taken& t = fTaken[i];
+		const bool ellipse = IsEllipse(t.shape);
+		Step& step = fSteps[i];
+		step.a = t.a - left;
+		step.b = t.b - top;
+		step.c = ellipse ? t.c : t.c - left;
+		step.d = ellipse ? t.d : t.d - top;
+		step.color = t.color;
+		step.shape = uint32_t(t.shape);
+		hash = Chain(hash, Bits(step.a, step.b), Bits(step.c, step.d),
+			uint64_t(step.color) | uint64_t(step.shape) << 32);
+		fHashes[i] = hash;
+	}
+	*found = _Find(fHashes[fCount - 1], fCount);
+	if (*found != nullptr)
+		return fCount;
+	size_t steps = 1;
+	while (steps < fCount && _Inside(fTaken[steps]))
+		steps++;
+	if (steps < fCount && steps > 1)
+		*found = _Find(fHashes[steps - 1], steps);
+	return steps;
+}
+
 void Patches::_Draw(Damage& changed)
 {
 	const size_t count = fCount;
+	Slot* slot = nullptr;
+	const size_t steps = _Relate(&slot);
+	const uint64_t hash = fHashes[steps - 1];
 	fCount = 0;
-	// The steps of the patch, up to the first shape that is not one.
-	size_t steps = 1;
-	uint64_t hash = _Chain(uint64_t(fCanvas.scale), fSteps[0]);
-	while (steps < count && _Settle(fTaken[steps], &fSteps[steps])) {
-		hash = _Chain(hash, fSteps[steps]);
-		steps++;
-	}
 
 	_Prepare(*fCanvas.surface);
 	const IntRect area = fArea;
@@ -222,7 +248,7 @@ void Patches::_Draw(Damage& changed)
 	Surface& surface = *fCanvas.surface;
 	if (steps == 1) {
 		// A rectangle alone is filled sooner than copied, and not remembered.
-		const uint32_t color = uint32_t(fSteps[0].low);
+		const uint32_t color = fTaken[0].color;
 		if (_StillThere(place, area, kFill, color)) {
 			fInPlace++;
 		} else {
@@ -230,7 +256,7 @@ void Patches::_Draw(Damage& changed)
 			_Put(place, area, kFill, color);
 			changed.Add(area);
 		}
-	} else if (Slot* slot = _Find(hash, steps)) {
+	} else if (slot != nullptr) {
 		slot->lastUse = ++fClock;
 		const uint32_t index = uint32_t(slot - fSlots.data());
 		if (_StillThere(place, area, index, slot->generation)) {
@@ -244,7 +270,10 @@ void Patches::_Draw(Damage& changed)
 			fCopied++;
 		}
 	} else {
-		_Replay(steps);
+		for (size_t i = 0; i < steps; i++) {
+			const Taken& t = fTaken[i];
+			DrawShape(fCanvas, t.shape, t.a, t.b, t.c, t.d, t.color);
+		}
 		Slot& fresh = _Victim(hash);
 		fresh.hash = hash;
 		fresh.lastUse = ++fClock;
@@ -360,23 +389,6 @@ void Patches::_Put(Place& place, const IntRect& area, uint32_t slot, uint32_t ge
 	place.slot = slot;
 	place.generation = generation;
 	place.stamp = fSequence;
-}
-
-void Patches::_Replay(size_t count) const
-{
-	const float left = float(fLeft);
-	const float top = float(fTop);
-	for (size_t i = 0; i < count; i++) {
-		const Step& step = fSteps[i];
-		const Shape shape = Shape(uint8_t(step.high >> 32));
-		const float a = float(int16_t(step.low >> 32));
-		const float b = float(int16_t(step.low >> 48));
-		const float c = float(int16_t(step.high));
-		const float d = float(int16_t(step.high >> 16));
-		const bool ellipse = IsEllipse(shape);
-		DrawShape(fCanvas, shape, left + a, top + b, ellipse ? c : left + c, ellipse ? d : top + d,
-			uint32_t(step.low));
-	}
 }
 
 // Each patch has two slots it may sit in.

@@ -105,11 +105,13 @@ private:
 		uint32_t color;
 		Shape shape;
 	};
-	// A shape relative to the patch's top-left view pixel, packed: the colour and the first
-	// two arguments (16 bits each) in the low word, the other two and the shape in the high.
+	// A shape relative to the patch's top-left view pixel: the coordinates less the corner's
+	// (radii as they are), the colour, the shape. Whole coordinates stay exact as floats, and
+	// a coordinate that only rounds to a whole one draws where that one does.
 	struct Step {
-		uint64_t low;
-		uint64_t high;
+		float a, b, c, d;
+		uint32_t color;
+		uint32_t shape;
 	};
 	struct Slot {
 		uint64_t hash = 0;
@@ -121,8 +123,6 @@ private:
 		std::vector<uint32_t> pixels;  // the patch's surface pixels, row after row
 	};
 
-	static Step _MakeStep(Shape shape, int32_t a, int32_t b, int32_t c, int32_t d, uint32_t color);
-	static uint64_t _Chain(uint64_t hash, const Step& step);
 	// Where a patch was put on the surface, what it is (the slot's patch of that generation,
 	// or, slot kFill, a rectangle alone whose colour the generation holds) and when. It still
 	// lies there while no later drawing has touched the tiles it covers: every drawing stamps
@@ -148,22 +148,24 @@ private:
 	void _Prepare(const Surface& surface);
 
 	bool _Begin(const void* owner, const Canvas& canvas, const int32_t* corners, uint32_t color);
-	bool _Settle(const Taken& taken, Step* step) const;
+	bool _Inside(const Taken& taken) const;
 	bool _AllInside() const;
 	void _Draw(Damage& changed);
-	void _Replay(size_t count) const;
+	size_t _Relate(Slot** found);
 	Slot* _Find(uint64_t hash, size_t count);
 	Slot& _Victim(uint64_t hash);
 
 	// The waiting patch: who draws it and where, its rectangle in view pixels and in surface
-	// pixels, and its shapes as they came (the first is the rectangle), settled when drawn.
+	// pixels, and its shapes as they came (the first is the rectangle).
 	const void* fOwner = nullptr;
 	Canvas fCanvas;
 	int32_t fLeft = 0, fTop = 0, fRight = -1, fBottom = -1;
 	IntRect fArea;
 	std::array<Taken, kMaxSteps> fTaken;
-	std::array<Step, kMaxSteps> fSteps;
 	size_t fCount = 0;
+	// When it is drawn: its steps, and the hash of the first n + 1 of them.
+	std::array<Step, kMaxSteps> fSteps;
+	std::array<uint64_t, kMaxSteps> fHashes;
 
 	std::vector<Slot> fSlots;
 	uint64_t fClock = 0;
