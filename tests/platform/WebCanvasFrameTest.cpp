@@ -127,7 +127,8 @@ TEST(WebCanvasFrame, RandomFramesHandOverEveryChangedPixel)
 		for (int i = 0; i < rects; i++) {
 			int32_t l = int32_t(random() % width) - 4;
 			int32_t t = int32_t(random() % height) - 4;
-			damage.push_back(IntRect{l, t, l + int32_t(random() % width), t + int32_t(random() % height)});
+			damage.push_back(
+				IntRect{l, t, l + int32_t(random() % width), t + int32_t(random() % height)});
 		}
 		std::vector<IntRect> handed = picture.Take(next, damage);
 		for (const IntRect& h : handed) {

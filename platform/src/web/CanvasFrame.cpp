@@ -78,7 +78,8 @@ std::vector<IntRect> CanvasFrame::Take(const Surface& frame, const std::vector<I
 	return changed;
 }
 
-void CanvasFrame::_TakeRect(const Surface& frame, const IntRect& rect, std::vector<IntRect>* changed)
+void CanvasFrame::_TakeRect(
+	const Surface& frame, const IntRect& rect, std::vector<IntRect>* changed)
 {
 	IntRect band;  // the band being gathered; empty while none is
 	int32_t lastChanged = 0;
