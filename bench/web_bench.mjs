@@ -19,8 +19,10 @@ const scratch = mkdtempSync(join(tmpdir(), "morvax-web-bench-"));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
+// The pages are served cross-origin isolated, which gives them the browser's fine clock (steps
+// of a few microseconds instead of 0.1 ms); the game's page itself needs no such headers.
 async function serve(folder) {
-  const child = spawn(process.execPath, [join(root, "web", "serve.mjs"), folder, "0"],
+  const child = spawn(process.execPath, [join(root, "web", "serve.mjs"), folder, "0", "--isolated"],
     { stdio: ["ignore", "ignore", "inherit", "ipc"] });
   const { port } = await new Promise((resolve) => child.once("message", resolve));
   return { child, origin: `http://127.0.0.1:${port}/` };
@@ -120,7 +122,7 @@ try {
     first <= 500]);
 
   // A puzzle move: Space at a playable cell, from the key event to the last pixels the move
-  // put on the canvas.
+  // put on the canvas; the median of 41 moves.
   const page = await browser.newPage();
   await page.send("Page.addScriptToEvaluateOnNewDocument", { source: `
     window.addEventListener("keydown", () => { window.benchKeyAt = performance.now(); }, true);
@@ -130,10 +132,12 @@ try {
     });` });
   await page.navigate(game.origin);
   await page.waitFor("window.morvaxFirstFrame");
+  if (!await page.evaluate("self.crossOriginIsolated"))
+    console.error("the page is not cross-origin isolated: its clock counts in steps of 0.1 ms");
   await key(page, "p", 2);
   await sleep(200);
   const repaints = [];
-  for (let move = 0; move < 25; move++) {
+  for (let move = 0; move < 41; move++) {
     const board = await readBoard(page);
     if (board.board !== 1 || board.playable.length === 0) {
       await key(page, "e", 2);
@@ -154,6 +158,8 @@ try {
     repaints.push(await page.evaluate("(window.benchFrameAt - window.benchKeyAt) * 1000"));
   }
   const repaint = median(repaints);
+  // The spread, beside the table: a loaded machine shows in the slowest moves.
+  console.error(`moves, µs: ${[...repaints].sort((a, b) => a - b).map((v) => v.toFixed(0)).join(" ")}`);
   const redraw = nativeRedraw();
   rows.push(["a puzzle move, key event to its last pixels on the canvas (median)",
     "≤ 2× native Redraw",

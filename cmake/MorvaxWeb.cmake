@@ -1,7 +1,10 @@
 # The web build's program: morvax.js and morvax.wasm for the page in web/ (scripts/web.sh).
 #
 # One browser thread: the kit's threads are cooperative fibers, which Asyncify makes
-# possible; FreeType never waits, so its functions are left out of Asyncify's rewriting.
+# possible; FreeType never waits, so its functions are left out of Asyncify's rewriting. Nor
+# does operator new: it calls the new-handler through a pointer, which Asyncify must assume
+# may wait, but the program sets none; left in, every caller that allocates (the drawing
+# calls, through the damage list) would be rewritten and slowed too.
 
 set(MORVAX_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH
   "The face the page embeds")
@@ -11,7 +14,8 @@ option(MORVAX_WEB_DEBUG "Build the page with the runtime's checks and function n
 set(MORVAX_ASYNCIFY_REMOVE
   "FT_*" "ft_*" "af_*" "tt_*" "TT_*" "cff_*" "cf2_*" "ps_*" "psh_*" "t1_*"
   "T1_*" "t42_*" "sfnt_*" "gray_*" "pfr_*" "bdf_*" "pcf_*" "fnt_*" "cid_*" "afm_*"
-  "FNT_*" "PCF_*" "BDF_*")
+  "FNT_*" "PCF_*" "BDF_*"
+  "operator new*")
 list(JOIN MORVAX_ASYNCIFY_REMOVE "," asyncify_remove)
 
 function(morvax_package_executable target)

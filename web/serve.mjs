@@ -1,10 +1,16 @@
-// Serves the web build's folder on 127.0.0.1 to play: node web/serve.mjs FOLDER [PORT].
+// Serves the web build's folder on 127.0.0.1 to play: node web/serve.mjs FOLDER [PORT] [--isolated].
+// --isolated makes the page cross-origin isolated (the benchmark's finer clock); the page
+// itself needs no such headers.
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { join, extname } from "node:path";
 
-const folder = process.argv[2] ?? "build-web";
-const port = Number(process.argv[3] ?? 8020);
+const places = process.argv.slice(2).filter((arg) => arg !== "--isolated");
+const folder = places[0] ?? "build-web";
+const port = Number(places[1] ?? 8020);
+const isolated = process.argv.includes("--isolated") ? {
+  "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp",
+} : {};
 const files = new Map([
   ["/", ["index.html", "text/html; charset=utf-8"]],
   ["/index.html", ["index.html", "text/html; charset=utf-8"]],
@@ -24,7 +30,7 @@ const server = createServer(async (request, response) => {
   try {
     const body = await readFile(join(folder, entry[0]));
     response.writeHead(200, { "Content-Type": entry[1], "Content-Length": body.length,
-      "Cache-Control": "no-cache" });
+      "Cache-Control": "no-cache", ...isolated });
     response.end(request.method === "HEAD" ? undefined : body);
   } catch (error) {
     response.writeHead(500, { "Content-Type": "text/plain" });

@@ -229,6 +229,44 @@ test("arrow keys move the cursor and Space plays at it", async () => {
   await playedMove(tx, ty, () => press(" "));
 });
 
+// How many canvas bytes differ from the window's whole picture as the page keeps it (the
+// picture moves hand over only their changed parts of): null while the page keeps none.
+const staleBytes = (target = page) => target.evaluate(`(() => {
+  const canvas = document.getElementById("morvax");
+  const kept = canvas.kitImage;
+  if (!kept || kept.data.buffer !== Module.HEAPU8.buffer || kept.width !== canvas.width ||
+      kept.height !== canvas.height)
+    return null;
+  const shown = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+  let differ = 0;
+  for (let i = 0; i < shown.length; i++)
+    differ += shown[i] !== kept.data[i] ? 1 : 0;
+  return differ;
+})()`);
+
+test("moves hand the canvas only what changed, and it still shows the window's whole picture", async () => {
+  for (let move = 0; move < 3; move++) {
+    const before = await read();
+    if (before.playable.length === 0)
+      break;
+    const [x, y] = before.playable[before.playable.length - 1];
+    // One move by a click, the others by the keys, which also repaint the cursor's cells.
+    if (move === 0) {
+      await playedMove(x, y, () => click(...cellCentre(x, y)));
+    } else {
+      const [cx, cy] = before.cursor;
+      for (let step = cx; step !== x; step += Math.sign(x - cx))
+        await press(x > cx ? "ArrowRight" : "ArrowLeft");
+      for (let step = cy; step !== y; step += Math.sign(y - cy))
+        await press(y > cy ? "ArrowDown" : "ArrowUp");
+      await readUntil((r) => r.cursor && r.cursor[0] === x && r.cursor[1] === y,
+        `the cursor at (${x}, ${y})`);
+      await playedMove(x, y, () => press(" "));
+    }
+    assert.equal(await staleBytes(), 0, `after move ${move + 1} the canvas differs from the window's picture`);
+  }
+});
+
 test("the menus and the About alert are drawn by the kit and leave the window as it was", async () => {
   const before = await grab();
   // The Help menu's title, right of Game's in the menu bar.

@@ -6,6 +6,7 @@
 #include "web/WebDisplay.h"
 
 #include "support/Cooperative.h"
+#include "web/CanvasFrame.h"
 #include "web/WebKeys.h"
 
 #include <emscripten.h>
@@ -37,17 +38,31 @@ EM_JS(void, kit_web_canvas_size, (const char* selector, int width, int height), 
 });
 // clang-format on
 
+// Pixels onto the canvas: the rectangle (dirtyX, dirtyY, dirtyWidth, dirtyHeight) of a
+// width x height picture whose top-left corner lies at (x, y) on the canvas. The picture is
+// seen in place on the program's memory; the view is kept for the next hand-over from the
+// same picture, and made anew when the memory has grown (which replaces its buffer).
 // The JavaScript inside stays as written: the formatter would split its operators.
 // clang-format off
-EM_JS(void, kit_web_put, (const char* selector, const uint8_t* rgba, int x, int y, int width,
-	int height), {
-	var canvas = document.querySelector(UTF8ToString(selector));
-	if (!canvas)
-		return;
-	if (!canvas.kitContext)
+EM_JS(void, kit_web_put, (const char* selector, const uint8_t* rgba, int width, int height,
+	int x, int y, int dirtyX, int dirtyY, int dirtyWidth, int dirtyHeight), {
+	var canvases = Module["kitCanvases"] || (Module["kitCanvases"] = {});
+	var canvas = canvases[selector];
+	if (!canvas) {
+		canvas = document.querySelector(UTF8ToString(selector));
+		if (!canvas)
+			return;
+		canvases[selector] = canvas;
 		canvas.kitContext = canvas.getContext("2d", {alpha: false});
-	var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-	canvas.kitContext.putImageData(new ImageData(pixels, width, height), x, y);
+	}
+	var image = canvas.kitImage;
+	if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba
+		|| image.width !== width || image.height !== height) {
+		image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
+			width, height);
+		canvas.kitImage = image;
+	}
+	canvas.kitContext.putImageData(image, x, y, dirtyX, dirtyY, dirtyWidth, dirtyHeight);
 	if (Module["onFrame"])
 		Module["onFrame"]();
 });
@@ -93,7 +108,7 @@ public:
 		: fDisplay(display),
 		  fSpec(spec),
 		  fScale(std::max(spec.scale, int32(1))),
-		  fFrame(spec.width * fScale, spec.height * fScale, PackColor(255, 255, 255))
+		  fPixels(spec.width * fScale, spec.height * fScale)
 	{}
 
 	~WebWindow() override
@@ -104,22 +119,14 @@ public:
 
 	uint64_t Present(const Surface& frame, const std::vector<IntRect>& changed) override
 	{
+		// Only what differs from the last frame goes to the canvas: a repaint that draws the
+		// same pixels again (the whole board for a move) hands over the cells that changed.
 		std::vector<IntRect> rects;
-		if (frame.Width() != fFrame.Width() || frame.Height() != fFrame.Height()) {
-			fFrame = frame;
-			rects.push_back(fFrame.Bounds());
+		if (frame.Width() != fPixels.Width() || frame.Height() != fPixels.Height()) {
+			fPixels.TakeAll(frame);
+			rects.push_back(fPixels.Bounds());
 		} else {
-			IntRect bounds = fFrame.Bounds();
-			for (const IntRect& given : changed) {
-				IntRect rect = given.Intersect(bounds);
-				if (rect.IsEmpty())
-					continue;
-				for (int32 y = rect.top; y <= rect.bottom; y++) {
-					memcpy(fFrame.Row(y) + rect.left, frame.Row(y) + rect.left,
-						size_t(rect.Width()) * sizeof(uint32_t));
-				}
-				rects.push_back(rect);
-			}
+			rects = fPixels.Take(frame, changed);
 		}
 		if (fShown && fDisplay != nullptr && !rects.empty())
 			fDisplay->Changed(this, rects);
@@ -139,10 +146,10 @@ public:
 
 	const WindowSpec& Spec() const { return fSpec; }
 	// Canvas pixels: the application's pixels times the scale.
-	int32 Width() const { return fFrame.Width(); }
-	int32 Height() const { return fFrame.Height(); }
+	int32 Width() const { return fPixels.Width(); }
+	int32 Height() const { return fPixels.Height(); }
 	int32 Scale() const { return fScale; }
-	const Surface& Frame() const { return fFrame; }
+	const CanvasFrame& Pixels() const { return fPixels; }
 	bool IsShown() const { return fShown; }
 	WindowClient* Client() const { return fSpec.client; }
 	void Detach() { fDisplay = nullptr; }
@@ -160,7 +167,7 @@ private:
 	WebDisplay* fDisplay;
 	WindowSpec fSpec;
 	int32 fScale;
-	Surface fFrame;
+	CanvasFrame fPixels;
 	bool fShown = false;
 	uint64_t fSerial = 0;
 };
@@ -355,6 +362,34 @@ void WebDisplay::_Compose(const IntRect& wanted)
 	IntRect rect = wanted.Intersect(IntRect{0, 0, fCanvasWidth - 1, fCanvasHeight - 1});
 	if (rect.IsEmpty())
 		return;
+	// Where one window alone lies under the rectangle (the game's window, almost always),
+	// its own pixels go to the canvas as they are.
+	WebWindow* alone = nullptr;
+	int32 under = 0;
+	for (WebWindow* window : fWindows) {
+		if (!window->IsShown())
+			continue;
+		int32 ox = 0;
+		int32 oy = 0;
+		_Origin(*window, &ox, &oy);
+		IntRect on =
+			rect.Intersect(IntRect{ox, oy, ox + window->Width() - 1, oy + window->Height() - 1});
+		if (on.IsEmpty())
+			continue;
+		under++;
+		alone = on == rect ? window : nullptr;
+	}
+	if (under == 1 && alone != nullptr) {
+		int32 ox = 0;
+		int32 oy = 0;
+		_Origin(*alone, &ox, &oy);
+		const CanvasFrame& pixels = alone->Pixels();
+		kit_web_put(fCanvasSelector.c_str(), reinterpret_cast<const uint8_t*>(pixels.Data()),
+			pixels.Width(), pixels.Height(), ox, oy, rect.left - ox, rect.top - oy, rect.Width(),
+			rect.Height());
+		return;
+	}
+
 	int32 width = rect.Width();
 	int32 height = rect.Height();
 	fRgba.assign(size_t(width) * size_t(height), 0xff000000u);
@@ -369,26 +404,15 @@ void WebDisplay::_Compose(const IntRect& wanted)
 			rect.Intersect(IntRect{ox, oy, ox + window->Width() - 1, oy + window->Height() - 1});
 		if (on.IsEmpty())
 			continue;
-		const Surface& frame = window->Frame();
+		const CanvasFrame& pixels = window->Pixels();
 		for (int32 cy = on.top; cy <= on.bottom; cy++) {
-			int32 fy = cy - oy;
-			if (fy < 0 || fy >= frame.Height())
-				continue;
-			// 0xAARRGGBB to the canvas's bytes R, G, B, A: one word each (little-endian),
-			// red and blue swapped, opaque.
-			const uint32_t* source = frame.Row(fy) + (on.left - ox);
-			uint32_t* out =
-				fRgba.data() + size_t(cy - rect.top) * size_t(width) + size_t(on.left - rect.left);
-			int32 count = std::min(on.right - ox, frame.Width() - 1) - (on.left - ox) + 1;
-			for (int32 i = 0; i < count; i++) {
-				uint32_t pixel = source[i];
-				out[i] = 0xff000000u | (pixel & 0x0000ff00u) | ((pixel >> 16) & 0xffu)
-					| ((pixel & 0xffu) << 16);
-			}
+			memcpy(
+				fRgba.data() + size_t(cy - rect.top) * size_t(width) + size_t(on.left - rect.left),
+				pixels.Row(cy - oy) + (on.left - ox), size_t(on.Width()) * sizeof(uint32_t));
 		}
 	}
-	kit_web_put(fCanvasSelector.c_str(), reinterpret_cast<const uint8_t*>(fRgba.data()), rect.left,
-		rect.top, width, height);
+	kit_web_put(fCanvasSelector.c_str(), reinterpret_cast<const uint8_t*>(fRgba.data()), width,
+		height, rect.left, rect.top, 0, 0, width, height);
 }
 
 void WebDisplay::MouseEvent(
