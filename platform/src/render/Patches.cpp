@@ -254,7 +254,7 @@ void Patches::_Draw(Damage& changed)
 		} else {
 			FillRect(fCanvas, float(fLeft), float(fTop), float(fRight), float(fBottom), color);
 			_Put(place, area, kFill, color);
-			changed.Add(area);
+			_Changed(area, changed);
 		}
 	} else if (slot != nullptr) {
 		slot->lastUse = ++fClock;
@@ -266,7 +266,7 @@ void Patches::_Draw(Damage& changed)
 			for (int32_t y = area.top; y <= area.bottom; y++, from += width)
 				CopyRun(surface.Row(y) + area.left, from, width);
 			_Put(place, area, index, slot->generation);
-			changed.Add(area);
+			_Changed(area, changed);
 			fCopied++;
 		}
 	} else {
@@ -286,7 +286,7 @@ void Patches::_Draw(Damage& changed)
 		for (int32_t y = area.top; y <= area.bottom; y++, to += width)
 			CopyRun(to, surface.Row(y) + area.left, width);
 		_Put(place, area, uint32_t(&fresh - fSlots.data()), fresh.generation);
-		changed.Add(area);
+		_Changed(area, changed);
 		fRemembered++;
 	}
 	// The rest as they came, in their order.
@@ -300,8 +300,8 @@ void Patches::_Draw(Damage& changed)
 
 void Patches::ForgetAll()
 {
-	std::fill(fPlaces.begin(), fPlaces.end(), Place{});
-	fPlaceCount = 0;
+	fPlaces.clear();
+	std::fill(fPlaceOf.begin(), fPlaceOf.end(), 0u);
 	std::fill(fStamps.begin(), fStamps.end(), 0u);
 	fSequence = 0;
 }
@@ -317,51 +317,60 @@ void Patches::_Prepare(const Surface& surface)
 	fTilesAcross = across;
 	fTilesDown = down;
 	fStamps.assign(size_t(across) * size_t(down), 0u);
-	fPlaces.assign(kPlaces, Place{});
-	fPlaceCount = 0;
+	fPlaceOf.assign(size_t(across) * size_t(down), 0u);
+	fPlaces.clear();
 	fSequence = 0;
 }
 
 void Patches::_Stamp(const IntRect& rect)
 {
-	const IntRect tiles = IntRect{rect.left >> kTileShift, rect.top >> kTileShift,
-		rect.right >> kTileShift, rect.bottom >> kTileShift}
-							  .Intersect(IntRect{0, 0, fTilesAcross - 1, fTilesDown - 1});
-	if (rect.IsEmpty() || tiles.IsEmpty())
+	if (rect.IsEmpty())
+		return;
+	const int32_t left = std::max(rect.left >> kTileShift, 0);
+	const int32_t top = std::max(rect.top >> kTileShift, 0);
+	const int32_t right = std::min(rect.right >> kTileShift, fTilesAcross - 1);
+	const int32_t bottom = std::min(rect.bottom >> kTileShift, fTilesDown - 1);
+	if (left > right || top > bottom)
 		return;
 	if (fSequence == ~uint32_t(0))
 		ForgetAll();
 	const uint32_t stamp = ++fSequence;
-	for (int32_t y = tiles.top; y <= tiles.bottom; y++) {
-		uint32_t* row = fStamps.data() + size_t(y) * size_t(fTilesAcross);
-		std::fill(row + tiles.left, row + tiles.right + 1, stamp);
+	uint32_t* row = fStamps.data() + size_t(top) * size_t(fTilesAcross);
+	for (int32_t y = top; y <= bottom; y++, row += fTilesAcross) {
+		for (int32_t x = left; x <= right; x++)
+			row[x] = stamp;
 	}
 }
-
-namespace {
-
-inline size_t PlaceHash(const IntRect& area)
-{
-	uint64_t key = uint64_t(uint32_t(area.left)) | uint64_t(uint32_t(area.top)) << 32;
-	key ^= (uint64_t(uint32_t(area.right)) << 16) ^ (uint64_t(uint32_t(area.bottom)) << 48);
-	key *= 0x9e3779b97f4a7c15ull;
-	return size_t(key >> 40);
-}
-
-}  // namespace
 
 Patches::Place& Patches::_PlaceFor(const IntRect& area)
 {
-	if (fPlaceCount >= kPlaces / 2) {
-		std::fill(fPlaces.begin(), fPlaces.end(), Place{});
-		fPlaceCount = 0;
+	const size_t tile = size_t(area.top >> kTileShift) * size_t(fTilesAcross)
+		+ size_t(area.left >> kTileShift);
+	if (fPlaceOf[tile] == 0) {
+		if (fPlaces.size() == kMaxPlaces) {
+			fPlaces.clear();
+			std::fill(fPlaceOf.begin(), fPlaceOf.end(), 0u);
+		}
+		fPlaces.push_back(Place{area, 0, 0, 0});
+		fPlaceOf[tile] = uint32_t(fPlaces.size());
 	}
-	const size_t mask = kPlaces - 1;
-	for (size_t i = PlaceHash(area) & mask;; i = (i + 1) & mask) {
-		Place& place = fPlaces[i];
-		if (place.stamp == 0 || place.area == area)
-			return place;
+	Place& place = fPlaces[fPlaceOf[tile] - 1];
+	// Another patch began in the same tile: this one takes over its note.
+	if (!(place.area == area))
+		place = Place{area, 0, 0, 0};
+	return place;
+}
+
+void Patches::_Changed(const IntRect& area, Damage& changed)
+{
+	if (!fRun.IsEmpty() && area.left == fRun.left && area.right == fRun.right
+		&& area.top == fRun.bottom + 1) {
+		fRun.bottom = area.bottom;
+		return;
 	}
+	if (!fRun.IsEmpty())
+		changed.Add(fRun);
+	fRun = area;
 }
 
 // The patch is there when it was put there and nothing has drawn on its tiles since.
@@ -383,8 +392,6 @@ bool Patches::_StillThere(
 void Patches::_Put(Place& place, const IntRect& area, uint32_t slot, uint32_t generation)
 {
 	_Stamp(area);
-	if (place.stamp == 0)
-		fPlaceCount++;
 	place.area = area;
 	place.slot = slot;
 	place.generation = generation;

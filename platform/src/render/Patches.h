@@ -80,8 +80,12 @@ public:
 	{
 		if (fCount != 0)
 			_Draw(changed);
+		if (!fRun.IsEmpty()) {
+			changed.Add(fRun);
+			fRun = IntRect{};
+		}
 	}
-	bool IsWaiting() const { return fCount != 0; }
+	bool IsWaiting() const { return fCount != 0 || !fRun.IsEmpty(); }
 
 	// The surface's pixels in rect were drawn by other means: no patch lies there any more.
 	// ForgetAll(): anywhere on it.
@@ -134,13 +138,16 @@ private:
 		uint32_t stamp = 0;  // 0 while unused
 	};
 	static constexpr uint32_t kFill = ~uint32_t(0);
-	// Places kept, an open-addressed table that starts afresh when half of it is used.
-	static constexpr size_t kPlaces = 1024;
+	// Places kept: found by the tile their top-left pixel lies in, and all forgotten when
+	// this many have been noted.
+	static constexpr size_t kMaxPlaces = 4096;
 	// Tiles of 4 x 4 surface pixels: patches on a grid of a multiple of four share none.
 	static constexpr int32_t kTileShift = 2;
 
-	// The place of exactly that area, or where it would go.
+	// The place of exactly that area: noted before, or new.
 	Place& _PlaceFor(const IntRect& area);
+	// Adds a patch's area to the damage, by way of the run of areas one below the other.
+	void _Changed(const IntRect& area, Damage& changed);
 	bool _StillThere(
 		const Place& place, const IntRect& area, uint32_t slot, uint32_t generation) const;
 	void _Put(Place& place, const IntRect& area, uint32_t slot, uint32_t generation);
@@ -171,8 +178,11 @@ private:
 	uint64_t fClock = 0;
 
 	std::vector<Place> fPlaces;
-	size_t fPlaceCount = 0;
+	std::vector<uint32_t> fPlaceOf;  // a tile's place: 1 + its index, 0 for none
 	const Surface* fPlacesSurface = nullptr;
+	// Areas of patches that changed, one below the other, not yet added to the damage: a
+	// column of cells becomes one rectangle without merging each cell into the damage.
+	IntRect fRun;
 	std::vector<uint32_t> fStamps;  // a tile's last drawing
 	int32_t fTilesAcross = 0;
 	int32_t fTilesDown = 0;
