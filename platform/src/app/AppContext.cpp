@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace kit {
 
@@ -20,13 +21,23 @@ AppContext::AppContext(
 	BApplication* app, LooperQueue& queue, LaunchInfo launch, std::unique_ptr<SingleLaunch> claim)
 	: fApp(app), fQueue(queue), fLaunch(std::move(launch)), fClaim(std::move(claim))
 {
+	// The face is looked up (fontconfig reads its configuration and caches, a few
+	// milliseconds) while the display connects: the first frame waits for neither alone.
+	std::string fontError;
+#if defined(__EMSCRIPTEN__)
+	fFonts = FontEngine::Open(&fontError);
+#else
+	std::thread fonts([&] { fFonts = FontEngine::Open(&fontError); });
+#endif
 	std::string error;
-	fFonts = FontEngine::Open(&error);
+	fDisplay = OpenDisplay(&error);
+#if !defined(__EMSCRIPTEN__)
+	fonts.join();
+#endif
 	if (!fFonts) {
-		fprintf(stderr, "%s: no usable font: %s\n", ProgramName(), error.c_str());
+		fprintf(stderr, "%s: no usable font: %s\n", ProgramName(), fontError.c_str());
 		exit(1);
 	}
-	fDisplay = OpenDisplay(&error);
 	if (!fDisplay) {
 		fprintf(stderr, "%s: cannot open a window: %s\n", ProgramName(), error.c_str());
 		exit(1);
