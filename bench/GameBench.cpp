@@ -16,6 +16,8 @@
 #include <Window.h>
 
 #include "render/FontEngine.h"
+#include "interface/Inside.h"
+#include "interface/WindowPort.h"
 #include "render/Rasterizer.h"
 #include "render/Surface.h"
 
@@ -294,23 +296,28 @@ BoardScene DealtScene(const Game& game)
 	return BoardScene(game.dealt, game.cursorX, game.cursorY, game.score);
 }
 
-// The game's own full repaint, on the window's thread: 224 cells, the cursor, the score band,
-// and the Sync it ends with (on the headless display, one copy of the frame to the screen).
-void Redraw_View(benchmark::State& state)
+// The dealt board with every block turned into the next shape: drawn after the dealt one,
+// every cell of it changes.
+void TurnBoard(const int8* from, int8* to)
 {
-	if (!Ready(state))
-		return;
-	Game& game = *sGame;
-	// The scene must be what the game draws, or the references measure something else.
-	game.OnWindow([&] { game.view->Redraw(); });
-	std::unique_ptr<kit::FontEngine> fonts = OpenFonts(state);
-	if (!fonts)
-		return;
-	const BoardScene scene = DealtScene(game);
+	for (int i = 0; i < kCells; i++)
+		to[i] = from[i] >= 1 && from[i] <= 4 ? int8(from[i] % 4 + 1) : from[i];
+}
+
+BoardScene TurnedScene(const Game& game)
+{
+	int8 turned[kCells];
+	TurnBoard(game.dealt, turned);
+	return BoardScene(turned, game.cursorX, game.cursorY, game.score);
+}
+
+// Empty when the view's picture on the screen is the scene's; else why not.
+std::string CompareWithScene(Game& game, kit::FontEngine& fonts, const BoardScene& scene)
+{
 	kit::Surface expected(BoardScene::kWidth * game.scale, BoardScene::kHeight * game.scale);
 	const kit::Canvas canvas{&expected, 0, 0, expected.Bounds(), game.scale};
 	scene.DrawWithKit(canvas);
-	DrawScoreText(*fonts, canvas, scene.ScoreText());
+	DrawScoreText(fonts, canvas, scene.ScoreText());
 	const kit::Surface seen = ViewPixels(game);
 	for (int32_t y = 0; y < seen.Height(); y++) {
 		for (int32_t x = 0; x < seen.Width(); x++) {
@@ -320,19 +327,85 @@ void Redraw_View(benchmark::State& state)
 					"the bench's scene differs from the game's picture at (%d, %d): "
 					"%08x drawn, %08x expected",
 					int(x), int(y), unsigned(seen.Pixel(x, y)), unsigned(expected.Pixel(x, y)));
-				state.SkipWithError(why);
-				return;
+				return why;
 			}
 		}
 	}
+	return "";
+}
 
-	game.OnWindow([&] {
-		for (auto _ : state)
+void SetBoard(Game& game, const int8* board)
+{
+	std::memcpy(game.view->fBoard, board, sizeof(game.dealt));
+}
+
+// The game's own full repaint, on the window's thread: 224 cells, the cursor, the score band,
+// and the Sync it ends with (on the headless display, one copy of what changed to the
+// screen). The board changes in every cell from one repaint to the next: the dealt board and
+// its turned twin in turn, so that every cell is drawn anew each time.
+void Redraw_View(benchmark::State& state)
+{
+	if (!Ready(state))
+		return;
+	Game& game = *sGame;
+	std::unique_ptr<kit::FontEngine> fonts = OpenFonts(state);
+	if (!fonts)
+		return;
+	int8 turned[kCells];
+	TurnBoard(game.dealt, turned);
+	// The scenes must be what the game draws, or the references measure something else.
+	for (int pass = 0; pass < 2; pass++) {
+		game.OnWindow([&] {
+			SetBoard(game, pass == 0 ? turned : game.dealt);
 			game.view->Redraw();
+		});
+		const std::string why =
+			CompareWithScene(game, *fonts, pass == 0 ? TurnedScene(game) : DealtScene(game));
+		if (!why.empty()) {
+			state.SkipWithError(why.c_str());
+			return;
+		}
+	}
+
+	const kit::Patches& patches = kit::PortOf(game.window).DrawnPatches();
+	const uint64_t copied = patches.Copied();
+	const uint64_t inPlace = patches.InPlace();
+	game.OnWindow([&] {
+		bool odd = false;
+		for (auto _ : state) {
+			odd = !odd;
+			SetBoard(game, odd ? turned : game.dealt);
+			game.view->Redraw();
+		}
+		SetBoard(game, game.dealt);
+		game.view->Redraw();
 	});
+	const double repaints = double(state.iterations());
+	state.counters["cells_copied"] = double(patches.Copied() - copied) / repaints;
+	state.counters["cells_in_place"] = double(patches.InPlace() - inPlace) / repaints;
 	state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(Redraw_View)->Name("Redraw/view");
+
+// The same board repainted again: every cell is already in its place, so nothing but the
+// score band changes and is handed on.
+void Redraw_Unchanged(benchmark::State& state)
+{
+	if (!Ready(state))
+		return;
+	Game& game = *sGame;
+	const kit::Patches& patches = kit::PortOf(game.window).DrawnPatches();
+	uint64_t inPlace = 0;
+	game.OnWindow([&] {
+		game.view->Redraw();
+		inPlace = patches.InPlace();
+		for (auto _ : state)
+			game.view->Redraw();
+	});
+	state.counters["cells_in_place"] =
+		double(patches.InPlace() - inPlace) / double(state.iterations());
+}
+BENCHMARK(Redraw_Unchanged)->Name("Redraw/view_unchanged");
 
 // What the Sync at the end of a Redraw costs alone: the frame handed to the screen.
 void Redraw_SyncOnly(benchmark::State& state)
@@ -406,8 +479,11 @@ int64_t TextPixels(kit::FontEngine& fonts, const std::string& text)
 	return DifferingPixels(white, drawn, BoardScene::kHeight);
 }
 
-// The bandwidth floor: memset over the window's frame buffer, as many bytes as the repaint
-// writes. Arg 0: the drawing alone; arg 1: the drawing plus the frame the Sync copies.
+// The bandwidth floor: memset of as many bytes as the repaint writes. Arg 0: the drawing
+// alone, over the window's frame buffer. Arg 1: the drawing plus the frame the Sync hands
+// on, all over the frame buffer. Arg 2: the same, the hand-over into a second buffer of the
+// frame's size, as the screen's own pixels are: the two together no longer fit the core's
+// cache the way one does, and a hand-over cannot write anywhere else.
 void Redraw_Floor(benchmark::State& state)
 {
 	if (!Ready(state))
@@ -415,29 +491,45 @@ void Redraw_Floor(benchmark::State& state)
 	std::unique_ptr<kit::FontEngine> fonts = OpenFonts(state);
 	if (!fonts)
 		return;
+	// What the repaint draws: the dealt board and its turned twin in turn.
 	const BoardScene scene = DealtScene(*sGame);
-	const int64_t primitiveBytes = scene.CountWrittenPixels() * 4;
+	const int64_t primitiveBytes =
+		(scene.CountWrittenPixels() + TurnedScene(*sGame).CountWrittenPixels()) * 4 / 2;
 	const int64_t textBytes = TextPixels(*fonts, scene.ScoreText()) * 4;
 	kit::Surface frame(321, 321);  // the window's frame buffer: menu bar and view
+	kit::Surface screen(321, 321);
 	const int64_t frameBytes = int64_t(frame.Width()) * frame.Height() * 4;
 	const int64_t presentBytes = state.range(0) != 0 ? frameBytes : 0;
-	const int64_t bytes = primitiveBytes + textBytes + presentBytes;
+	const bool ownScreen = state.range(0) == 2;
+	const int64_t drawnBytes = primitiveBytes + textBytes + (ownScreen ? 0 : presentBytes);
 	unsigned char* data = reinterpret_cast<unsigned char*>(frame.Data());
+	unsigned char* screenData = reinterpret_cast<unsigned char*>(screen.Data());
 	int value = 0;
 	for (auto _ : state) {
 		value = (value + 1) & 0xff;
-		for (int64_t left = bytes; left > 0; left -= frameBytes) {
+		for (int64_t left = drawnBytes; left > 0; left -= frameBytes) {
 			std::memset(data, value, size_t(left < frameBytes ? left : frameBytes));
 			benchmark::ClobberMemory();
 		}
+		if (ownScreen) {
+			std::memset(screenData, value, size_t(presentBytes));
+			benchmark::ClobberMemory();
+		}
 		benchmark::DoNotOptimize(data);
+		benchmark::DoNotOptimize(screenData);
 	}
 	state.counters["primitive_bytes"] = double(primitiveBytes);
 	state.counters["text_bytes"] = double(textBytes);
 	state.counters["present_bytes"] = double(presentBytes);
-	state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+	state.SetBytesProcessed(
+		int64_t(state.iterations()) * (primitiveBytes + textBytes + presentBytes));
 }
-BENCHMARK(Redraw_Floor)->Name("Redraw/memset_floor")->ArgName("with_present")->Arg(0)->Arg(1);
+BENCHMARK(Redraw_Floor)
+	->Name("Redraw/memset_floor")
+	->ArgName("with_present")
+	->Arg(0)
+	->Arg(1)
+	->Arg(2);
 
 // --- Moves -------------------------------------------------------------------------------
 

@@ -64,8 +64,9 @@ public:
 private:
 	friend class kit::WindowPort;
 	friend struct kit::Inside;
-	// The kit's side of the window: frame buffer, event routing, display link.
-	kit::WindowPort& Port() const;
+	// The kit's side of the window: frame buffer, event routing, display link. Inline: every
+	// drawing call goes through it.
+	kit::WindowPort& Port() const { return *fPort; }
 
 	kit::WindowPort* fPort;
 };

@@ -139,6 +139,21 @@ INSTANTIATE_TEST_SUITE_P(Table, UpdateCases,
 					v->FillRect(BRect(i * 15, i * 14, i * 15 + 9, i * 14 + 9));
 			},
 			0},
+		UpdateCase{"CellsDrawnAgainAndOver",
+			[](BView* v) {
+				// The same cell three times, once over where it already is, then text over it.
+				for (float left : {40.0f, 100.0f, 40.0f}) {
+					v->SetHighColor(255, 255, 255);
+					v->FillRect(BRect(left, 40, left + 19, 59));
+					v->SetHighColor(kRed);
+					v->StrokeEllipse(BPoint(left + 10, 50), 8, 8);
+					v->FillEllipse(BPoint(left + 10, 50), 5, 5);
+					v->StrokeLine(BPoint(left + 2, 42), BPoint(left + 17, 42));
+				}
+				v->SetHighColor(0, 0, 0);
+				v->DrawString("12", BPoint(42, 55));
+			},
+			80 * 20},
 		UpdateCase{"Invalidate", [](BView* v) { v->Invalidate(); }, 0},
 		UpdateCase{"FlushThenMore",
 			[](BView* v) {

@@ -77,6 +77,30 @@ kit::IntRect DrawPatterned(
 		drawn.right + canvas.clip.left, drawn.bottom + canvas.clip.top};
 }
 
+// Solid shapes go to the window, which may draw them with the patch they belong to; patterned
+// ones are drawn here.
+void DrawShape(
+	const BView* view, kit::Shape shape, float a, float b, float c, float d, const pattern& fill)
+{
+	const kit::ViewState& state = kit::StateOf(view);
+	if (state.window == NULL)
+		return;
+	kit::WindowPort& port = kit::PortOf(state.window);
+	const kit::GraphicsState& graphics = state.graphics;
+	if (IsUniform(fill, 0xff)) {
+		port.DrawShape(view, shape, a, b, c, d, graphics.highPixel);
+		return;
+	}
+	if (IsUniform(fill, 0x00)) {
+		port.DrawShape(view, shape, a, b, c, d, graphics.lowPixel);
+		return;
+	}
+	port.AddDamage(DrawPatterned(port.CanvasFor(view), fill, graphics.high, graphics.low,
+		[&](const kit::Canvas& canvas, uint32_t color) {
+			return kit::DrawShape(canvas, shape, a, b, c, d, color);
+		}));
+}
+
 }  // namespace
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
@@ -193,6 +217,7 @@ void BView::Invalidate(BRect rect)
 void BView::SetHighColor(rgb_color color)
 {
 	fState->graphics.high = color;
+	fState->graphics.highPixel = Pack(color);
 }
 rgb_color BView::HighColor() const
 {
@@ -201,6 +226,7 @@ rgb_color BView::HighColor() const
 void BView::SetLowColor(rgb_color color)
 {
 	fState->graphics.low = color;
+	fState->graphics.lowPixel = Pack(color);
 }
 rgb_color BView::LowColor() const
 {
@@ -230,35 +256,24 @@ void BView::SetViewColor(uchar red, uchar green, uchar blue, uchar alpha)
 	SetViewColor(make_color(red, green, blue, alpha));
 }
 
-#define DRAW_SHAPE(fill, body) \
-	do { \
-		if (fState->window == NULL) \
-			return; \
-		kit::WindowPort& port = kit::PortOf(fState->window); \
-		port.AddDamage( \
-			DrawPatterned(port.CanvasFor(this), fill, fState->graphics.high, fState->graphics.low, \
-				[&](const kit::Canvas& canvas, uint32_t color) { return body; })); \
-	} while (false)
-
 void BView::FillRect(BRect rect, pattern fill)
 {
-	DRAW_SHAPE(fill, kit::FillRect(canvas, rect.left, rect.top, rect.right, rect.bottom, color));
+	DrawShape(this, kit::Shape::kFillRect, rect.left, rect.top, rect.right, rect.bottom, fill);
 }
 
 void BView::StrokeRect(BRect rect, pattern stroke)
 {
-	DRAW_SHAPE(
-		stroke, kit::StrokeRect(canvas, rect.left, rect.top, rect.right, rect.bottom, color));
+	DrawShape(this, kit::Shape::kStrokeRect, rect.left, rect.top, rect.right, rect.bottom, stroke);
 }
 
 void BView::FillEllipse(BPoint center, float xRadius, float yRadius, pattern fill)
 {
-	DRAW_SHAPE(fill, kit::FillEllipse(canvas, center.x, center.y, xRadius, yRadius, color));
+	DrawShape(this, kit::Shape::kFillEllipse, center.x, center.y, xRadius, yRadius, fill);
 }
 
 void BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern stroke)
 {
-	DRAW_SHAPE(stroke, kit::StrokeEllipse(canvas, center.x, center.y, xRadius, yRadius, color));
+	DrawShape(this, kit::Shape::kStrokeEllipse, center.x, center.y, xRadius, yRadius, stroke);
 }
 
 void BView::FillEllipse(BRect rect, pattern fill)
@@ -276,7 +291,7 @@ void BView::StrokeEllipse(BRect rect, pattern stroke)
 void BView::StrokeLine(BPoint start, BPoint end, pattern stroke)
 {
 	fState->graphics.pen = end;
-	DRAW_SHAPE(stroke, kit::StrokeLine(canvas, start.x, start.y, end.x, end.y, color));
+	DrawShape(this, kit::Shape::kLine, start.x, start.y, end.x, end.y, stroke);
 }
 
 void BView::StrokeLine(BPoint end, pattern stroke)
@@ -319,7 +334,7 @@ void BView::DrawString(const char* string)
 		kit::WindowPort& port = kit::PortOf(fState->window);
 		kit::IntRect touched;
 		advance = kit::AppFonts().DrawString(port.CanvasFor(this), graphics.pen.x, graphics.pen.y,
-			string, length, graphics.fontSize, Pack(graphics.high), &touched);
+			string, length, graphics.fontSize, graphics.highPixel, &touched);
 		port.AddDamage(touched);
 	} else {
 		advance = kit::AppFonts().StringWidth(string, length, graphics.fontSize);

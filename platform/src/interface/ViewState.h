@@ -18,6 +18,9 @@ namespace kit {
 struct GraphicsState {
 	rgb_color high = {0, 0, 0, 255};
 	rgb_color low = {255, 255, 255, 255};
+	// The same two as opaque pixels, worked out when they are set: every shape needs one.
+	uint32_t highPixel = 0xff000000;
+	uint32_t lowPixel = 0xffffffff;
 	BPoint pen;
 	float fontSize = 12;
 };

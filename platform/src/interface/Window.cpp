@@ -213,8 +213,3 @@ bool BWindow::IsMinimized() const
 {
 	return fPort->IsMinimized();
 }
-
-kit::WindowPort& BWindow::Port() const
-{
-	return *fPort;
-}

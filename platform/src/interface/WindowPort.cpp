@@ -505,7 +505,7 @@ void WindowPort::_Loop()
 			fWindow->Lock();
 			_Dispatch(&pulse, fWindow);
 			fWindow->Unlock();
-			if (!fDamage.IsEmpty())
+			if (!fDamage.IsEmpty() || fPatches.IsWaiting())
 				_Present();
 			lock.lock();
 			continue;
@@ -540,7 +540,7 @@ void WindowPort::_HandleItem(LooperQueue::Item& item)
 			fWindow->Lock();
 			(*task->function)();
 			fWindow->Unlock();
-			if (!fDamage.IsEmpty())
+			if (!fDamage.IsEmpty() || fPatches.IsWaiting())
 				_Present();
 			task->done.set_value();
 			return;
@@ -571,7 +571,7 @@ void WindowPort::_HandleItem(LooperQueue::Item& item)
 	fWindow->Lock();
 	_Dispatch(message, item.target);
 	fWindow->Unlock();
-	if (!fDamage.IsEmpty())
+	if (!fDamage.IsEmpty() || fPatches.IsWaiting())
 		_Present();
 }
 
@@ -593,7 +593,7 @@ void WindowPort::_HandleUpdates()
 		ViewState& state = StateOf(view);
 		Canvas canvas = CanvasFor(view);
 		// An update repaints the whole view, whatever its Draw() touches.
-		fDamage.Add(canvas.clip);
+		AddDamage(canvas.clip);
 		if (state.viewColor != B_TRANSPARENT_COLOR) {
 			BRect bounds = view->Bounds();
 			FillRect(canvas, bounds.left, bounds.top, bounds.right, bounds.bottom,
@@ -639,8 +639,17 @@ int32 WindowPort::Scale() const
 	return fScale;
 }
 
+void WindowPort::_OfferShape(
+	const ViewState& state, Shape shape, float a, float b, float c, float d, uint32_t color)
+{
+	fPatches.Offer(&state, _CanvasOf(state), shape, a, b, c, d, color, fDamage);
+}
+
 Surface& WindowPort::FrameBuffer()
 {
+	_FlushPatches();
+	// Whatever the caller does with it, no patch is known to lie anywhere afterwards.
+	fPatches.ForgetAll();
 	return fFrameBuffer;
 }
 
@@ -746,6 +755,7 @@ void WindowPort::_ComposeOverlays(const IntRect& rect)
 // of the frame buffer with the overlays over it while there are any.
 void WindowPort::_Present()
 {
+	_FlushPatches();
 	if (!fDisplayWindow) {
 		fDamage.Clear();
 		return;

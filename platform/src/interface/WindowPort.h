@@ -15,6 +15,7 @@
 #include "interface/Inside.h"
 #include "interface/ViewState.h"
 #include "render/Damage.h"
+#include "render/Patches.h"
 #include "render/Surface.h"
 
 #include <Point.h>
@@ -126,20 +127,28 @@ public:
 	}
 	// The window's frame buffer, at the screen's pixels (Scale() x Scale() for each of the
 	// window's), and where a view draws on it (its origin and its clip: its frame within the
-	// window).
+	// window). Both first draw the patch still waiting (see DrawShape()), so that what is read
+	// or drawn next comes after it; whoever draws with a canvas says where with AddDamage().
 	Surface& FrameBuffer();
-	// Inline: every drawing call asks for it.
 	Canvas CanvasFor(const BView* view) { return CanvasFor(StateOf(view)); }
 	Canvas CanvasFor(const ViewState& state)
 	{
-		Canvas canvas;
-		canvas.surface = &fFrameBuffer;
-		canvas.originX = state.originX * fScale;
-		canvas.originY = state.originY * fScale;
-		canvas.clip = ToFrame(state.pixelFrame).Intersect(fFrameBuffer.Bounds());
-		canvas.scale = fScale;
-		return canvas;
+		_FlushPatches();
+		return _CanvasOf(state);
 	}
+	// A solid shape drawn by a view, in the rasterizer's arguments: either now or, when it
+	// belongs to a patch (see render/Patches.h), with that patch, before anything else reads
+	// or draws on the frame buffer. Inline: every drawing call comes here. A view's canvas is
+	// fixed once it is built, so its state stands for it.
+	void DrawShape(
+		const BView* view, Shape shape, float a, float b, float c, float d, uint32_t color)
+	{
+		const ViewState& state = StateOf(view);
+		if (!fPatches.Append(&state, shape, a, b, c, d, color))
+			_OfferShape(state, shape, a, b, c, d, color);
+	}
+	// How often a patch was copied instead of drawn, and drawn (for the benchmarks).
+	const Patches& DrawnPatches() const { return fPatches; }
 
 	// Filters are asked in the order added; the first that consumes an event ends its way.
 	void AddInputFilter(InputFilter* filter);
@@ -152,9 +161,14 @@ public:
 	void RemoveOverlay(const Overlay* overlay);
 	void DamageOverlay(const Overlay* overlay);
 
-	// Marks those frame pixels (at the screen's scale) as changed; the window hands them over
-	// once the current message is done.
-	void AddDamage(const IntRect& rect) { fDamage.Add(rect); }
+	// Marks those frame pixels (at the screen's scale) as drawn; the window hands them over
+	// once the current message is done. Every drawing on the frame buffer other than a view's
+	// solid shapes says here what it touched.
+	void AddDamage(const IntRect& rect)
+	{
+		fPatches.Forget(rect);
+		fDamage.Add(rect);
+	}
 	// Marks the whole frame as changed.
 	void SetDirty();
 	// Hands over what changed now and returns once it is on the screen.
@@ -205,6 +219,20 @@ public:
 	bool TakesTasks() const;
 
 private:
+	Canvas _CanvasOf(const ViewState& state)
+	{
+		Canvas canvas;
+		canvas.surface = &fFrameBuffer;
+		canvas.originX = state.originX * fScale;
+		canvas.originY = state.originY * fScale;
+		canvas.clip = ToFrame(state.pixelFrame).Intersect(fFrameBuffer.Bounds());
+		canvas.scale = fScale;
+		return canvas;
+	}
+	void _OfferShape(
+		const ViewState& state, Shape shape, float a, float b, float c, float d, uint32_t color);
+	void _FlushPatches() { fPatches.Flush(fDamage); }
+
 	bool _PulseDueLocked(bigtime_t now) const;
 	bool _IdleLocked() const;
 
@@ -249,6 +277,8 @@ private:
 	std::vector<ShownOverlay> fOverlays;
 	// What drawing touched since the last hand-over, in window pixels.
 	Damage fDamage;
+	// The views' last patch, kept back until it is complete, and the patches drawn before.
+	Patches fPatches;
 	std::vector<IntRect> fHanded;  // kept, so that a hand-over does not allocate
 	uint64_t fLastSerial = 0;
 	std::atomic<int32> fHideLevel{1};

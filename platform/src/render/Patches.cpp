@@ -1,0 +1,422 @@
+// Patches drawn again: taking a filled rectangle's shapes as they come, and copying or drawing
+// them once the patch is complete.
+#include "render/Patches.h"
+
+#include "render/Rasterizer.h"
+#include "render/Damage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kit {
+
+namespace {
+
+// The four as whole numbers, when they all are ones below the limit (false for NaN).
+inline bool Whole(float a, float b, float c, float d, int32_t* whole)
+{
+	constexpr int32_t kLimit = Patches::kWholeLimit;
+#if defined(__SSE2__)
+	// All four at once: converted and back, equal only when whole (never for NaN, and never
+	// for what is out of range, which converts to INT_MIN).
+	const __m128 values = _mm_setr_ps(a, b, c, d);
+	const __m128i truncated = _mm_cvttps_epi32(values);
+	if (_mm_movemask_ps(_mm_cmpeq_ps(_mm_cvtepi32_ps(truncated), values)) != 0xf)
+		return false;
+	const __m128i limit = _mm_set1_epi32(kLimit);
+	const __m128i inside = _mm_and_si128(_mm_cmplt_epi32(truncated, limit),
+		_mm_cmpgt_epi32(truncated, _mm_sub_epi32(_mm_setzero_si128(), limit)));
+	if (_mm_movemask_epi8(inside) != 0xffff)
+		return false;
+	_mm_storeu_si128(reinterpret_cast<__m128i*>(whole), truncated);
+	return true;
+#else
+	const float values[4] = {a, b, c, d};
+	for (int i = 0; i < 4; i++) {
+		const float v = values[i];
+		if (!(v > -float(kLimit) && v < float(kLimit)))
+			return false;
+		whole[i] = int32_t(v);
+		if (float(whole[i]) != v)
+			return false;
+	}
+	return true;
+#endif
+}
+
+inline bool IsEllipse(Shape shape)
+{
+	return shape == Shape::kFillEllipse || shape == Shape::kStrokeEllipse;
+}
+
+// Copies width pixels in runs of four: fixed-size copies become single vector moves, where a
+// library call per short row would cost more than the row.
+inline void CopyRun(uint32_t* to, const uint32_t* from, size_t width)
+{
+	size_t i = 0;
+	for (; i + 4 <= width; i += 4)
+		std::memcpy(to + i, from + i, 4 * sizeof(uint32_t));
+	for (; i < width; i++)
+		to[i] = from[i];
+}
+
+}  // namespace
+
+IntRect DrawShape(
+	const Canvas& canvas, Shape shape, float a, float b, float c, float d, uint32_t color)
+{
+	switch (shape) {
+		case Shape::kFillRect: return FillRect(canvas, a, b, c, d, color);
+		case Shape::kStrokeRect: return StrokeRect(canvas, a, b, c, d, color);
+		case Shape::kFillEllipse: return FillEllipse(canvas, a, b, c, d, color);
+		case Shape::kStrokeEllipse: return StrokeEllipse(canvas, a, b, c, d, color);
+		case Shape::kLine: return StrokeLine(canvas, a, b, c, d, color);
+	}
+	return IntRect{};
+}
+
+namespace {
+
+inline uint64_t Bits(float low, float high)
+{
+	uint32_t a, b;
+	std::memcpy(&a, &low, sizeof(a));
+	std::memcpy(&b, &high, sizeof(b));
+	return uint64_t(a) | uint64_t(b) << 32;
+}
+
+// A few multiplications a step: the hash only picks the slots a patch may sit in, and a patch
+// found there is compared whole.
+inline uint64_t Chain(uint64_t hash, uint64_t w0, uint64_t w1, uint64_t w2)
+{
+	hash = (hash ^ w0) * 0x9e3779b97f4a7c15ull;
+	hash = (hash ^ w1 ^ (w2 << 29 | w2 >> 35)) * 0xc2b2ae3d27d4eb4full;
+	return hash ^ (hash >> 31);
+}
+
+}  // namespace
+
+// What Append() did not take. A filled rectangle of the same owner over the whole waiting
+// patch starts it anew when all so far lies inside the patch (nothing of it still shows);
+// one inside it is taken.
+// Anything else draws the waiting patch, and a filled rectangle may begin the next one.
+void Patches::Offer(const void* owner, const Canvas& canvas, Shape shape, float a, float b, float c,
+	float d, uint32_t color, Damage& changed)
+{
+	int32_t corners[4];
+	const bool wholeRect = shape == Shape::kFillRect && Whole(a, b, c, d, corners);
+	if (fCount != 0) {
+		if (wholeRect && owner == fOwner && fCount < kMaxSteps) {
+			if (corners[0] == fLeft && corners[1] == fTop && corners[2] == fRight
+				&& corners[3] == fBottom && _AllInside()) {
+				fTaken[0].color = color;
+				fCount = 1;
+				return;
+			}
+			if (corners[0] >= fLeft && corners[1] >= fTop && corners[2] <= fRight
+				&& corners[3] <= fBottom) {
+				fTaken[fCount++] = Taken{a, b, c, d, color, shape};
+				return;
+			}
+		}
+		_Draw(changed);
+	}
+	if (wholeRect && _Begin(owner, canvas, corners, color))
+		return;
+	const IntRect touched = DrawShape(canvas, shape, a, b, c, d, color);
+	Forget(touched);
+	changed.Add(touched);
+}
+
+bool Patches::_Begin(
+	const void* owner, const Canvas& canvas, const int32_t* corners, uint32_t color)
+{
+	const int32_t left = corners[0], top = corners[1], right = corners[2], bottom = corners[3];
+	if (canvas.surface == nullptr || left > right || top > bottom)
+		return false;
+	const int64_t scale = canvas.scale > 1 ? canvas.scale : 1;
+	const int64_t l = int64_t(left) * scale + canvas.originX;
+	const int64_t t = int64_t(top) * scale + canvas.originY;
+	const int64_t r = int64_t(right) * scale + scale - 1 + canvas.originX;
+	const int64_t b = int64_t(bottom) * scale + scale - 1 + canvas.originY;
+	if (r - l + 1 > kMaxSide || b - t + 1 > kMaxSide)
+		return false;
+	// A patch partly clipped away would be remembered without the pixels it could not draw.
+	const IntRect drawable = canvas.clip.Intersect(canvas.surface->Bounds());
+	if (l < drawable.left || t < drawable.top || r > drawable.right || b > drawable.bottom)
+		return false;
+	fOwner = owner;
+	fCanvas = canvas;
+	fLeft = left;
+	fTop = top;
+	fRight = right;
+	fBottom = bottom;
+	fArea = IntRect{int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
+	fTaken[0] =
+		Taken{float(left), float(top), float(right), float(bottom), color, Shape::kFillRect};
+	fCount = 1;
+	return true;
+}
+
+// Whether a shape is a step of the patch: whole coordinates, drawing something, and reaching
+// no pixel outside the patch (an ellipse stays within the blocks of its bounding box at any
+// scale).
+bool Patches::_Inside(const Taken& taken) const
+{
+	int32_t v[4];
+	if (!Whole(taken.a, taken.b, taken.c, taken.d, v))
+		return false;
+	int32_t left, top, right, bottom;
+	if (IsEllipse(taken.shape)) {
+		if (v[2] < 0 || v[3] < 0)
+			return false;
+		left = v[0] - v[2];
+		top = v[1] - v[3];
+		right = v[0] + v[2];
+		bottom = v[1] + v[3];
+	} else {
+		// Rectangles with their corners swapped draw nothing.
+		if (taken.shape != Shape::kLine && (v[0] > v[2] || v[1] > v[3]))
+			return false;
+		left = std::min(v[0], v[2]);
+		top = std::min(v[1], v[3]);
+		right = std::max(v[0], v[2]);
+		bottom = std::max(v[1], v[3]);
+	}
+	return left >= fLeft && top >= fTop && right <= fRight && bottom <= fBottom;
+}
+
+// Whether every shape taken so far lies inside the patch.
+bool Patches::_AllInside() const
+{
+	for (size_t i = 1; i < fCount; i++) {
+		if (!_Inside(fTaken[i]))
+			return false;
+	}
+	return true;
+}
+
+// The steps relative to the patch's corner, and their hashes; returns how many steps the
+// patch has: all, or up to the first shape that is not one (those are checked only when no
+// slot holds the patch as it came, as a patch remembered holds steps only).
+size_t Patches::_Relate(Slot** found)
+{
+	const float left = float(fLeft);
+	const float top = float(fTop);
+	uint64_t hash = uint64_t(fCanvas.scale) * 0x100000001b3ull;
+	for (size_t i = 0; i < fCount; i++) {
+		const Taken& t = fTaken[i];
+		const bool ellipse = IsEllipse(t.shape);
+		Step& step = fSteps[i];
+		step.a = t.a - left;
+		step.b = t.b - top;
+		step.c = ellipse ? t.c : t.c - left;
+		step.d = ellipse ? t.d : t.d - top;
+		step.color = t.color;
+		step.shape = uint32_t(t.shape);
+		hash = Chain(hash, Bits(step.a, step.b), Bits(step.c, step.d),
+			uint64_t(step.color) | uint64_t(step.shape) << 32);
+		fHashes[i] = hash;
+	}
+	*found = _Find(fHashes[fCount - 1], fCount);
+	if (*found != nullptr)
+		return fCount;
+	size_t steps = 1;
+	while (steps < fCount && _Inside(fTaken[steps]))
+		steps++;
+	if (steps < fCount && steps > 1)
+		*found = _Find(fHashes[steps - 1], steps);
+	return steps;
+}
+
+void Patches::_Draw(Damage& changed)
+{
+	const size_t count = fCount;
+	Slot* slot = nullptr;
+	const size_t steps = _Relate(&slot);
+	const uint64_t hash = fHashes[steps - 1];
+	fCount = 0;
+
+	_Prepare(*fCanvas.surface);
+	const IntRect area = fArea;
+	Place& place = _PlaceFor(area);
+	const size_t width = size_t(area.Width());
+	Surface& surface = *fCanvas.surface;
+	if (steps == 1) {
+		// A rectangle alone is filled sooner than copied, and not remembered.
+		const uint32_t color = fTaken[0].color;
+		if (_StillThere(place, area, kFill, color)) {
+			fInPlace++;
+		} else {
+			FillRect(fCanvas, float(fLeft), float(fTop), float(fRight), float(fBottom), color);
+			_Put(place, area, kFill, color);
+			changed.Add(area);
+		}
+	} else if (slot != nullptr) {
+		slot->lastUse = ++fClock;
+		const uint32_t index = uint32_t(slot - fSlots.data());
+		if (_StillThere(place, area, index, slot->generation)) {
+			fInPlace++;
+		} else {
+			const uint32_t* from = slot->pixels.data();
+			for (int32_t y = area.top; y <= area.bottom; y++, from += width)
+				CopyRun(surface.Row(y) + area.left, from, width);
+			_Put(place, area, index, slot->generation);
+			changed.Add(area);
+			fCopied++;
+		}
+	} else {
+		for (size_t i = 0; i < steps; i++) {
+			const Taken& t = fTaken[i];
+			DrawShape(fCanvas, t.shape, t.a, t.b, t.c, t.d, t.color);
+		}
+		Slot& fresh = _Victim(hash);
+		fresh.hash = hash;
+		fresh.lastUse = ++fClock;
+		fresh.generation++;
+		fresh.scale = fCanvas.scale;
+		fresh.count = steps;
+		std::copy_n(fSteps.begin(), steps, fresh.steps.begin());
+		fresh.pixels.resize(width * size_t(area.Height()));
+		uint32_t* to = fresh.pixels.data();
+		for (int32_t y = area.top; y <= area.bottom; y++, to += width)
+			CopyRun(to, surface.Row(y) + area.left, width);
+		_Put(place, area, uint32_t(&fresh - fSlots.data()), fresh.generation);
+		changed.Add(area);
+		fRemembered++;
+	}
+	// The rest as they came, in their order.
+	for (size_t i = steps; i < count; i++) {
+		const Taken& t = fTaken[i];
+		const IntRect touched = DrawShape(fCanvas, t.shape, t.a, t.b, t.c, t.d, t.color);
+		Forget(touched);
+		changed.Add(touched);
+	}
+}
+
+void Patches::ForgetAll()
+{
+	std::fill(fPlaces.begin(), fPlaces.end(), Place{});
+	fPlaceCount = 0;
+	std::fill(fStamps.begin(), fStamps.end(), 0u);
+	fSequence = 0;
+}
+
+// Tiles for the surface patches are drawn on: a new surface forgets every place.
+void Patches::_Prepare(const Surface& surface)
+{
+	const int32_t across = (surface.Width() + (1 << kTileShift) - 1) >> kTileShift;
+	const int32_t down = (surface.Height() + (1 << kTileShift) - 1) >> kTileShift;
+	if (&surface == fPlacesSurface && across == fTilesAcross && down == fTilesDown)
+		return;
+	fPlacesSurface = &surface;
+	fTilesAcross = across;
+	fTilesDown = down;
+	fStamps.assign(size_t(across) * size_t(down), 0u);
+	fPlaces.assign(kPlaces, Place{});
+	fPlaceCount = 0;
+	fSequence = 0;
+}
+
+void Patches::_Stamp(const IntRect& rect)
+{
+	const IntRect tiles = IntRect{rect.left >> kTileShift, rect.top >> kTileShift,
+		rect.right >> kTileShift, rect.bottom >> kTileShift}
+							  .Intersect(IntRect{0, 0, fTilesAcross - 1, fTilesDown - 1});
+	if (rect.IsEmpty() || tiles.IsEmpty())
+		return;
+	if (fSequence == ~uint32_t(0))
+		ForgetAll();
+	const uint32_t stamp = ++fSequence;
+	for (int32_t y = tiles.top; y <= tiles.bottom; y++) {
+		uint32_t* row = fStamps.data() + size_t(y) * size_t(fTilesAcross);
+		std::fill(row + tiles.left, row + tiles.right + 1, stamp);
+	}
+}
+
+namespace {
+
+inline size_t PlaceHash(const IntRect& area)
+{
+	uint64_t key = uint64_t(uint32_t(area.left)) | uint64_t(uint32_t(area.top)) << 32;
+	key ^= (uint64_t(uint32_t(area.right)) << 16) ^ (uint64_t(uint32_t(area.bottom)) << 48);
+	key *= 0x9e3779b97f4a7c15ull;
+	return size_t(key >> 40);
+}
+
+}  // namespace
+
+Patches::Place& Patches::_PlaceFor(const IntRect& area)
+{
+	if (fPlaceCount >= kPlaces / 2) {
+		std::fill(fPlaces.begin(), fPlaces.end(), Place{});
+		fPlaceCount = 0;
+	}
+	const size_t mask = kPlaces - 1;
+	for (size_t i = PlaceHash(area) & mask;; i = (i + 1) & mask) {
+		Place& place = fPlaces[i];
+		if (place.stamp == 0 || place.area == area)
+			return place;
+	}
+}
+
+// The patch is there when it was put there and nothing has drawn on its tiles since.
+bool Patches::_StillThere(
+	const Place& place, const IntRect& area, uint32_t slot, uint32_t generation) const
+{
+	if (place.stamp == 0 || place.slot != slot || place.generation != generation)
+		return false;
+	for (int32_t y = area.top >> kTileShift; y <= area.bottom >> kTileShift; y++) {
+		const uint32_t* row = fStamps.data() + size_t(y) * size_t(fTilesAcross);
+		for (int32_t x = area.left >> kTileShift; x <= area.right >> kTileShift; x++) {
+			if (row[x] != place.stamp)
+				return false;
+		}
+	}
+	return true;
+}
+
+void Patches::_Put(Place& place, const IntRect& area, uint32_t slot, uint32_t generation)
+{
+	_Stamp(area);
+	if (place.stamp == 0)
+		fPlaceCount++;
+	place.area = area;
+	place.slot = slot;
+	place.generation = generation;
+	place.stamp = fSequence;
+}
+
+// Each patch has two slots it may sit in.
+Patches::Slot* Patches::_Find(uint64_t hash, size_t count)
+{
+	if (fSlots.empty())
+		return nullptr;
+	const size_t first = size_t(hash % kSlots) & ~size_t(1);
+	for (size_t i = first; i < first + 2; i++) {
+		Slot& slot = fSlots[i];
+		if (slot.hash == hash && slot.lastUse != 0 && slot.scale == fCanvas.scale
+			&& slot.count == count
+			&& std::memcmp(slot.steps.data(), fSteps.data(), count * sizeof(Step)) == 0) {
+			return &slot;
+		}
+	}
+	return nullptr;
+}
+
+// The slot a new patch takes: the empty or the longer unused of its two.
+Patches::Slot& Patches::_Victim(uint64_t hash)
+{
+	if (fSlots.empty())
+		fSlots.resize(kSlots);
+	const size_t first = size_t(hash % kSlots) & ~size_t(1);
+	Slot& a = fSlots[first];
+	Slot& b = fSlots[first + 1];
+	return a.lastUse <= b.lastUse ? a : b;
+}
+
+}  // namespace kit
