@@ -267,6 +267,24 @@ test("moves hand the canvas only what changed, and it still shows the window's w
   }
 });
 
+test("the screen shows the canvas's picture after moves, not an older frame", async () => {
+  const rect = await page.evaluate(`(() => {
+    const r = document.getElementById("morvax").getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width, height: r.height };
+  })()`);
+  const frame = await grab();
+  assert.equal(rect.width, frame.width, "the canvas is shown at one screen pixel a canvas pixel");
+  const shot = await page.send("Page.captureScreenshot",
+    { format: "png", clip: { ...rect, scale: 1 } });
+  const shown = execFileSync("convert", ["png:-", "-depth", "8", "rgba:-"],
+    { input: Buffer.from(shot.data, "base64"), maxBuffer: 64 << 20 });
+  assert.equal(shown.length, frame.bytes.length);
+  let differ = 0;
+  for (let i = 0; i < shown.length; i++)
+    differ += shown[i] !== frame.bytes[i] ? 1 : 0;
+  assert.equal(differ, 0, "bytes of the screen differ from the canvas");
+});
+
 test("the menus and the About alert are drawn by the kit and leave the window as it was", async () => {
   const before = await grab();
   // The Help menu's title, right of Game's in the menu bar.

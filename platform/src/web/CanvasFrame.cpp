@@ -9,40 +9,34 @@ namespace kit {
 
 namespace {
 
-// Two pixels a word: the comparisons below walk whole rows, and a wider step halves them.
-inline uint64_t CanvasPair(uint64_t pair)
+// Four pixels a step, as two words: rows are walked whole where they did not change.
+inline bool SameFour(const uint32_t* a, const uint32_t* b)
 {
-	return 0xff000000ff000000ull | (pair & 0x0000ff000000ff00ull)
-		| ((pair >> 16) & 0x000000ff000000ffull) | ((pair & 0x000000ff000000ffull) << 16);
+	uint64_t x[2];
+	uint64_t y[2];
+	std::memcpy(x, a, sizeof(x));
+	std::memcpy(y, b, sizeof(y));
+	return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
 }
 
-inline bool SamePair(const uint32_t* source, const uint32_t* canvas)
-{
-	uint64_t in;
-	uint64_t out;
-	std::memcpy(&in, source, sizeof(in));
-	std::memcpy(&out, canvas, sizeof(out));
-	return CanvasPair(in) == out;
-}
-
-// The index of the first pixel in [first, last] whose canvas word differs; last + 1 if none.
-int32_t FirstDiffering(const uint32_t* source, const uint32_t* canvas, int32_t first, int32_t last)
+// The index of the first pixel in [first, last] that differs; last + 1 if none.
+int32_t FirstDiffering(const uint32_t* a, const uint32_t* b, int32_t first, int32_t last)
 {
 	int32_t x = first;
-	while (x + 1 <= last && SamePair(source + x, canvas + x))
-		x += 2;
-	while (x <= last && CanvasPixel(source[x]) == canvas[x])
+	while (x + 3 <= last && SameFour(a + x, b + x))
+		x += 4;
+	while (x <= last && a[x] == b[x])
 		x++;
 	return x;
 }
 
 // The index of the last differing pixel in [first, last], known to hold one.
-int32_t LastDiffering(const uint32_t* source, const uint32_t* canvas, int32_t first, int32_t last)
+int32_t LastDiffering(const uint32_t* a, const uint32_t* b, int32_t first, int32_t last)
 {
 	int32_t x = last;
-	while (x - 1 >= first && SamePair(source + x - 1, canvas + x - 1))
-		x -= 2;
-	while (CanvasPixel(source[x]) == canvas[x])
+	while (x - 3 >= first && SameFour(a + x - 3, b + x - 3))
+		x -= 4;
+	while (a[x] == b[x])
 		x--;
 	return x;
 }
@@ -52,7 +46,8 @@ int32_t LastDiffering(const uint32_t* source, const uint32_t* canvas, int32_t fi
 CanvasFrame::CanvasFrame(int32_t width, int32_t height)
 	: fWidth(std::max(width, int32_t(0))),
 	  fHeight(std::max(height, int32_t(0))),
-	  fPixels(size_t(fWidth) * size_t(fHeight), CanvasPixel(0xffffffffu))
+	  fPixels(size_t(fWidth) * size_t(fHeight), CanvasPixel(0xffffffffu)),
+	  fFrame(fWidth, fHeight, 0xffffffffu)
 {}
 
 void CanvasFrame::TakeAll(const Surface& frame)
@@ -60,6 +55,7 @@ void CanvasFrame::TakeAll(const Surface& frame)
 	fWidth = frame.Width();
 	fHeight = frame.Height();
 	fPixels.resize(size_t(fWidth) * size_t(fHeight));
+	fFrame = frame;
 	const uint32_t* source = frame.Data();
 	for (size_t i = 0; i < fPixels.size(); i++)
 		fPixels[i] = CanvasPixel(source[i]);
@@ -85,9 +81,9 @@ void CanvasFrame::_TakeRect(
 	int32_t lastChanged = 0;
 	for (int32_t y = rect.top; y <= rect.bottom; y++) {
 		const uint32_t* source = frame.Row(y);
-		uint32_t* row = _Row(y);
-		// The first and the last pixel that differ; the run between is written whole.
-		int32_t first = FirstDiffering(source, row, rect.left, rect.right);
+		uint32_t* last = fFrame.Row(y);
+		// The first and the last pixel that differ; the run between is taken whole.
+		int32_t first = FirstDiffering(source, last, rect.left, rect.right);
 		if (first > rect.right) {
 			if (!band.IsEmpty() && y - lastChanged > kBandGap) {
 				changed->push_back(band);
@@ -95,14 +91,17 @@ void CanvasFrame::_TakeRect(
 			}
 			continue;
 		}
-		int32_t last = LastDiffering(source, row, first, rect.right);
-		for (int32_t x = first; x <= last; x++)
+		int32_t end = LastDiffering(source, last, first, rect.right);
+		uint32_t* row = fPixels.data() + size_t(y) * size_t(fWidth);
+		for (int32_t x = first; x <= end; x++) {
+			last[x] = source[x];
 			row[x] = CanvasPixel(source[x]);
+		}
 		if (band.IsEmpty()) {
-			band = IntRect{first, y, last, y};
+			band = IntRect{first, y, end, y};
 		} else {
 			band.left = std::min(band.left, first);
-			band.right = std::max(band.right, last);
+			band.right = std::max(band.right, end);
 			band.bottom = y;
 		}
 		lastChanged = y;

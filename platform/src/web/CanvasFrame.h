@@ -39,12 +39,14 @@ public:
 	static constexpr int32_t kBandGap = 8;
 
 private:
-	uint32_t* _Row(int32_t y) { return fPixels.data() + size_t(y) * size_t(fWidth); }
 	void _TakeRect(const Surface& frame, const IntRect& rect, std::vector<IntRect>* changed);
 
 	int32_t fWidth;
 	int32_t fHeight;
 	std::vector<uint32_t> fPixels;
+	// The frame's own pixels as last taken: comparing them as they are is three times
+	// quicker than comparing each new pixel turned into the canvas's order.
+	Surface fFrame;
 };
 
 }  // namespace kit

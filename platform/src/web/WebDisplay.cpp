@@ -41,7 +41,10 @@ EM_JS(void, kit_web_canvas_size, (const char* selector, int width, int height), 
 // Pixels onto the canvas: the rectangle (dirtyX, dirtyY, dirtyWidth, dirtyHeight) of a
 // width x height picture whose top-left corner lies at (x, y) on the canvas. The picture is
 // seen in place on the program's memory; the view is kept for the next hand-over from the
-// same picture, and made anew when the memory has grown (which replaces its buffer).
+// same picture, and made anew when the memory has grown (which replaces its buffer). The
+// context is asked for low latency (desynchronized): a browser that keeps the canvas's last
+// shown frame apart otherwise copies or waits for it at the first put after each paint,
+// which cost more than all of a move's small puts; where it is not offered it is ignored.
 // The JavaScript inside stays as written: the formatter would split its operators.
 // clang-format off
 EM_JS(void, kit_web_put, (const char* selector, const uint8_t* rgba, int width, int height,
@@ -53,7 +56,7 @@ EM_JS(void, kit_web_put, (const char* selector, const uint8_t* rgba, int width, 
 		if (!canvas)
 			return;
 		canvases[selector] = canvas;
-		canvas.kitContext = canvas.getContext("2d", {alpha: false});
+		canvas.kitContext = canvas.getContext("2d", {alpha: false, desynchronized: true});
 	}
 	var image = canvas.kitImage;
 	if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba
