@@ -430,6 +430,41 @@ TEST(RenderRasterizer, BlendMaskMixesTheColourByCoverage)
 		EXPECT_EQ(board.surface.Pixel(0, 0), kWhite);
 		EXPECT_EQ(board.surface.Pixel(2, 0), kWhite);
 	}
+	// Rows of many pixels, runs of empty, solid and partial coverage mixed, against the rule
+	// worked out pixel by pixel (the colour's alpha taken as opaque).
+	std::mt19937 random(7);
+	for (int32_t width = 1; width <= 13; width++) {
+		Board wide(16, 3);
+		std::vector<uint8_t> coverage(size_t(width) * 2);
+		for (uint8_t& a : coverage) {
+			const uint32_t pick = random() % 4;
+			a = pick == 0 ? 0 : pick == 1 ? 255 : uint8_t(random());
+		}
+		for (int32_t y = 0; y < 3; y++) {
+			for (int32_t x = 0; x < 16; x++)
+				wide.surface.SetPixel(x, y, 0xff000000u | uint32_t(random()));
+		}
+		const Surface before = wide.surface;
+		const uint32_t color = 0xff000000u | uint32_t(random());
+		BlendMask(wide.canvas, 2, 1, coverage.data(), width, 2, width, color);
+		for (int32_t y = 0; y < 3; y++) {
+			for (int32_t x = 0; x < 16; x++) {
+				uint32_t expected = before.Pixel(x, y);
+				if (y >= 1 && x >= 2 && x < 2 + width) {
+					const uint32_t a = coverage[size_t(y - 1) * size_t(width) + size_t(x - 2)];
+					expected = 0;
+					for (int shift = 0; shift < 32; shift += 8) {
+						const uint32_t d = (before.Pixel(x, y) >> shift) & 0xff;
+						const uint32_t c = shift == 24 ? 255 : (color >> shift) & 0xff;
+						expected |= ((d * (255 - a) + c * a + 127) / 255) << shift;
+					}
+				}
+				ASSERT_EQ(wide.surface.Pixel(x, y), expected)
+					<< "width " << width << " at " << x << ", " << y;
+			}
+		}
+	}
+
 	// A mask hanging off the top left: its visible part lands where the origin puts it.
 	Board board(4, 4);
 	board.canvas.originX = 1;

@@ -683,6 +683,18 @@ IntRect BlendMask(const Canvas& canvas, int32_t x, int32_t y, const uint8_t* mas
 		const uint8_t* coverage = mask + (py - top) * int64_t(rowBytes) + (x0 - left);
 		uint32_t* row = canvas.surface->Row(int32_t(py));
 		for (int64_t px = x0; px <= x1; px++) {
+			// A glyph's mask is mostly empty or solid: four of either at once.
+			if (px + 3 <= x1) {
+				uint32_t four;
+				std::memcpy(&four, coverage, sizeof(four));
+				if (four == 0 || four == 0xffffffffu) {
+					if (four != 0)
+						FillRun(row + px, 4, Opaque(color));
+					coverage += 4;
+					px += 3;
+					continue;
+				}
+			}
 			const uint32_t a = *coverage++;
 			if (a == 0)
 				continue;
