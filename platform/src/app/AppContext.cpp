@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 namespace kit {
 
@@ -21,23 +20,16 @@ AppContext::AppContext(
 	BApplication* app, LooperQueue& queue, LaunchInfo launch, std::unique_ptr<SingleLaunch> claim)
 	: fApp(app), fQueue(queue), fLaunch(std::move(launch)), fClaim(std::move(claim))
 {
-	// The face is looked up (fontconfig reads its configuration and caches, a few
-	// milliseconds) while the display connects: the first frame waits for neither alone.
-	std::string fontError;
-#if defined(__EMSCRIPTEN__)
-	fFonts = FontEngine::Open(&fontError);
-#else
-	std::thread fonts([&] { fFonts = FontEngine::Open(&fontError); });
-#endif
+	// One after the other, on this thread alone: opening SDL may fork (its D-Bus start-up
+	// runs dbus-launch), and a child forked while another thread held the allocator's lock
+	// hangs before it can exec, taking the start-up with it.
 	std::string error;
-	fDisplay = OpenDisplay(&error);
-#if !defined(__EMSCRIPTEN__)
-	fonts.join();
-#endif
+	fFonts = FontEngine::Open(&error);
 	if (!fFonts) {
-		fprintf(stderr, "%s: no usable font: %s\n", ProgramName(), fontError.c_str());
+		fprintf(stderr, "%s: no usable font: %s\n", ProgramName(), error.c_str());
 		exit(1);
 	}
+	fDisplay = OpenDisplay(&error);
 	if (!fDisplay) {
 		fprintf(stderr, "%s: cannot open a window: %s\n", ProgramName(), error.c_str());
 		exit(1);
