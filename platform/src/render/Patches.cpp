@@ -89,19 +89,13 @@ inline uint64_t Bits(float low, float high)
 	return uint64_t(a) | uint64_t(b) << 32;
 }
 
-// One multiplication a step: the hash only picks the slots a patch may sit in (after
-// SlotOf()'s mixing), and a patch found there is compared whole.
+// A few multiplications a step: the hash only picks the slots a patch may sit in, and a patch
+// found there is compared whole.
 inline uint64_t Chain(uint64_t hash, uint64_t w0, uint64_t w1, uint64_t w2)
 {
-	return (hash ^ w0 ^ (w1 << 21 | w1 >> 43) ^ (w2 << 42 | w2 >> 22)) * 0x9e3779b97f4a7c15ull;
-}
-
-// The first of the two slots a hash picks.
-inline size_t SlotOf(uint64_t hash, size_t slots)
-{
-	hash ^= hash >> 29;
-	hash *= 0xc2b2ae3d27d4eb4full;
-	return size_t((hash ^ (hash >> 32)) % slots) & ~size_t(1);
+	hash = (hash ^ w0) * 0x9e3779b97f4a7c15ull;
+	hash = (hash ^ w1 ^ (w2 << 29 | w2 >> 35)) * 0xc2b2ae3d27d4eb4full;
+	return hash ^ (hash >> 31);
 }
 
 }  // namespace
@@ -409,7 +403,7 @@ Patches::Slot* Patches::_Find(uint64_t hash, size_t count)
 {
 	if (fSlots.empty())
 		return nullptr;
-	const size_t first = SlotOf(hash, kSlots);
+	const size_t first = size_t(hash % kSlots) & ~size_t(1);
 	for (size_t i = first; i < first + 2; i++) {
 		Slot& slot = fSlots[i];
 		if (slot.hash == hash && slot.lastUse != 0 && slot.scale == fCanvas.scale
@@ -426,7 +420,7 @@ Patches::Slot& Patches::_Victim(uint64_t hash)
 {
 	if (fSlots.empty())
 		fSlots.resize(kSlots);
-	const size_t first = SlotOf(hash, kSlots);
+	const size_t first = size_t(hash % kSlots) & ~size_t(1);
 	Slot& a = fSlots[first];
 	Slot& b = fSlots[first + 1];
 	return a.lastUse <= b.lastUse ? a : b;
