@@ -344,8 +344,8 @@ void Patches::_Stamp(const IntRect& rect)
 
 Patches::Place& Patches::_PlaceFor(const IntRect& area)
 {
-	const size_t tile = size_t(area.top >> kTileShift) * size_t(fTilesAcross)
-		+ size_t(area.left >> kTileShift);
+	const size_t tile =
+		size_t(area.top >> kTileShift) * size_t(fTilesAcross) + size_t(area.left >> kTileShift);
 	if (fPlaceOf[tile] == 0) {
 		if (fPlaces.size() == kMaxPlaces) {
 			fPlaces.clear();
