@@ -34,16 +34,9 @@ function gzipped(name) {
 
 // The board on the canvas, through the end-to-end suite's reader.
 async function readBoard(page) {
-  const shot = await page.evaluate(`(() => {
-    const canvas = document.getElementById("morvax");
-    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = "";
-    for (let i = 0; i < data.length; i += 0x8000)
-      text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-    return { width: canvas.width, height: canvas.height, data: btoa(text) };
-  })()`);
+  const shot = await page.canvasPixels();
   const path = join(scratch, "frame.rgba");
-  writeFileSync(path, Buffer.from(shot.data, "base64"));
+  writeFileSync(path, shot.bytes);
   const scale = Math.max(1, Math.round(shot.width / 321));
   const text = execFileSync(frameTool, ["read", path, String(shot.width), String(shot.height),
     String(scale)], { encoding: "utf8" });

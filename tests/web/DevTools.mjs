@@ -150,6 +150,19 @@ export class Page {
     return result.result.value;
   }
 
+  // The pixels of the canvas with that id, as its 2D context holds them (RGBA bytes).
+  async canvasPixels(id = "morvax") {
+    const shot = await this.evaluate(`(() => {
+      const canvas = document.getElementById(${JSON.stringify(id)});
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      let text = "";
+      for (let i = 0; i < data.length; i += 0x8000)
+        text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+      return { width: canvas.width, height: canvas.height, data: btoa(text) };
+    })()`);
+    return { width: shot.width, height: shot.height, bytes: Buffer.from(shot.data, "base64") };
+  }
+
   // Polls until expression is truthy; returns its value.
   async waitFor(expression, timeoutMs = 10000, what = expression) {
     const end = Date.now() + timeoutMs;

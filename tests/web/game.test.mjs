@@ -48,17 +48,8 @@ async function load(target) {
 
 // The canvas as the game drew it: pixels, size and scale.
 async function grab(target = page) {
-  const shot = await target.evaluate(`(() => {
-    const canvas = document.getElementById("morvax");
-    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = "";
-    for (let i = 0; i < data.length; i += 0x8000)
-      text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-    return { width: canvas.width, height: canvas.height, data: btoa(text) };
-  })()`);
-  const bytes = Buffer.from(shot.data, "base64");
-  const scale = Math.max(1, Math.round(shot.width / kGameWidth));
-  return { width: shot.width, height: shot.height, scale, bytes };
+  const shot = await target.canvasPixels();
+  return { ...shot, scale: Math.max(1, Math.round(shot.width / kGameWidth)) };
 }
 
 let frameCount = 0;

@@ -249,23 +249,23 @@ void Patches::_Draw(Damage& changed)
 	if (steps == 1) {
 		// A rectangle alone is filled sooner than copied, and not remembered.
 		const uint32_t color = fTaken[0].color;
-		if (_StillThere(place, area, kFill, color)) {
+		if (_StillThere(place, kFill, color)) {
 			fInPlace++;
 		} else {
 			FillRect(fCanvas, float(fLeft), float(fTop), float(fRight), float(fBottom), color);
-			_Put(place, area, kFill, color);
+			_Put(place, kFill, color);
 			_Changed(area, changed);
 		}
 	} else if (slot != nullptr) {
 		slot->lastUse = ++fClock;
 		const uint32_t index = uint32_t(slot - fSlots.data());
-		if (_StillThere(place, area, index, slot->generation)) {
+		if (_StillThere(place, index, slot->generation)) {
 			fInPlace++;
 		} else {
 			const uint32_t* from = slot->pixels.data();
 			for (int32_t y = area.top; y <= area.bottom; y++, from += width)
 				CopyRun(surface.Row(y) + area.left, from, width);
-			_Put(place, area, index, slot->generation);
+			_Put(place, index, slot->generation);
 			_Changed(area, changed);
 			fCopied++;
 		}
@@ -285,9 +285,8 @@ void Patches::_Draw(Damage& changed)
 		uint32_t* to = fresh.pixels.data();
 		for (int32_t y = area.top; y <= area.bottom; y++, to += width)
 			CopyRun(to, surface.Row(y) + area.left, width);
-		_Put(place, area, uint32_t(&fresh - fSlots.data()), fresh.generation);
+		_Put(place, uint32_t(&fresh - fSlots.data()), fresh.generation);
 		_Changed(area, changed);
-		fRemembered++;
 	}
 	// The rest as they came, in their order.
 	for (size_t i = steps; i < count; i++) {
@@ -374,11 +373,11 @@ void Patches::_Changed(const IntRect& area, Damage& changed)
 }
 
 // The patch is there when it was put there and nothing has drawn on its tiles since.
-bool Patches::_StillThere(
-	const Place& place, const IntRect& area, uint32_t slot, uint32_t generation) const
+bool Patches::_StillThere(const Place& place, uint32_t slot, uint32_t generation) const
 {
 	if (place.stamp == 0 || place.slot != slot || place.generation != generation)
 		return false;
+	const IntRect& area = place.area;
 	for (int32_t y = area.top >> kTileShift; y <= area.bottom >> kTileShift; y++) {
 		const uint32_t* row = fStamps.data() + size_t(y) * size_t(fTilesAcross);
 		for (int32_t x = area.left >> kTileShift; x <= area.right >> kTileShift; x++) {
@@ -389,10 +388,10 @@ bool Patches::_StillThere(
 	return true;
 }
 
-void Patches::_Put(Place& place, const IntRect& area, uint32_t slot, uint32_t generation)
+// The place's area was drawn with the patch: noted, and its tiles stamped.
+void Patches::_Put(Place& place, uint32_t slot, uint32_t generation)
 {
-	_Stamp(area);
-	place.area = area;
+	_Stamp(place.area);
 	place.slot = slot;
 	place.generation = generation;
 	place.stamp = fSequence;

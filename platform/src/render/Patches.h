@@ -96,10 +96,9 @@ public:
 	}
 	void ForgetAll();
 
-	// How often a patch was copied, drawn and remembered, or found already in its place (for
-	// the benchmarks and tests).
+	// How often a patch was copied, or found already in its place (for the benchmarks and
+	// tests).
 	uint64_t Copied() const { return fCopied; }
-	uint64_t Remembered() const { return fRemembered; }
 	uint64_t InPlace() const { return fInPlace; }
 
 private:
@@ -148,9 +147,8 @@ private:
 	Place& _PlaceFor(const IntRect& area);
 	// Adds a patch's area to the damage, by way of the run of areas one below the other.
 	void _Changed(const IntRect& area, Damage& changed);
-	bool _StillThere(
-		const Place& place, const IntRect& area, uint32_t slot, uint32_t generation) const;
-	void _Put(Place& place, const IntRect& area, uint32_t slot, uint32_t generation);
+	bool _StillThere(const Place& place, uint32_t slot, uint32_t generation) const;
+	void _Put(Place& place, uint32_t slot, uint32_t generation);
 	void _Stamp(const IntRect& rect);
 	void _Prepare(const Surface& surface);
 
@@ -189,7 +187,6 @@ private:
 	uint32_t fSequence = 0;
 
 	uint64_t fCopied = 0;
-	uint64_t fRemembered = 0;
 	uint64_t fInPlace = 0;
 };
 

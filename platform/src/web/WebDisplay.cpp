@@ -330,6 +330,14 @@ void WebDisplay::_Origin(const WebWindow& window, int32* x, int32* y) const
 	*y = std::max(0, (fCanvasHeight - window.Height()) / 2);
 }
 
+IntRect WebDisplay::_Area(const WebWindow& window) const
+{
+	int32 x = 0;
+	int32 y = 0;
+	_Origin(window, &x, &y);
+	return IntRect{x, y, x + window.Width() - 1, y + window.Height() - 1};
+}
+
 void WebDisplay::Layout()
 {
 	WebWindow* main = _Main();
@@ -372,20 +380,16 @@ void WebDisplay::_Compose(const IntRect& wanted)
 	for (WebWindow* window : fWindows) {
 		if (!window->IsShown())
 			continue;
-		int32 ox = 0;
-		int32 oy = 0;
-		_Origin(*window, &ox, &oy);
-		IntRect on =
-			rect.Intersect(IntRect{ox, oy, ox + window->Width() - 1, oy + window->Height() - 1});
+		const IntRect on = rect.Intersect(_Area(*window));
 		if (on.IsEmpty())
 			continue;
 		under++;
 		alone = on == rect ? window : nullptr;
 	}
 	if (under == 1 && alone != nullptr) {
-		int32 ox = 0;
-		int32 oy = 0;
-		_Origin(*alone, &ox, &oy);
+		const IntRect area = _Area(*alone);
+		const int32 ox = area.left;
+		const int32 oy = area.top;
 		const CanvasFrame& pixels = alone->Pixels();
 		kit_web_put(fCanvasSelector.c_str(), reinterpret_cast<const uint8_t*>(pixels.Data()),
 			pixels.Width(), pixels.Height(), ox, oy, rect.left - ox, rect.top - oy, rect.Width(),
@@ -400,13 +404,12 @@ void WebDisplay::_Compose(const IntRect& wanted)
 	for (WebWindow* window : fWindows) {
 		if (!window->IsShown())
 			continue;
-		int32 ox = 0;
-		int32 oy = 0;
-		_Origin(*window, &ox, &oy);
-		IntRect on =
-			rect.Intersect(IntRect{ox, oy, ox + window->Width() - 1, oy + window->Height() - 1});
+		const IntRect area = _Area(*window);
+		const IntRect on = rect.Intersect(area);
 		if (on.IsEmpty())
 			continue;
+		const int32 ox = area.left;
+		const int32 oy = area.top;
 		const CanvasFrame& pixels = window->Pixels();
 		for (int32 cy = on.top; cy <= on.bottom; cy++) {
 			memcpy(

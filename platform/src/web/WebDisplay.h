@@ -53,6 +53,8 @@ private:
 	WebWindow* _Front() const;
 	// Where a window's top-left pixel lies on the canvas.
 	void _Origin(const WebWindow& window, int32* x, int32* y) const;
+	// The canvas pixels a window covers.
+	IntRect _Area(const WebWindow& window) const;
 	void _Compose(const IntRect& canvasRect);
 
 	WebClock fClock;
