@@ -673,7 +673,7 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredOrResizedWindow
 	bool covered = false;
 	size_t eventsBefore = 0;
 	size_t eventsAfter = 0;
-	const bool surfacePath = std::string(GetParam()) == "surface";
+	const bool surfacePath = std::string(GetParam()) != "renderer";
 	bool askedAgain = false;
 	std::string afterResize;
 	int framesAsked = 0;
@@ -770,8 +770,13 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredOrResizedWindow
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SdlPresentPaths, testing::Values("surface", "renderer"),
-	[](const testing::TestParamInfo<const char*>& param) { return std::string(param.param); });
+INSTANTIATE_TEST_SUITE_P(Paths, SdlPresentPaths,
+	testing::Values("surface", "sdl-surface", "renderer"),
+	[](const testing::TestParamInfo<const char*>& param) {
+		std::string name = param.param;
+		std::replace(name.begin(), name.end(), '-', '_');
+		return name;
+	});
 
 TEST_F(SdlXvfb, UnknownPresentPathIsRefusedWithTheReason)
 {

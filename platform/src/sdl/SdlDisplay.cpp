@@ -2,8 +2,10 @@
 //
 // Supports: X11 and Wayland (any other video driver counts as no display); several windows
 // with input routed to each; windows at the application's scale, their frames at the screen's
-// own pixels, pointer positions brought back to the window pixel under them; frames through the window surface without GL on X11, else through a
-// renderer (accelerated, or SDL's software one), only the changed rectangles either way, and
+// own pixels, pointer positions brought back to the window pixel under them; frames through
+// the window's own framebuffer without GL on X11 (shown by the window's thread itself where
+// the server shares memory with the kit, sdl/X11Framebuffer), else through a renderer
+// (accelerated, or SDL's software one), only the changed rectangles either way, and
 // exposed windows repainted from the last frame; window icons; modal windows kept in front of
 // the last plain window, as dialogs transient for it, centred on it; the
 // system's minimising and hiding told to the window; an idle loop that sleeps in
@@ -15,7 +17,8 @@
 // of their own (their text arrives with the modifiers of the moment and no key code).
 //
 // Threads: every SDL call runs on the thread that constructed the display and runs its loop.
-// Other threads post tasks to it and, where an answer is needed, wait for it.
+// Other threads post tasks to it and, where an answer is needed, wait for it. The one thing
+// they do themselves is put a frame through the kit's own X connection.
 #include "sdl/SdlDisplay.h"
 
 #include "sdl/SdlGeometry.h"
@@ -24,6 +27,7 @@
 #include "sdl/SdlPresenter.h"
 #include "sdl/SdlWindow.h"
 #include "sdl/SdlX11Input.h"
+#include "sdl/X11Framebuffer.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -270,7 +274,7 @@ uint32_t SdlDisplay::CreateNative(
 		return 0;
 	}
 	std::unique_ptr<SdlPresenter> presenter =
-		OpenPresenter(window, fPath, SDL_GetCurrentVideoDriver(), error);
+		OpenPresenter(window, fPath, SDL_GetCurrentVideoDriver(), _X11Connection(window), error);
 	if (spec.modal)
 		SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
 	if (presenter == nullptr) {
@@ -306,6 +310,22 @@ uint32_t SdlDisplay::CreateNative(
 	return id;
 }
 
+const std::shared_ptr<X11Connection>& SdlDisplay::_X11Connection(SDL_Window* window)
+{
+	if (fX11ConnectionAsked || (fPath != PresentPath::kAuto && fPath != PresentPath::kSurface))
+		return fX11Connection;
+	fX11ConnectionAsked = true;
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+		return fX11Connection;
+	// The server SDL reached, under the name it was reached by. Where there is no such
+	// connection SDL's window surface is used instead, so the reason is not needed.
+	std::string reason;
+	fX11Connection = X11Connection::Open(DisplayString(info.info.x11.display), &reason);
+	return fX11Connection;
+}
+
 void SdlDisplay::DestroyNative(uint32_t id)
 {
 	auto found = fWindows.find(id);
@@ -315,6 +335,7 @@ void SdlDisplay::DestroyNative(uint32_t id)
 	{
 		std::lock_guard<std::mutex> guard(found->second.state->lock);
 		found->second.state->pixels = nullptr;
+		found->second.state->shower = nullptr;
 	}
 	found->second.presenter.reset();
 	SDL_DestroyWindow(found->second.window);
@@ -378,6 +399,7 @@ bool SdlDisplay::_Bind(NativeWindow& native)
 		if (state.pixels != nullptr)
 			lost = true;
 		state.pixels = nullptr;
+		state.shower = nullptr;
 		return lost;
 	}
 	if (lost || state.pixels == nullptr) {
@@ -393,6 +415,7 @@ bool SdlDisplay::_Bind(NativeWindow& native)
 	state.pixels = pixels;
 	state.pitch = pitch;
 	state.pixelBounds = bounds;
+	state.shower = native.presenter->ShowsFromAnyThread() ? native.presenter.get() : nullptr;
 	return lost;
 }
 

@@ -1,14 +1,18 @@
 // Puts one window's frames on the screen: the window surface (no GL) or a renderer's texture.
 //
-// Supports: 32-bit window surfaces (XRGB or ARGB), into which the window's handle copies each
-// changed rectangle of frames at the window's own pixels, the surface then being the only copy
-// the display keeps; the renderer updating only the changed part of its
+// Supports: 32-bit window surfaces (XRGB or ARGB; on X11 the kit's own shared-memory image
+// where it can be had, which the window's thread then shows itself), into which the window's
+// handle copies each changed rectangle of frames at the window's own pixels, the surface then
+// being the only copy the display keeps; the renderer updating only the changed part of its
 // texture, which it stretches over the window's pixels where they differ (a Wayland output
 // of another scale). Not yet:
 // window surfaces of other depths (the renderer is used instead).
 #include "sdl/SdlPresenter.h"
 
+#include "sdl/X11Framebuffer.h"
+
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstring>
 
@@ -99,6 +103,86 @@ private:
 	SDL_Window* fWindow;
 	const SDL_Surface* fLastSurface = nullptr;
 	std::vector<SDL_Rect> fRects;
+};
+
+// On X11, the window's own framebuffer shared with the server and put over the kit's own
+// connection (sdl/X11Framebuffer): a window's thread shows its frames itself.
+class SharedPresenter : public SdlPresenter {
+public:
+	SharedPresenter(SDL_Window* window, std::shared_ptr<X11Connection> connection)
+		: fWindow(window), fConnection(std::move(connection))
+	{}
+
+	bool Open(std::string* error)
+	{
+		SDL_SysWMinfo info;
+		SDL_VERSION(&info.version);
+		if (SDL_GetWindowWMInfo(fWindow, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+			*error = "the window is not an X11 window";
+			return false;
+		}
+		fXWindow = uint32_t(info.info.x11.window);
+		return _Match(error);
+	}
+
+	uint32_t* Pixels(size_t* pitch, IntRect* bounds, bool* lost) override
+	{
+		std::string error;
+		if (!_Match(&error))
+			return nullptr;
+		*lost = fFresh;
+		fFresh = false;
+		*pitch = fFramebuffer->Pitch();
+		*bounds = IntRect{0, 0, fFramebuffer->Width() - 1, fFramebuffer->Height() - 1};
+		return fFramebuffer->Pixels();
+	}
+
+	void Show(const std::vector<IntRect>& changed) override
+	{
+		if (fFramebuffer != nullptr)
+			fFramebuffer->Put(changed);
+	}
+
+	void ShowAll() override
+	{
+		if (fFramebuffer != nullptr)
+			fFramebuffer->Put(
+				{IntRect{0, 0, fFramebuffer->Width() - 1, fFramebuffer->Height() - 1}});
+	}
+
+	void Forget() override { fSizeChanged = true; }
+	bool ShowsFromAnyThread() const override { return true; }
+
+	void Present(const Surface&, const std::vector<IntRect>&) override {}
+	void Repaint(const Surface&) override {}
+
+	const char* Name() const override { return "surface"; }
+
+private:
+	// A framebuffer of the window's size: made anew (white, and so lost) when that changed.
+	bool _Match(std::string* error)
+	{
+		if (fFramebuffer != nullptr && !fSizeChanged)
+			return true;
+		fSizeChanged = false;
+		int width = 0;
+		int height = 0;
+		SDL_GetWindowSize(fWindow, &width, &height);
+		if (fFramebuffer != nullptr && fFramebuffer->Width() == width
+			&& fFramebuffer->Height() == height)
+			return true;
+		fFramebuffer.reset();
+		fFramebuffer = X11Framebuffer::Open(fConnection, fXWindow, width, height, error);
+		fFresh = true;
+		return fFramebuffer != nullptr;
+	}
+
+	SDL_Window* fWindow;
+	std::shared_ptr<X11Connection> fConnection;
+	uint32_t fXWindow = 0;
+	std::unique_ptr<X11Framebuffer> fFramebuffer;
+	bool fSizeChanged = false;
+	bool fFresh = true;
 };
 
 // A renderer (accelerated if there is one, else SDL's software one) and a streaming texture of
@@ -214,29 +298,40 @@ bool ReadPresentPath(const char* value, PresentPath* path, std::string* error)
 		*path = PresentPath::kAuto;
 	} else if (std::strcmp(value, "surface") == 0) {
 		*path = PresentPath::kSurface;
+	} else if (std::strcmp(value, "sdl-surface") == 0) {
+		*path = PresentPath::kSdlSurface;
 	} else if (std::strcmp(value, "renderer") == 0) {
 		*path = PresentPath::kRenderer;
 	} else {
 		*error = std::string("MORVAX_PRESENT is '") + value
-			+ "'; it may be 'surface', 'renderer' or 'auto'";
+			+ "'; it may be 'surface', 'sdl-surface', 'renderer' or 'auto'";
 		return false;
 	}
 	return true;
 }
 
-std::unique_ptr<SdlPresenter> OpenPresenter(
-	SDL_Window* window, PresentPath path, const char* videoDriver, std::string* error)
+std::unique_ptr<SdlPresenter> OpenPresenter(SDL_Window* window, PresentPath path,
+	const char* videoDriver, const std::shared_ptr<X11Connection>& x11Connection,
+	std::string* error)
 {
 	// Only X11 gives SDL a framebuffer of the window's own; elsewhere SDL would make one out of
 	// a renderer anyway.
 	const bool x11 = videoDriver != nullptr && std::strcmp(videoDriver, "x11") == 0;
 	std::string surfaceError;
-	if (path == PresentPath::kSurface || (path == PresentPath::kAuto && x11)) {
+	// SDL's window surface stands in where the server will not share memory with the kit.
+	if (x11Connection != nullptr && (path == PresentPath::kSurface || path == PresentPath::kAuto)) {
+		auto shared = std::make_unique<SharedPresenter>(window, x11Connection);
+		if (shared->Open(&surfaceError))
+			return shared;
+	}
+	if (path == PresentPath::kSurface || path == PresentPath::kSdlSurface
+		|| (path == PresentPath::kAuto && x11)) {
 		auto surface = std::make_unique<SurfacePresenter>(window);
 		if (surface->Open(&surfaceError))
 			return surface;
-		if (path == PresentPath::kSurface) {
-			*error = surfaceError + " (MORVAX_PRESENT is 'surface')";
+		if (path == PresentPath::kSurface || path == PresentPath::kSdlSurface) {
+			*error = surfaceError + " (MORVAX_PRESENT is '"
+				+ (path == PresentPath::kSurface ? "surface" : "sdl-surface") + "')";
 			return nullptr;
 		}
 	}

@@ -1,6 +1,7 @@
-// Puts one window's frames on the screen: through SDL's window surface, the window's own
-// framebuffer without GL, where the platform has one (X11), else through a renderer and the
-// texture the frames go into. Either way only the changed rectangles are copied.
+// Puts one window's frames on the screen: through the window's own framebuffer without GL,
+// where the platform has one (X11: the kit's shared-memory image, else SDL's window surface),
+// else through a renderer and the texture the frames go into. Either way only the changed
+// rectangles are copied.
 #ifndef KIT_SDL_SDL_PRESENTER_H
 #define KIT_SDL_SDL_PRESENTER_H
 
@@ -19,17 +20,21 @@ struct SDL_Window;
 
 namespace kit {
 
+class X11Connection;
+
 enum class PresentPath {
 	kAuto,  // the window surface on X11, the renderer elsewhere or where it fails
-	kSurface,  // the window surface or nothing
+	kSurface,  // the window surface or nothing (on X11 the kit's own, else SDL's)
+	kSdlSurface,  // SDL's window surface or nothing
 	kRenderer,  // the renderer or nothing
 };
 
-// The path MORVAX_PRESENT asks for: unset, empty or "auto", "surface", "renderer". False, with
+// The path MORVAX_PRESENT asks for: unset, empty or "auto", "surface", "sdl-surface",
+// "renderer". False, with
 // the reason, for anything else.
 bool ReadPresentPath(const char* value, PresentPath* path, std::string* error);
 
-// Lives on the display's thread, like every SDL object.
+// Lives on the display's thread, like every SDL object, unless it says otherwise.
 class SdlPresenter {
 public:
 	virtual ~SdlPresenter() = default;
@@ -55,15 +60,19 @@ public:
 	virtual void ShowAll() {}
 	// The window's size changed: what Pixels() held counts as lost.
 	virtual void Forget() {}
+	// Show() may be called from any thread (one at a time): the window's own thread then
+	// shows its frames without waking the display's loop.
+	virtual bool ShowsFromAnyThread() const { return false; }
 	// "surface", or the renderer's name.
 	virtual const char* Name() const = 0;
 };
 
 // The presenter for a window of the video driver; null, with the reason, when the path cannot
-// be had. The window surface needs SDL_HINT_FRAMEBUFFER_ACCELERATION "0" set before SDL makes
-// the first one.
-std::unique_ptr<SdlPresenter> OpenPresenter(
-	SDL_Window* window, PresentPath path, const char* videoDriver, std::string* error);
+// be had. On X11 the kit's own framebuffer goes over x11Connection where there is one; SDL's
+// window surface needs SDL_HINT_FRAMEBUFFER_ACCELERATION "0" set before SDL makes the first one.
+std::unique_ptr<SdlPresenter> OpenPresenter(SDL_Window* window, PresentPath path,
+	const char* videoDriver, const std::shared_ptr<X11Connection>& x11Connection,
+	std::string* error);
 
 }  // namespace kit
 

@@ -2,6 +2,7 @@
 #include "sdl/SdlWindow.h"
 
 #include "sdl/SdlDisplay.h"
+#include "sdl/SdlPresenter.h"
 
 #include <cstring>
 
@@ -12,6 +13,7 @@ void SdlWindowState::Close()
 	std::lock_guard<std::mutex> guard(lock);
 	closed = true;
 	pixels = nullptr;  // the window, and with it its framebuffer, may be destroyed next
+	shower = nullptr;
 	presentedCondition.notify_all();
 }
 
@@ -30,7 +32,8 @@ SdlWindow::~SdlWindow()
 uint64_t SdlWindow::Present(const Surface& frame, const std::vector<IntRect>& changed)
 {
 	uint64_t serial;
-	bool first;
+	bool first = false;
+	bool shown = false;
 	{
 		std::lock_guard<std::mutex> guard(fState->lock);
 		serial = ++fState->lastSerial;
@@ -38,6 +41,14 @@ uint64_t SdlWindow::Present(const Surface& frame, const std::vector<IntRect>& ch
 			return serial;
 		if (fState->pixels != nullptr) {
 			_CopyToPixels(frame, changed);
+			if (fState->shower != nullptr) {
+				// Shown here and now, with whatever an earlier hand-over left for the loop.
+				fState->shower->Show(fState->damage.Rects());
+				fState->damage.Clear();
+				fState->hasPending = false;
+				fState->presentedSerial = serial;
+				shown = true;
+			}
 		} else if (Surface& kept = fState->kept;
 				   kept.Width() != frame.Width() || kept.Height() != frame.Height()) {
 			kept = frame;
@@ -53,8 +64,14 @@ uint64_t SdlWindow::Present(const Surface& frame, const std::vector<IntRect>& ch
 				fState->damage.Add(area);
 			}
 		}
-		first = !fState->hasPending;
-		fState->hasPending = true;
+		if (!shown) {
+			first = !fState->hasPending;
+			fState->hasPending = true;
+		}
+	}
+	if (shown) {
+		fState->presentedCondition.notify_all();
+		return serial;
 	}
 	// One task carries every frame handed over before it runs, with their damage together.
 	if (first || fLink->OnLoopThread()) {

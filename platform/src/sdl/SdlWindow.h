@@ -13,6 +13,8 @@
 
 namespace kit {
 
+class SdlPresenter;
+
 // What a handle shares with the loop; it outlives both the window and the loop.
 struct SdlWindowState {
 	std::mutex lock;
@@ -23,6 +25,9 @@ struct SdlWindowState {
 	uint32_t* pixels = nullptr;
 	size_t pitch = 0;  // in pixels
 	IntRect pixelBounds;
+	// Where the framebuffer may be shown from any thread (sdl/X11Framebuffer), the presenter
+	// that does it: the handle then shows each frame itself. Set by the loop with pixels.
+	SdlPresenter* shower = nullptr;
 	int32_t frameWidth = 0;  // of the last frame copied there; 0: the next is taken whole
 	int32_t frameHeight = 0;
 	// Without such a framebuffer (the renderer), the newest frame handed over, whole: what the
