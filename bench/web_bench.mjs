@@ -1,5 +1,7 @@
 // Figures for the web build in headless Chromium: download size, load to first frame, a puzzle
-// move's repaint beside the native Redraw, and the pulse floor in the page. Prints a table.
+// move's repaint beside the native Redraw, and the pulse floor in the page. Prints a table, and
+// a second one of the game's own drawing timed inside WebAssembly beside the same native
+// figures (what the compiled code costs, without the page's events and the canvas).
 //   scripts/web.sh --bench    (builds what it needs and sets the paths below)
 import { spawn, execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync, mkdtempSync, rmSync } from "node:fs";
@@ -12,6 +14,7 @@ import { Browser } from "../tests/web/DevTools.mjs";
 const root = fileURLToPath(new URL("..", import.meta.url));
 const site = process.env.MORVAX_WEB_BUILD ?? join(root, "build-web");
 const pulseSite = process.env.MORVAX_WEB_PULSE_SITE ?? join(site, "work", "game", "pulse-site");
+const redrawSite = process.env.MORVAX_WEB_REDRAW_SITE ?? join(site, "work", "game", "redraw-site");
 const frameTool = process.env.MORVAX_WEB_FRAMES ??
   join(root, "build", "tests", "web", "morvax_web_frames");
 const gameBench = process.env.MORVAX_GAME_BENCH ?? join(root, "build", "bench", "game_bench");
@@ -67,13 +70,21 @@ async function key(page, keyName, modifiers = 0) {
     windowsVirtualKeyCode: keyCode, modifiers });
 }
 
-// The native view's full Redraw, in microseconds.
-function nativeRedraw() {
-  const out = execFileSync(gameBench, ["--benchmark_filter=^Redraw/view$",
+// The game's figures that the redraw probe also takes in the page (bench/web/RedrawProbe.cpp).
+const kGameFigures = ["Redraw/view", "Redraw/view_unchanged", "Trigger/with_redraw",
+  "Trigger/no_drawing/mode:1", "DrawScore/view"];
+
+// The native figures, in microseconds, by name.
+function nativeFigures() {
+  const filter = `^(${kGameFigures.join("|")})$`;
+  const out = execFileSync(gameBench, [`--benchmark_filter=${filter}`,
     "--benchmark_format=json", "--benchmark_min_time=0.5"], { encoding: "utf8" });
-  const run = JSON.parse(out).benchmarks.find((b) => b.name === "Redraw/view");
-  const factor = { ns: 1e-3, us: 1, ms: 1e3 }[run.time_unit];
-  return run.real_time * factor;
+  const figures = {};
+  for (const run of JSON.parse(out).benchmarks) {
+    const factor = { ns: 1e-3, us: 1, ms: 1e3 }[run.time_unit];
+    figures[run.name] = run.real_time * factor;
+  }
+  return figures;
 }
 
 function pulseFigures(arrivals, period = 10000) {
@@ -93,8 +104,11 @@ function pulseFigures(arrivals, period = 10000) {
 
 const game = await serve(site);
 const pulse = await serve(pulseSite);
+const redrawProbe = await serve(redrawSite);
 const browser = await Browser.launch();
 const rows = [];
+let native = {};
+let inPage = {};
 try {
   const jsGz = gzipped("morvax.js");
   const wasmGz = gzipped("morvax.wasm");
@@ -153,7 +167,8 @@ try {
   const repaint = median(repaints);
   // The spread, beside the table: a loaded machine shows in the slowest moves.
   console.error(`moves, µs: ${[...repaints].sort((a, b) => a - b).map((v) => v.toFixed(0)).join(" ")}`);
-  const redraw = nativeRedraw();
+  native = nativeFigures();
+  const redraw = native["Redraw/view"];
   rows.push(["a puzzle move, key event to its last pixels on the canvas (median)",
     "≤ 2× native Redraw",
     `${repaint.toFixed(0)} µs = ${(repaint / redraw).toFixed(1)}× (native Redraw ${redraw.toFixed(0)} µs)`,
@@ -169,10 +184,15 @@ try {
   rows.push(["pulse at 10 ms in the page: p99 lateness", "< 4 ms",
     `${(figures.p99 / 1000).toFixed(2)} ms (median ${(figures.p50 / 1000).toFixed(2)} ms)`,
     figures.p99 < 4000]);
+
+  const figuresPage = await browser.newPage();
+  await figuresPage.navigate(redrawProbe.origin);
+  inPage = await figuresPage.waitFor("window.redrawFigures", 60000, "the redraw probe's figures");
 } finally {
   await browser.close();
   game.child.kill();
   pulse.child.kill();
+  redrawProbe.child.kill();
   rmSync(scratch, { recursive: true, force: true });
 }
 
@@ -180,3 +200,13 @@ console.log("| web build, headless Chromium | target | measured | met |");
 console.log("|---|---|---|---|");
 for (const [name, target, value, met] of rows)
   console.log(`| ${name} | ${target} | ${value} | ${met ? "yes" : "no"} |`);
+
+console.log("");
+console.log("| the game's work, timed inside the program | native | WebAssembly in the page | ratio |");
+console.log("|---|---|---|---|");
+for (const name of kGameFigures) {
+  const a = native[name];
+  const b = inPage[name];
+  const ratio = a && b ? `${(b / a).toFixed(1)}×` : "-";
+  console.log(`| ${name} | ${a ? a.toFixed(1) : "-"} µs | ${b ? b.toFixed(1) : "-"} µs | ${ratio} |`);
+}

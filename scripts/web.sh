@@ -81,7 +81,7 @@ emcmake cmake -S "$MORVAX_ROOT" -B "$WEB_WORK/game" -G Ninja -DCMAKE_BUILD_TYPE=
   -DFREETYPE_INCLUDE_DIR_freetype2="$FT_PREFIX/include/freetype2" \
   -DFREETYPE_LIBRARY="$FT_PREFIX/lib/libfreetype.a" >/dev/null
 targets=(morvax)
-[ "$action" = bench ] && targets+=(pulse_probe)
+[ "$action" = bench ] && targets+=(pulse_probe redraw_probe)
 cmake --build "$WEB_WORK/game" -j "$MORVAX_JOBS" --target "${targets[@]}"
 cp "$WEB_WORK/game/morvax.js" "$WEB_WORK/game/morvax.wasm" "$WEB_OUT/"
 cp "$MORVAX_ROOT/web/index.html" "$WEB_OUT/index.html"
@@ -108,6 +108,7 @@ case "$action" in
     native_frame_reader
     # The native Redraw the page's repaint is held against, from the same machine and run.
     cmake --build "$MORVAX_BUILD" -j "$MORVAX_JOBS" --target game_bench
-    MORVAX_WEB_PULSE_SITE="$WEB_WORK/game/pulse-site" MORVAX_GAME_BENCH="$MORVAX_BUILD/bench/game_bench" \
+    MORVAX_WEB_PULSE_SITE="$WEB_WORK/game/pulse-site" MORVAX_WEB_REDRAW_SITE="$WEB_WORK/game/redraw-site" \
+      MORVAX_GAME_BENCH="$MORVAX_BUILD/bench/game_bench" \
       node "$MORVAX_ROOT/bench/web_bench.mjs" ;;
 esac

@@ -89,6 +89,31 @@ inline uint64_t Bits(float low, float high)
 	return uint64_t(a) | uint64_t(b) << 32;
 }
 
+// Whether two runs of steps are equal bit for bit. WebAssembly's C library compares a byte at
+// a time, which costs more than the patch: there, eight bytes at a time.
+inline bool SameBytes(const void* a, const void* b, size_t size)
+{
+#if defined(__EMSCRIPTEN__)
+	const unsigned char* x = static_cast<const unsigned char*>(a);
+	const unsigned char* y = static_cast<const unsigned char*>(b);
+	size_t i = 0;
+	for (; i + 8 <= size; i += 8) {
+		uint64_t u, v;
+		std::memcpy(&u, x + i, 8);
+		std::memcpy(&v, y + i, 8);
+		if (u != v)
+			return false;
+	}
+	for (; i < size; i++) {
+		if (x[i] != y[i])
+			return false;
+	}
+	return true;
+#else
+	return std::memcmp(a, b, size) == 0;
+#endif
+}
+
 // A few multiplications a step: the hash only picks the slots a patch may sit in, and a patch
 // found there is compared whole.
 inline uint64_t Chain(uint64_t hash, uint64_t w0, uint64_t w1, uint64_t w2)
@@ -200,24 +225,43 @@ bool Patches::_AllInside() const
 	return true;
 }
 
-// The steps relative to the patch's corner, and their hashes; returns how many steps the
-// patch has: all, or up to the first shape that is not one (those are checked only when no
-// slot holds the patch as it came, as a patch remembered holds steps only).
-size_t Patches::_Relate(Slot** found)
+// The steps relative to the patch's corner.
+void Patches::_Relate()
 {
 	const float left = float(fLeft);
 	const float top = float(fTop);
-	uint64_t hash = uint64_t(fCanvas.scale) * 0x100000001b3ull;
 	for (size_t i = 0; i < fCount; i++) {
 		const Taken& t = fTaken[i];
 		const bool ellipse = IsEllipse(t.shape);
-		Step& step = fSteps[i];
-		step.a = t.a - left;
-		step.b = t.b - top;
-		step.c = ellipse ? t.c : t.c - left;
-		step.d = ellipse ? t.d : t.d - top;
-		step.color = t.color;
-		step.shape = uint32_t(t.shape);
+		fSteps[i] = Step{t.a - left, t.b - top, ellipse ? t.c : t.c - left,
+			ellipse ? t.d : t.d - top, t.color, uint32_t(t.shape)};
+	}
+}
+
+// The slot of the patch last put at the place, when the waiting patch is that one again: a
+// board drawn again finds most of its cells so, and needs no hash to know them.
+Patches::Slot* Patches::_Again(const Place& place)
+{
+	if (place.stamp == 0 || place.slot == kFill || place.slot >= fSlots.size())
+		return nullptr;
+	Slot& slot = fSlots[place.slot];
+	if (slot.generation != place.generation || slot.lastUse == 0 || slot.count != fCount
+		|| slot.scale != fCanvas.scale) {
+		return nullptr;
+	}
+	if (!SameBytes(slot.steps.data(), fSteps.data(), fCount * sizeof(Step)))
+		return nullptr;
+	return &slot;
+}
+
+// The hashes of the steps, and the slot that holds them; returns how many steps the patch
+// has: all, or up to the first shape that is not one (those are checked only when no slot
+// holds the patch as it came, as a patch remembered holds steps only).
+size_t Patches::_Search(Slot** found)
+{
+	uint64_t hash = uint64_t(fCanvas.scale) * 0x100000001b3ull;
+	for (size_t i = 0; i < fCount; i++) {
+		const Step& step = fSteps[i];
 		hash = Chain(hash, Bits(step.a, step.b), Bits(step.c, step.d),
 			uint64_t(step.color) | uint64_t(step.shape) << 32);
 		fHashes[i] = hash;
@@ -236,14 +280,20 @@ size_t Patches::_Relate(Slot** found)
 void Patches::_Draw(Damage& changed)
 {
 	const size_t count = fCount;
-	Slot* slot = nullptr;
-	const size_t steps = _Relate(&slot);
-	const uint64_t hash = fHashes[steps - 1];
-	fCount = 0;
-
 	_Prepare(*fCanvas.surface);
 	const IntRect area = fArea;
 	Place& place = _PlaceFor(area);
+	// A rectangle alone needs no slot. Else the patch put here last may be this one again,
+	// or the slots are searched by the hash.
+	Slot* slot = nullptr;
+	size_t steps = 1;
+	if (count > 1) {
+		_Relate();
+		slot = _Again(place);
+		steps = slot != nullptr ? count : _Search(&slot);
+	}
+	fCount = 0;
+
 	const size_t width = size_t(area.Width());
 	Surface& surface = *fCanvas.surface;
 	if (steps == 1) {
@@ -274,6 +324,7 @@ void Patches::_Draw(Damage& changed)
 			const Taken& t = fTaken[i];
 			DrawShape(fCanvas, t.shape, t.a, t.b, t.c, t.d, t.color);
 		}
+		const uint64_t hash = fHashes[steps - 1];
 		Slot& fresh = _Victim(hash);
 		fresh.hash = hash;
 		fresh.lastUse = ++fClock;
@@ -407,7 +458,7 @@ Patches::Slot* Patches::_Find(uint64_t hash, size_t count)
 		Slot& slot = fSlots[i];
 		if (slot.hash == hash && slot.lastUse != 0 && slot.scale == fCanvas.scale
 			&& slot.count == count
-			&& std::memcmp(slot.steps.data(), fSteps.data(), count * sizeof(Step)) == 0) {
+			&& SameBytes(slot.steps.data(), fSteps.data(), count * sizeof(Step))) {
 			return &slot;
 		}
 	}

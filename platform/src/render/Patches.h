@@ -156,7 +156,9 @@ private:
 	bool _Inside(const Taken& taken) const;
 	bool _AllInside() const;
 	void _Draw(Damage& changed);
-	size_t _Relate(Slot** found);
+	void _Relate();
+	Slot* _Again(const Place& place);
+	size_t _Search(Slot** found);
 	Slot* _Find(uint64_t hash, size_t count);
 	Slot& _Victim(uint64_t hash);
 

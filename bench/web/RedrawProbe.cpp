@@ -1,0 +1,206 @@
+// The game's own drawing in the page, timed inside WebAssembly: the same figures as the native
+// game bench (a full Redraw of a board whose every cell changes, a Redraw with nothing
+// changed, a move with and without its repaint, the score band), on the game's view in a
+// kit window on the canvas, handed to the page when done. The page's events and the canvas
+// are left out, so that what shows is the code the compiler made.
+#include "MorvaxView.h"
+
+#include <Application.h>
+#include <Message.h>
+#include <Window.h>
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kCells = BOARD_COLUMNS * BOARD_ROWS;
+constexpr unsigned kSeed = 20240611;
+constexpr uint32 kMsgMeasure = 'meas';
+// Each figure is the best of a number of short runs after a warm-up (the browser compiles hot
+// code again, optimised, while it runs): the best run is the one the rest of the machine
+// disturbed least.
+constexpr double kWarmUpMs = 300;
+constexpr double kRunMs = 30;
+constexpr int kRuns = 12;
+
+// The JavaScript inside stays as written: the formatter would split its operators.
+// clang-format off
+EM_JS(void, probe_report, (const char* json), {
+	if (Module["onFigures"])
+		Module["onFigures"](JSON.parse(UTF8ToString(json)));
+});
+// clang-format on
+
+// A position to play: a board and a cursor cell whose block has an equal neighbour.
+struct MoveCase {
+	int8 board[kCells];
+	int8 x;
+	int8 y;
+};
+
+bool CanPlay(const int8* board, int x, int y)
+{
+	const int code = board[x * BOARD_ROWS + y];
+	if (code == CELL_EMPTY)
+		return false;
+	return (x + 1 < BOARD_COLUMNS && board[(x + 1) * BOARD_ROWS + y] == code)
+		|| (x > 0 && board[(x - 1) * BOARD_ROWS + y] == code)
+		|| (y + 1 < BOARD_ROWS && board[x * BOARD_ROWS + y + 1] == code)
+		|| (y > 0 && board[x * BOARD_ROWS + y - 1] == code);
+}
+
+// Microseconds per call of step(i), i counting from 0: the best of kRuns runs of kRunMs.
+template <typename Step>
+double MicrosPerCall(Step step)
+{
+	size_t i = 0;
+	for (double end = emscripten_get_now() + kWarmUpMs; emscripten_get_now() < end;)
+		step(i++);
+	double best = 0;
+	for (int run = 0; run < kRuns; run++) {
+		size_t calls = 0;
+		const double start = emscripten_get_now();
+		double now = start;
+		while (now - start < kRunMs) {
+			for (int k = 0; k < 8; k++)
+				step(i++);
+			calls += 8;
+			now = emscripten_get_now();
+		}
+		const double micros = (now - start) * 1000.0 / double(calls);
+		if (run == 0 || micros < best)
+			best = micros;
+	}
+	return best;
+}
+
+class ProbeWindow : public BWindow {
+public:
+	ProbeWindow()
+		: BWindow(BRect(100, 100, 419, 399), "Redraw probe", B_TITLED_WINDOW, B_NOT_RESIZABLE),
+		  fView(new MorvaxView(BRect(0, 0, 320, 300))),
+		  fLoose(BRect(0, 0, 320, 300))
+	{
+		AddChild(fView);
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != kMsgMeasure) {
+			BWindow::MessageReceived(message);
+			return;
+		}
+		_Measure();
+		be_app->PostMessage(B_QUIT_REQUESTED);
+	}
+
+private:
+	void _Deal()
+	{
+		srand(kSeed);
+		fView->PuzzleStart();
+		fView->fCursorX = 7;
+		fView->fCursorY = 6;
+		std::memcpy(fDealt, fView->fBoard, sizeof(fDealt));
+		fScore = fView->fScore;
+		// Every block turned into the next shape: drawn after the dealt board, every cell
+		// changes.
+		for (int i = 0; i < kCells; i++) {
+			fTurned[i] = fDealt[i] >= 1 && fDealt[i] <= 4 ? int8(fDealt[i] % 4 + 1) : fDealt[i];
+		}
+		// Random boards, each with a playable cell; moves that would end the puzzle are left
+		// out, as ending a round asks more of the window than a move.
+		srand(kSeed);
+		while (fMoves.size() < 256) {
+			MoveCase c;
+			for (int i = 0; i < kCells; i++)
+				c.board[i] = int8(rand() % 4 + 1);
+			do {
+				c.x = int8(rand() % BOARD_COLUMNS);
+				c.y = int8(rand() % BOARD_ROWS);
+			} while (!CanPlay(c.board, c.x, c.y));
+			_Place(*fView, c);
+			fView->Trigger();
+			if (fView->fMode == MODE_PUZZLE)
+				fMoves.push_back(c);
+			else
+				fView->PuzzleStart();
+		}
+		std::memcpy(fView->fBoard, fDealt, sizeof(fDealt));
+		fView->fScore = fScore;
+		fView->Redraw();
+		fLoose.fMode = MODE_PUZZLE;
+	}
+
+	static void _Place(MorvaxView& view, const MoveCase& c)
+	{
+		std::memcpy(view.fBoard, c.board, sizeof(c.board));
+		view.fCursorX = c.x;
+		view.fCursorY = c.y;
+		view.fScore = 0;
+	}
+
+	void _Measure()
+	{
+		_Deal();
+		std::string json = "{";
+		auto add = [&json](const char* name, double micros) {
+			if (json.size() > 1)
+				json += ",";
+			json += "\"" + std::string(name) + "\":" + std::to_string(micros);
+		};
+		MorvaxView& view = *fView;
+		add("Redraw/view", MicrosPerCall([&](size_t i) {
+			std::memcpy(view.fBoard, i % 2 == 0 ? fTurned : fDealt, sizeof(fDealt));
+			view.Redraw();
+		}));
+		std::memcpy(view.fBoard, fDealt, sizeof(fDealt));
+		add("Redraw/view_unchanged", MicrosPerCall([&](size_t) { view.Redraw(); }));
+		add("Trigger/with_redraw", MicrosPerCall([&](size_t i) {
+			_Place(view, fMoves[i % fMoves.size()]);
+			view.Trigger();
+		}));
+		add("Trigger/no_drawing/mode:1", MicrosPerCall([&](size_t i) {
+			_Place(fLoose, fMoves[i % fMoves.size()]);
+			fLoose.Trigger();
+		}));
+		std::memcpy(view.fBoard, fDealt, sizeof(fDealt));
+		view.fScore = fScore;
+		add("DrawScore/view", MicrosPerCall([&](size_t) { view.DrawScore(); }));
+		json += "}";
+		probe_report(json.c_str());
+	}
+
+	MorvaxView* fView;
+	MorvaxView fLoose;  // never attached: its drawing does nothing
+	int8 fDealt[kCells];
+	int8 fTurned[kCells];
+	int32 fScore = 0;
+	std::vector<MoveCase> fMoves;
+};
+
+class ProbeApp : public BApplication {
+public:
+	ProbeApp() : BApplication("application/x-vnd.morvax-redraw-probe") {}
+
+	void ReadyToRun() override
+	{
+		ProbeWindow* window = new ProbeWindow;
+		window->Show();
+		window->PostMessage(kMsgMeasure);
+	}
+};
+
+}  // namespace
+
+int main()
+{
+	ProbeApp app;
+	app.Run();
+	return 0;
+}
