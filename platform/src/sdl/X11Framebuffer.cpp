@@ -134,7 +134,8 @@ bool X11Framebuffer::_Attach(int32_t width, int32_t height, std::string* error)
 	xcb_connection_t* connection = fConnection->Get().connection;
 	const xcb_setup_t* setup = xcb_get_setup(connection);
 
-	// The kit's pixels are 0x00RRGGBB words: the window must take exactly those.
+	// The kit's pixels are 0xAARRGGBB words: the window must take exactly those, and
+	// leave the alpha byte unread (24 bits deep), as a window with alpha would show it.
 	auto attributesCookie = xcb_get_window_attributes(connection, fWindow);
 	auto geometryCookie = xcb_get_geometry(connection, fWindow);
 	ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
@@ -152,8 +153,7 @@ bool X11Framebuffer::_Attach(int32_t width, int32_t height, std::string* error)
 		|| (visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR
 			&& visual->_class != XCB_VISUAL_CLASS_DIRECT_COLOR)
 		|| visual->red_mask != 0xff0000 || visual->green_mask != 0x00ff00
-		|| visual->blue_mask != 0x0000ff || (fDepth != 24 && fDepth != 32)
-		|| BitsPerPixel(setup, fDepth) != 32
+		|| visual->blue_mask != 0x0000ff || fDepth != 24 || BitsPerPixel(setup, fDepth) != 32
 		|| (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != IsLittleEndian()) {
 		*error = "the window's pixels are not 32-bit XRGB";
 		return false;
@@ -190,7 +190,7 @@ bool X11Framebuffer::_Attach(int32_t width, int32_t height, std::string* error)
 	fWidth = width;
 	fHeight = height;
 	// White until the first frame, as every other path shows a new window.
-	std::fill(fPixels, fPixels + size_t(width) * size_t(height), 0x00ffffffU);
+	std::fill(fPixels, fPixels + size_t(width) * size_t(height), 0xffffffffU);
 
 	fContext = xcb_generate_id(connection);
 	const uint32_t noExposures = 0;

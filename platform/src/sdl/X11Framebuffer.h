@@ -2,8 +2,8 @@
 // connection of the kit's own: the thread that drew a frame shows it itself, without waking
 // the display's loop for it, as a one-thread program would.
 //
-// Supports: local X servers with the MIT-SHM extension, windows of a 24- or 32-bit TrueColor
-// or DirectColor visual in the XRGB order of the kit's pixels (what X servers give by
+// Supports: local X servers with the MIT-SHM extension, windows of a 24-bit TrueColor or
+// DirectColor visual in the XRGB order of the kit's pixels (what X servers give by
 // default). Anything else fails to open, with the reason, and the display uses SDL's window
 // surface instead.
 // Threads: one connection may serve every window and any thread (XCB locks it); one
