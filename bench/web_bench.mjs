@@ -82,7 +82,9 @@ function nativeFigures() {
     "--benchmark_format=json", "--benchmark_min_time=0.2", "--benchmark_repetitions=5"],
   { encoding: "utf8" });
   const figures = {};
-  for (const run of JSON.parse(out).benchmarks) {
+  // The spread of a counter that never changes is no number, which JSON cannot hold.
+  const json = out.replace(/:\s*-?(nan|NaN|inf|Infinity)\b/g, ": null");
+  for (const run of JSON.parse(json).benchmarks) {
     if (run.run_type === "aggregate")
       continue;
     const factor = { ns: 1e-3, us: 1, ms: 1e3 }[run.time_unit];
