@@ -12,7 +12,7 @@
 #   build directory: default $MORVAX_BUILD or build/; output: default <build>/bench/process
 # Each program's figures land in <output>/<program>.txt as name=value lines, one start-up time
 # a line in <output>/<program>.starts; a summary is printed.
-# Environment: MORVAX_IDLE_SECONDS (30), MORVAX_ACTION_SECONDS (30), MORVAX_LATENCY_TRIES (15),
+# Environment: MORVAX_IDLE_SECONDS (30), MORVAX_ACTION_SECONDS (30), MORVAX_LATENCY_TRIES (41),
 # MORVAX_MOVES (300), MORVAX_STARTS (5), MORVAX_PRESENT (passed on to the game).
 set -euo pipefail
 
@@ -22,7 +22,7 @@ BUILD="$(cd "$BUILD" && pwd)"
 OUT="${2:-$BUILD/bench/process}"
 IDLE_SECONDS="${MORVAX_IDLE_SECONDS:-30}"
 ACTION_SECONDS="${MORVAX_ACTION_SECONDS:-30}"
-LATENCY_TRIES="${MORVAX_LATENCY_TRIES:-15}"
+LATENCY_TRIES="${MORVAX_LATENCY_TRIES:-41}"
 MOVES="${MORVAX_MOVES:-300}"
 STARTS="${MORVAX_STARTS:-11}"
 
