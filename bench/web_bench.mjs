@@ -74,15 +74,22 @@ async function key(page, keyName, modifiers = 0) {
 const kGameFigures = ["Redraw/view", "Redraw/view_unchanged", "Trigger/with_redraw",
   "Trigger/no_drawing/mode:1", "DrawScore/view"];
 
-// The native figures, in microseconds, by name.
+// The native figures, in microseconds, by name: each the best of five runs, as the probe's
+// are the best of its runs (a shared machine disturbs some runs, never speeds one up).
 function nativeFigures() {
   const filter = `^(${kGameFigures.join("|")})$`;
   const out = execFileSync(gameBench, [`--benchmark_filter=${filter}`,
-    "--benchmark_format=json", "--benchmark_min_time=0.5"], { encoding: "utf8" });
+    "--benchmark_format=json", "--benchmark_min_time=0.2", "--benchmark_repetitions=5"],
+  { encoding: "utf8" });
   const figures = {};
-  for (const run of JSON.parse(out).benchmarks) {
+  // The spread of a counter that never changes is no number, which JSON cannot hold.
+  const json = out.replace(/:\s*-?(nan|NaN|inf|Infinity)\b/g, ": null");
+  for (const run of JSON.parse(json).benchmarks) {
+    if (run.run_type === "aggregate")
+      continue;
     const factor = { ns: 1e-3, us: 1, ms: 1e3 }[run.time_unit];
-    figures[run.name] = run.real_time * factor;
+    const name = run.run_name ?? run.name;
+    figures[name] = Math.min(figures[name] ?? Infinity, run.real_time * factor);
   }
   return figures;
 }
@@ -185,9 +192,17 @@ try {
     `${(figures.p99 / 1000).toFixed(2)} ms (median ${(figures.p50 / 1000).toFixed(2)} ms)`,
     figures.p99 < 4000]);
 
-  const figuresPage = await browser.newPage();
-  await figuresPage.navigate(redrawProbe.origin);
-  inPage = await figuresPage.waitFor("window.redrawFigures", 60000, "the redraw probe's figures");
+  // The probe's page three times, each figure the best: now and then a whole run is slower
+  // by half (the browser's optimising compiler late, or the machine busy).
+  for (let run = 0; run < 3; run++) {
+    const figuresPage = await browser.newPage();
+    await figuresPage.navigate(redrawProbe.origin);
+    const figures =
+      await figuresPage.waitFor("window.redrawFigures", 60000, "the redraw probe's figures");
+    for (const [name, micros] of Object.entries(figures))
+      inPage[name] = Math.min(inPage[name] ?? Infinity, micros);
+    await browser.send("Target.closeTarget", { targetId: figuresPage.targetId });
+  }
 } finally {
   await browser.close();
   game.child.kill();

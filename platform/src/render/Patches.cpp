@@ -225,43 +225,24 @@ bool Patches::_AllInside() const
 	return true;
 }
 
-// The steps relative to the patch's corner.
-void Patches::_Relate()
+// The steps relative to the patch's corner, and their hashes; returns how many steps the
+// patch has: all, or up to the first shape that is not one (those are checked only when no
+// slot holds the patch as it came, as a patch remembered holds steps only).
+size_t Patches::_Relate(Slot** found)
 {
 	const float left = float(fLeft);
 	const float top = float(fTop);
+	uint64_t hash = uint64_t(fCanvas.scale) * 0x100000001b3ull;
 	for (size_t i = 0; i < fCount; i++) {
 		const Taken& t = fTaken[i];
 		const bool ellipse = IsEllipse(t.shape);
-		fSteps[i] = Step{t.a - left, t.b - top, ellipse ? t.c : t.c - left,
-			ellipse ? t.d : t.d - top, t.color, uint32_t(t.shape)};
-	}
-}
-
-// The slot of the patch last put at the place, when the waiting patch is that one again: a
-// board drawn again finds most of its cells so, and needs no hash to know them.
-Patches::Slot* Patches::_Again(const Place& place)
-{
-	if (place.stamp == 0 || place.slot == kFill || place.slot >= fSlots.size())
-		return nullptr;
-	Slot& slot = fSlots[place.slot];
-	if (slot.generation != place.generation || slot.lastUse == 0 || slot.count != fCount
-		|| slot.scale != fCanvas.scale) {
-		return nullptr;
-	}
-	if (!SameBytes(slot.steps.data(), fSteps.data(), fCount * sizeof(Step)))
-		return nullptr;
-	return &slot;
-}
-
-// The hashes of the steps, and the slot that holds them; returns how many steps the patch
-// has: all, or up to the first shape that is not one (those are checked only when no slot
-// holds the patch as it came, as a patch remembered holds steps only).
-size_t Patches::_Search(Slot** found)
-{
-	uint64_t hash = uint64_t(fCanvas.scale) * 0x100000001b3ull;
-	for (size_t i = 0; i < fCount; i++) {
-		const Step& step = fSteps[i];
+		Step& step = fSteps[i];
+		step.a = t.a - left;
+		step.b = t.b - top;
+		step.c = ellipse ? t.c : t.c - left;
+		step.d = ellipse ? t.d : t.d - top;
+		step.color = t.color;
+		step.shape = uint32_t(t.shape);
 		hash = Chain(hash, Bits(step.a, step.b), Bits(step.c, step.d),
 			uint64_t(step.color) | uint64_t(step.shape) << 32);
 		fHashes[i] = hash;
@@ -280,20 +261,14 @@ size_t Patches::_Search(Slot** found)
 void Patches::_Draw(Damage& changed)
 {
 	const size_t count = fCount;
+	Slot* slot = nullptr;
+	const size_t steps = _Relate(&slot);
+	const uint64_t hash = fHashes[steps - 1];
+	fCount = 0;
+
 	_Prepare(*fCanvas.surface);
 	const IntRect area = fArea;
 	Place& place = _PlaceFor(area);
-	// A rectangle alone needs no slot. Else the patch put here last may be this one again,
-	// or the slots are searched by the hash.
-	Slot* slot = nullptr;
-	size_t steps = 1;
-	if (count > 1) {
-		_Relate();
-		slot = _Again(place);
-		steps = slot != nullptr ? count : _Search(&slot);
-	}
-	fCount = 0;
-
 	const size_t width = size_t(area.Width());
 	Surface& surface = *fCanvas.surface;
 	if (steps == 1) {
@@ -324,7 +299,6 @@ void Patches::_Draw(Damage& changed)
 			const Taken& t = fTaken[i];
 			DrawShape(fCanvas, t.shape, t.a, t.b, t.c, t.d, t.color);
 		}
-		const uint64_t hash = fHashes[steps - 1];
 		Slot& fresh = _Victim(hash);
 		fresh.hash = hash;
 		fresh.lastUse = ++fClock;

@@ -156,9 +156,7 @@ private:
 	bool _Inside(const Taken& taken) const;
 	bool _AllInside() const;
 	void _Draw(Damage& changed);
-	void _Relate();
-	Slot* _Again(const Place& place);
-	size_t _Search(Slot** found);
+	size_t _Relate(Slot** found);
 	Slot* _Find(uint64_t hash, size_t count);
 	Slot& _Victim(uint64_t hash);
 

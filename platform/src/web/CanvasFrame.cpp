@@ -41,6 +41,26 @@ int32_t LastDiffering(const uint32_t* a, const uint32_t* b, int32_t first, int32
 	return x;
 }
 
+// The row's pixels first to end taken: kept as they are, and in the canvas's order. Two pixels
+// a step, as one word: WebAssembly has no wider registers without its vector extension.
+inline void TakeRun(
+	const uint32_t* source, uint32_t* last, uint32_t* canvas, int32_t first, int32_t end)
+{
+	int32_t x = first;
+	for (; x + 1 <= end; x += 2) {
+		uint64_t two;
+		std::memcpy(&two, source + x, sizeof(two));
+		std::memcpy(last + x, &two, sizeof(two));
+		two = 0xff000000ff000000ull | (two & 0x0000ff000000ff00ull)
+			| ((two >> 16) & 0x000000ff000000ffull) | ((two & 0x000000ff000000ffull) << 16);
+		std::memcpy(canvas + x, &two, sizeof(two));
+	}
+	if (x <= end) {
+		last[x] = source[x];
+		canvas[x] = CanvasPixel(source[x]);
+	}
+}
+
 }  // namespace
 
 CanvasFrame::CanvasFrame(int32_t width, int32_t height)
@@ -92,11 +112,7 @@ void CanvasFrame::_TakeRect(
 			continue;
 		}
 		int32_t end = LastDiffering(source, last, first, rect.right);
-		uint32_t* row = fPixels.data() + size_t(y) * size_t(fWidth);
-		for (int32_t x = first; x <= end; x++) {
-			last[x] = source[x];
-			row[x] = CanvasPixel(source[x]);
-		}
+		TakeRun(source, last, fPixels.data() + size_t(y) * size_t(fWidth), first, end);
 		if (band.IsEmpty()) {
 			band = IntRect{first, y, end, y};
 		} else {
