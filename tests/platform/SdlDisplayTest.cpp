@@ -649,18 +649,44 @@ bool GlDriverLoaded()
 	return false;
 }
 
-// Either way of putting frames on the screen, forced through MORVAX_PRESENT.
-class SdlPresentPaths : public SdlXvfb, public testing::WithParamInterface<const char*> {};
+// Each way of putting frames on the screen, forced through MORVAX_PRESENT; the window surface
+// also on a server that cannot share memory with the program (as one on another machine).
+struct PresentCase {
+	const char* name;
+	const char* present;
+	bool sharedMemory;
+};
+
+void PrintTo(const PresentCase& path, std::ostream* out)
+{
+	*out << path.name;
+}
+
+class SdlPresentPaths : public SdlXvfb, public testing::WithParamInterface<PresentCase> {
+protected:
+	void SetUp() override
+	{
+		SdlXvfb::SetUp();
+		if (IsSkipped() || GetParam().sharedMemory)
+			return;
+		fServer = std::make_unique<XServer>(
+			"", "1024x768x24", std::vector<std::string>{"-extension", "MIT-SHM"});
+		ASSERT_TRUE(fServer->IsReady()) << fServer->Error();
+		fDisplayName = fServer->Name();
+		fEnv.Set("DISPLAY", fDisplayName.c_str());
+	}
+};
 
 TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredOrResizedWindowRepaints)
 {
-	fEnv.Set("MORVAX_PRESENT", GetParam());
+	fEnv.Set("MORVAX_PRESENT", GetParam().present);
 	std::string error;
 	std::shared_ptr<Display> display = CreateSdlDisplay(&error);
 	ASSERT_NE(display, nullptr) << error;
 
 	Recorder recorder;
-	std::string title = std::string("sdl-paths-") + GetParam() + "-" + std::to_string(getpid());
+	std::string title =
+		std::string("sdl-paths-") + GetParam().name + "-" + std::to_string(getpid());
 	std::unique_ptr<DisplayWindow> window =
 		display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
@@ -673,7 +699,7 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredOrResizedWindow
 	bool covered = false;
 	size_t eventsBefore = 0;
 	size_t eventsAfter = 0;
-	const bool surfacePath = std::string(GetParam()) != "renderer";
+	const bool surfacePath = std::string(GetParam().present) != "renderer";
 	bool askedAgain = false;
 	std::string afterResize;
 	int framesAsked = 0;
@@ -771,12 +797,10 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredOrResizedWindow
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SdlPresentPaths,
-	testing::Values("surface", "sdl-surface", "renderer"),
-	[](const testing::TestParamInfo<const char*>& param) {
-		std::string name = param.param;
-		std::replace(name.begin(), name.end(), '-', '_');
-		return name;
-	});
+	testing::Values(PresentCase{"surface", "surface", true},
+		PresentCase{"sdl_surface", "sdl-surface", true}, PresentCase{"renderer", "renderer", true},
+		PresentCase{"surface_without_shared_memory", "surface", false}),
+	[](const testing::TestParamInfo<PresentCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SdlXvfb, UnknownPresentPathIsRefusedWithTheReason)
 {

@@ -22,7 +22,8 @@ int IgnoreXError(Display*, XErrorEvent*)
 
 }  // namespace
 
-XServer::XServer(const std::string& logPath, const std::string& screen)
+XServer::XServer(
+	const std::string& logPath, const std::string& screen, const std::vector<std::string>& extra)
 {
 	int fds[2];
 	if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -34,6 +35,7 @@ XServer::XServer(const std::string& logPath, const std::string& screen)
 	// several servers side by side (ctest -j) safe.
 	options.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
 		"-nolisten", "tcp", "-noreset"};
+	options.argv.insert(options.argv.end(), extra.begin(), extra.end());
 	options.keepFd = fds[1];
 	options.stderrPath = logPath;
 	fServer = std::make_unique<ChildProcess>(options);

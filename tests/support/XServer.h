@@ -16,8 +16,10 @@ struct _XDisplay;
 class XServer {
 public:
 	// Starts Xvfb on a free display number of its own choosing, its screen as in Xvfb's
-	// -screen option; see IsReady(). What the server says goes to logPath (empty: nowhere).
-	explicit XServer(const std::string& logPath, const std::string& screen = "1024x768x24");
+	// -screen option, with further options of Xvfb's if given; see IsReady(). What the server
+	// says goes to logPath (empty: nowhere).
+	explicit XServer(const std::string& logPath, const std::string& screen = "1024x768x24",
+		const std::vector<std::string>& options = {});
 	~XServer();
 
 	XServer(const XServer&) = delete;
