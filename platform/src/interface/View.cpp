@@ -77,6 +77,18 @@ kit::IntRect DrawPatterned(
 		drawn.right + canvas.clip.left, drawn.bottom + canvas.clip.top};
 }
 
+// A shape in a pattern that is neither all high nor all low colour: drawn here, and kept out
+// of line so that the solid shapes' way stays short.
+[[gnu::noinline]] void DrawMixedShape(kit::WindowPort& port, const BView* view, kit::Shape shape,
+	float a, float b, float c, float d, const pattern& fill)
+{
+	const kit::GraphicsState& graphics = kit::StateOf(view).graphics;
+	port.AddDamage(DrawPatterned(port.CanvasFor(view), fill, graphics.high, graphics.low,
+		[&](const kit::Canvas& canvas, uint32_t color) {
+			return kit::DrawShape(canvas, shape, a, b, c, d, color);
+		}));
+}
+
 // Solid shapes go to the window, which may draw them with the patch they belong to; patterned
 // ones are drawn here.
 void DrawShape(
@@ -86,19 +98,12 @@ void DrawShape(
 	if (state.window == NULL)
 		return;
 	kit::WindowPort& port = kit::PortOf(state.window);
-	const kit::GraphicsState& graphics = state.graphics;
-	if (IsUniform(fill, 0xff)) {
-		port.DrawShape(view, shape, a, b, c, d, graphics.highPixel);
-		return;
-	}
-	if (IsUniform(fill, 0x00)) {
-		port.DrawShape(view, shape, a, b, c, d, graphics.lowPixel);
-		return;
-	}
-	port.AddDamage(DrawPatterned(port.CanvasFor(view), fill, graphics.high, graphics.low,
-		[&](const kit::Canvas& canvas, uint32_t color) {
-			return kit::DrawShape(canvas, shape, a, b, c, d, color);
-		}));
+	if (IsUniform(fill, 0xff))
+		port.DrawShape(view, shape, a, b, c, d, state.graphics.highPixel);
+	else if (IsUniform(fill, 0x00))
+		port.DrawShape(view, shape, a, b, c, d, state.graphics.lowPixel);
+	else
+		DrawMixedShape(port, view, shape, a, b, c, d, fill);
 }
 
 }  // namespace
