@@ -7,8 +7,8 @@
 // are also timed on a second view that is never attached to a window, whose drawing calls do
 // nothing, so that the game logic shows on its own.
 #include "BoardScene.h"
+#include "MoveCases.h"
 
-#include "Board.h"
 #include "HeadlessGame.h"
 #include "MorvaxView.h"
 
@@ -40,16 +40,10 @@ namespace {
 namespace fs = std::filesystem;
 using bench::BoardScene;
 
-constexpr int kCells = BOARD_COLUMNS * BOARD_ROWS;
+using bench::kCells;
+using bench::kSeed;
+using bench::MoveCase;
 constexpr int32_t kViewTop = ViewShot::kViewTop;  // the view sits under the menu bar
-constexpr unsigned kSeed = 20240611;
-
-// One position to play: a board and a cursor cell whose block has an equal neighbour.
-struct MoveCase {
-	int8 board[kCells];
-	int8 x;
-	int8 y;
-};
 
 // The running game and what the benchmarks share. Built once before the benchmarks run.
 struct Game {
@@ -112,17 +106,8 @@ void StartGame(Game& game)
 	game.OnWindow([&] {
 		MorvaxView* view = game.view;
 		while (game.moves.size() < 256) {
-			MoveCase c;
-			for (int i = 0; i < kCells; i++)
-				c.board[i] = int8(rand() % 4 + 1);
-			do {
-				c.x = int8(rand() % BOARD_COLUMNS);
-				c.y = int8(rand() % BOARD_ROWS);
-			} while (!Board::FromCells(c.board).CanPlay(c.x, c.y));
-			std::memcpy(view->fBoard, c.board, sizeof(c.board));
-			view->fCursorX = c.x;
-			view->fCursorY = c.y;
-			view->fScore = 0;
+			const MoveCase c = bench::RandomMoveCase();
+			bench::PlaceMove(*view, c);
 			view->Trigger();
 			if (view->fMode == MODE_PUZZLE)
 				game.moves.push_back(c);
@@ -296,18 +281,10 @@ BoardScene DealtScene(const Game& game)
 	return BoardScene(game.dealt, game.cursorX, game.cursorY, game.score);
 }
 
-// The dealt board with every block turned into the next shape: drawn after the dealt one,
-// every cell of it changes.
-void TurnBoard(const int8* from, int8* to)
-{
-	for (int i = 0; i < kCells; i++)
-		to[i] = from[i] >= 1 && from[i] <= 4 ? int8(from[i] % 4 + 1) : from[i];
-}
-
 BoardScene TurnedScene(const Game& game)
 {
 	int8 turned[kCells];
-	TurnBoard(game.dealt, turned);
+	bench::TurnBoard(game.dealt, turned);
 	return BoardScene(turned, game.cursorX, game.cursorY, game.score);
 }
 
@@ -352,7 +329,7 @@ void Redraw_View(benchmark::State& state)
 	if (!fonts)
 		return;
 	int8 turned[kCells];
-	TurnBoard(game.dealt, turned);
+	bench::TurnBoard(game.dealt, turned);
 	// The scenes must be what the game draws, or the references measure something else.
 	for (int pass = 0; pass < 2; pass++) {
 		game.OnWindow([&] {
@@ -548,10 +525,7 @@ void Trigger_Loose(benchmark::State& state)
 	for (auto _ : state) {
 		const MoveCase& c = game.moves[i];
 		i = (i + 1) % game.moves.size();
-		std::memcpy(view.fBoard, c.board, sizeof(c.board));
-		view.fCursorX = c.x;
-		view.fCursorY = c.y;
-		view.fScore = 0;
+		bench::PlaceMove(view, c);
 		view.Trigger();
 		removed += view.fRemoved;
 	}
@@ -577,10 +551,7 @@ void Trigger_View(benchmark::State& state)
 		for (auto _ : state) {
 			const MoveCase& c = game.moves[i];
 			i = (i + 1) % game.moves.size();
-			std::memcpy(view.fBoard, c.board, sizeof(c.board));
-			view.fCursorX = c.x;
-			view.fCursorY = c.y;
-			view.fScore = 0;
+			bench::PlaceMove(view, c);
 			view.Trigger();
 		}
 		std::memcpy(view.fBoard, game.dealt, sizeof(game.dealt));
@@ -603,10 +574,7 @@ void Trigger_Setup(benchmark::State& state)
 	for (auto _ : state) {
 		const MoveCase& c = game.moves[i];
 		i = (i + 1) % game.moves.size();
-		std::memcpy(view.fBoard, c.board, sizeof(c.board));
-		view.fCursorX = c.x;
-		view.fCursorY = c.y;
-		view.fScore = 0;
+		bench::PlaceMove(view, c);
 		benchmark::DoNotOptimize(view.fBoard);
 		benchmark::ClobberMemory();
 	}

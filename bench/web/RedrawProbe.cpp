@@ -4,6 +4,7 @@
 // kit window on the canvas, handed to the page when done. The page's events and the canvas
 // are left out, so that what shows is the code the compiler made.
 #include "MorvaxView.h"
+#include "MoveCases.h"
 
 #include <Application.h>
 #include <Message.h>
@@ -18,8 +19,9 @@
 
 namespace {
 
-constexpr int kCells = BOARD_COLUMNS * BOARD_ROWS;
-constexpr unsigned kSeed = 20240611;
+using bench::kCells;
+using bench::kSeed;
+using bench::MoveCase;
 constexpr uint32 kMsgMeasure = 'meas';
 // Each figure is the best of a number of short runs after a warm-up (the browser compiles hot
 // code again, optimised, while it runs): the best run is the one the rest of the machine
@@ -35,24 +37,6 @@ EM_JS(void, probe_report, (const char* json), {
 		Module["onFigures"](JSON.parse(UTF8ToString(json)));
 });
 // clang-format on
-
-// A position to play: a board and a cursor cell whose block has an equal neighbour.
-struct MoveCase {
-	int8 board[kCells];
-	int8 x;
-	int8 y;
-};
-
-bool CanPlay(const int8* board, int x, int y)
-{
-	const int code = board[x * BOARD_ROWS + y];
-	if (code == CELL_EMPTY)
-		return false;
-	return (x + 1 < BOARD_COLUMNS && board[(x + 1) * BOARD_ROWS + y] == code)
-		|| (x > 0 && board[(x - 1) * BOARD_ROWS + y] == code)
-		|| (y + 1 < BOARD_ROWS && board[x * BOARD_ROWS + y + 1] == code)
-		|| (y > 0 && board[x * BOARD_ROWS + y - 1] == code);
-}
 
 // Microseconds per call of step(i), i counting from 0: the best of kRuns runs of kRunMs.
 template <typename Step>
@@ -108,23 +92,13 @@ private:
 		fView->fCursorY = 6;
 		std::memcpy(fDealt, fView->fBoard, sizeof(fDealt));
 		fScore = fView->fScore;
-		// Every block turned into the next shape: drawn after the dealt board, every cell
-		// changes.
-		for (int i = 0; i < kCells; i++) {
-			fTurned[i] = fDealt[i] >= 1 && fDealt[i] <= 4 ? int8(fDealt[i] % 4 + 1) : fDealt[i];
-		}
+		bench::TurnBoard(fDealt, fTurned);
 		// Random boards, each with a playable cell; moves that would end the puzzle are left
 		// out, as ending a round asks more of the window than a move.
 		srand(kSeed);
 		while (fMoves.size() < 256) {
-			MoveCase c;
-			for (int i = 0; i < kCells; i++)
-				c.board[i] = int8(rand() % 4 + 1);
-			do {
-				c.x = int8(rand() % BOARD_COLUMNS);
-				c.y = int8(rand() % BOARD_ROWS);
-			} while (!CanPlay(c.board, c.x, c.y));
-			_Place(*fView, c);
+			const MoveCase c = bench::RandomMoveCase();
+			bench::PlaceMove(*fView, c);
 			fView->Trigger();
 			if (fView->fMode == MODE_PUZZLE)
 				fMoves.push_back(c);
@@ -135,14 +109,6 @@ private:
 		fView->fScore = fScore;
 		fView->Redraw();
 		fLoose.fMode = MODE_PUZZLE;
-	}
-
-	static void _Place(MorvaxView& view, const MoveCase& c)
-	{
-		std::memcpy(view.fBoard, c.board, sizeof(c.board));
-		view.fCursorX = c.x;
-		view.fCursorY = c.y;
-		view.fScore = 0;
 	}
 
 	void _Measure()
@@ -162,11 +128,11 @@ private:
 		std::memcpy(view.fBoard, fDealt, sizeof(fDealt));
 		add("Redraw/view_unchanged", MicrosPerCall([&](size_t) { view.Redraw(); }));
 		add("Trigger/with_redraw", MicrosPerCall([&](size_t i) {
-			_Place(view, fMoves[i % fMoves.size()]);
+			bench::PlaceMove(view, fMoves[i % fMoves.size()]);
 			view.Trigger();
 		}));
 		add("Trigger/no_drawing/mode:1", MicrosPerCall([&](size_t i) {
-			_Place(fLoose, fMoves[i % fMoves.size()]);
+			bench::PlaceMove(fLoose, fMoves[i % fMoves.size()]);
 			fLoose.Trigger();
 		}));
 		std::memcpy(view.fBoard, fDealt, sizeof(fDealt));

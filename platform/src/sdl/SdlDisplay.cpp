@@ -273,8 +273,9 @@ uint32_t SdlDisplay::CreateNative(
 		*error = std::string("cannot create a window: ") + SDL_GetError();
 		return 0;
 	}
+	_LearnX11(window);
 	std::unique_ptr<SdlPresenter> presenter =
-		OpenPresenter(window, fPath, SDL_GetCurrentVideoDriver(), _X11Connection(window), error);
+		OpenPresenter(window, fPath, SDL_GetCurrentVideoDriver(), fX11Connection, error);
 	if (spec.modal)
 		SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
 	if (presenter == nullptr) {
@@ -283,12 +284,6 @@ uint32_t SdlDisplay::CreateNative(
 	}
 
 	BoundX11InputQueue(window);
-	if (fXFd < 0 && fLink->wakeFd >= 0) {
-		SDL_SysWMinfo info;
-		SDL_VERSION(&info.version);
-		if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
-			fXFd = ConnectionNumber(info.info.x11.display);
-	}
 	uint32_t id = SDL_GetWindowID(window);
 	if (spec.modal) {
 		// Transient for its window: kept in front of it and minimised with it.
@@ -310,20 +305,25 @@ uint32_t SdlDisplay::CreateNative(
 	return id;
 }
 
-const std::shared_ptr<X11Connection>& SdlDisplay::_X11Connection(SDL_Window* window)
+// What the first X11 window tells of SDL's connection: the socket the loop may sleep on, and
+// the server, under the name SDL reached it by, for the kit's own connection that puts frames.
+// Where that connection cannot be had, SDL's window surface is used instead, so the reason is
+// not needed.
+void SdlDisplay::_LearnX11(SDL_Window* window)
 {
-	if (fX11ConnectionAsked || (fPath != PresentPath::kAuto && fPath != PresentPath::kSurface))
-		return fX11Connection;
-	fX11ConnectionAsked = true;
+	if (fX11Learned)
+		return;
 	SDL_SysWMinfo info;
 	SDL_VERSION(&info.version);
 	if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-		return fX11Connection;
-	// The server SDL reached, under the name it was reached by. Where there is no such
-	// connection SDL's window surface is used instead, so the reason is not needed.
-	std::string reason;
-	fX11Connection = X11Connection::Open(DisplayString(info.info.x11.display), &reason);
-	return fX11Connection;
+		return;
+	fX11Learned = true;
+	if (fLink->wakeFd >= 0)
+		fXFd = ConnectionNumber(info.info.x11.display);
+	if (fPath == PresentPath::kAuto || fPath == PresentPath::kSurface) {
+		std::string reason;
+		fX11Connection = X11Connection::Open(DisplayString(info.info.x11.display), &reason);
+	}
 }
 
 void SdlDisplay::DestroyNative(uint32_t id)

@@ -111,17 +111,17 @@ private:
 	// A pointer position SDL reports in the window (its units) as the window pixel under it.
 	void _ToWindowPixel(const NativeWindow& native, int32 x, int32 y, InputEvent* event) const;
 	void _EndLoop();
-	const std::shared_ptr<X11Connection>& _X11Connection(SDL_Window* window);
+	void _LearnX11(SDL_Window* window);
 
 	std::shared_ptr<SdlLink> fLink;
 	RealClock fClock;
 	PresentPath fPath = PresentPath::kAuto;
 	SdlScreens fScreens;  // read once, when the display opens
-	int fXFd = -1;  // the X server connection, once there is a window
-	// The kit's own connection for putting frames (sdl/X11Framebuffer), asked for once, with
-	// the first X11 window; null where it cannot be had.
+	// Learnt from the first X11 window: SDL's connection to the server, and the kit's own for
+	// putting frames (sdl/X11Framebuffer), null where it cannot be had.
+	bool fX11Learned = false;
+	int fXFd = -1;
 	std::shared_ptr<X11Connection> fX11Connection;
-	bool fX11ConnectionAsked = false;
 	std::map<uint32_t, NativeWindow> fWindows;
 	uint32_t fOwnerID = 0;  // the last plain window: modal windows stay in front of it
 	uint32 fButtons = 0;

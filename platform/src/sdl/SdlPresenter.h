@@ -30,8 +30,7 @@ enum class PresentPath {
 };
 
 // The path MORVAX_PRESENT asks for: unset, empty or "auto", "surface", "sdl-surface",
-// "renderer". False, with
-// the reason, for anything else.
+// "renderer". False, with the reason, for anything else.
 bool ReadPresentPath(const char* value, PresentPath* path, std::string* error);
 
 // Lives on the display's thread, like every SDL object, unless it says otherwise.
