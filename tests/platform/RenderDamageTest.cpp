@@ -1,5 +1,5 @@
-// Damage: how drawn rectangles merge and fold, scaled copies of them, and the rasterizer's word
-// on what it touched.
+// Damage: how drawn rectangles merge and fold, copies of them (scaled or not), and the
+// rasterizer's word on what it touched.
 #include "render/Damage.h"
 #include "render/FontEngine.h"
 #include "render/Rasterizer.h"
@@ -198,6 +198,44 @@ INSTANTIATE_TEST_SUITE_P(Table, ScaleCases,
 		return "Scale" + std::to_string(c.scale) + "_" + n(c.rect.left) + "_" + n(c.rect.top) + "_"
 			+ n(c.rect.right) + "_" + n(c.rect.bottom);
 	});
+
+// A hand-over's copy of an area between buffers of rows: whole rows of both go as one block,
+// anything else row by row, and nothing outside the area is touched either way.
+struct AreaCase {
+	const char* name;
+	size_t toPitch;
+	IntRect area;
+};
+
+void PrintTo(const AreaCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class AreaCases : public testing::TestWithParam<AreaCase> {};
+
+TEST_P(AreaCases, CopiesTheAreaAndNothingElse)
+{
+	const AreaCase& c = GetParam();
+	const Surface frame = Numbered(37, 23);
+	constexpr uint32_t kUntouched = 0x12345678;
+	std::vector<uint32_t> screen(c.toPitch * size_t(frame.Height()), kUntouched);
+	kit::CopyArea(screen.data(), c.toPitch, frame.Data(), size_t(frame.Width()), c.area);
+	for (int32_t y = 0; y < frame.Height(); y++) {
+		for (int32_t x = 0; x < int32_t(c.toPitch); x++) {
+			const uint32_t got = screen[size_t(y) * c.toPitch + size_t(x)];
+			const uint32_t want = c.area.Contains(x, y) ? frame.Pixel(x, y) : kUntouched;
+			ASSERT_EQ(got, want) << "screen " << x << "," << y;
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AreaCases,
+	testing::Values(AreaCase{"WholeRowsOfBoth", 37, R(0, 4, 36, 19)},
+		AreaCase{"WholeFrameRowsIntoWiderRows", 41, R(0, 4, 36, 19)},
+		AreaCase{"PartOfTheRows", 37, R(1, 4, 36, 19)}, AreaCase{"OneRow", 37, R(0, 22, 36, 22)},
+		AreaCase{"InsideRows", 41, R(5, 3, 9, 4)}, AreaCase{"Empty", 37, IntRect{}}),
+	[](const testing::TestParamInfo<AreaCase>& param) { return param.param.name; });
 
 // Every pixel a primitive changed lies in the rectangle it reports: a window that trusted a
 // short report would leave stale pixels on the screen.

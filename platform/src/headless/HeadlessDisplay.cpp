@@ -70,11 +70,8 @@ uint64_t HeadlessWindow::Present(const Surface& frame, const std::vector<IntRect
 	// Only what the window says changed, as a real screen gets it: whatever it failed to say
 	// shows as stale pixels in the tests' screenshots.
 	for (const IntRect& rect : changed) {
-		const IntRect area = rect.Intersect(frame.Bounds());
-		for (int32_t y = area.top; y <= area.bottom; y++) {
-			std::memcpy(fSnapshot.Row(y) + area.left, frame.Row(y) + area.left,
-				size_t(area.Width()) * sizeof(uint32_t));
-		}
+		CopyArea(fSnapshot.Data(), size_t(fSnapshot.Width()), frame.Data(), size_t(frame.Width()),
+			rect.Intersect(frame.Bounds()));
 	}
 	return ++fSerial;
 }

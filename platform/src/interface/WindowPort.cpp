@@ -731,10 +731,8 @@ IntRect WindowPort::_OverlayArea(const Overlay& overlay) const
 // The frame buffer's pixels of the rectangle with the overlays over them, into fComposed.
 void WindowPort::_ComposeOverlays(const IntRect& rect)
 {
-	for (int32_t y = rect.top; y <= rect.bottom; y++) {
-		std::memcpy(fComposed.Row(y) + rect.left, fFrameBuffer.Row(y) + rect.left,
-			size_t(rect.Width()) * sizeof(uint32_t));
-	}
+	CopyArea(fComposed.Data(), size_t(fComposed.Width()), fFrameBuffer.Data(),
+		size_t(fFrameBuffer.Width()), rect);
 	for (const ShownOverlay& shown : fOverlays) {
 		const Overlay& overlay = *shown.overlay;
 		const IntRect area = _OverlayArea(overlay).Intersect(rect);

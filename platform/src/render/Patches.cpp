@@ -64,6 +64,38 @@ inline void CopyRun(uint32_t* to, const uint32_t* from, size_t width)
 		to[i] = from[i];
 }
 
+// A tile row's stamps from first to last, all set to stamp, or all compared with it: four at a
+// time, as a cell's row of tiles is only five long and a loop a tile would cost more than it.
+inline void SetStamps(uint32_t* row, int32_t first, int32_t last, uint32_t stamp)
+{
+	int32_t x = first;
+#if defined(__SSE2__)
+	const __m128i four = _mm_set1_epi32(int32_t(stamp));
+	for (; x + 3 <= last; x += 4)
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+#endif
+	for (; x <= last; x++)
+		row[x] = stamp;
+}
+
+inline bool AllStamped(const uint32_t* row, int32_t first, int32_t last, uint32_t stamp)
+{
+	int32_t x = first;
+#if defined(__SSE2__)
+	const __m128i four = _mm_set1_epi32(int32_t(stamp));
+	for (; x + 3 <= last; x += 4) {
+		const __m128i seen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+		if (_mm_movemask_epi8(_mm_cmpeq_epi32(seen, four)) != 0xffff)
+			return false;
+	}
+#endif
+	for (; x <= last; x++) {
+		if (row[x] != stamp)
+			return false;
+	}
+	return true;
+}
+
 }  // namespace
 
 IntRect DrawShape(
@@ -360,10 +392,8 @@ void Patches::_Stamp(const IntRect& rect)
 		ForgetAll();
 	const uint32_t stamp = ++fSequence;
 	uint32_t* row = fStamps.data() + size_t(top) * size_t(fTilesAcross);
-	for (int32_t y = top; y <= bottom; y++, row += fTilesAcross) {
-		for (int32_t x = left; x <= right; x++)
-			row[x] = stamp;
-	}
+	for (int32_t y = top; y <= bottom; y++, row += fTilesAcross)
+		SetStamps(row, left, right, stamp);
 }
 
 Patches::Place& Patches::_PlaceFor(const IntRect& area)
@@ -403,12 +433,12 @@ bool Patches::_StillThere(const Place& place, uint32_t slot, uint32_t generation
 	if (place.stamp == 0 || place.slot != slot || place.generation != generation)
 		return false;
 	const IntRect& area = place.area;
+	const int32_t first = area.left >> kTileShift;
+	const int32_t last = area.right >> kTileShift;
 	for (int32_t y = area.top >> kTileShift; y <= area.bottom >> kTileShift; y++) {
 		const uint32_t* row = fStamps.data() + size_t(y) * size_t(fTilesAcross);
-		for (int32_t x = area.left >> kTileShift; x <= area.right >> kTileShift; x++) {
-			if (row[x] != place.stamp)
-				return false;
-		}
+		if (!AllStamped(row, first, last, place.stamp))
+			return false;
 	}
 	return true;
 }

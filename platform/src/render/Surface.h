@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace kit {
@@ -60,6 +61,27 @@ private:
 	int32_t fHeight = 0;
 	std::vector<uint32_t> fPixels;
 };
+
+// Copies the pixels of area (already inside both) from one buffer of rows to another, pitches
+// in pixels. When the area spans whole rows of both, its rows lie end to end and go as one
+// block: the C library moves a block that large with its fastest stores, which a row's copy is
+// too short for.
+inline void CopyArea(
+	uint32_t* to, size_t toPitch, const uint32_t* from, size_t fromPitch, const IntRect& area)
+{
+	if (area.IsEmpty())
+		return;
+	const size_t width = size_t(area.Width());
+	const size_t first = size_t(area.top);
+	const size_t left = size_t(area.left);
+	if (left == 0 && width == toPitch && width == fromPitch) {
+		std::memcpy(to + first * toPitch, from + first * fromPitch,
+			width * size_t(area.Height()) * sizeof(uint32_t));
+		return;
+	}
+	for (size_t y = first; y <= size_t(area.bottom); y++)
+		std::memcpy(to + y * toPitch + left, from + y * fromPitch + left, width * sizeof(uint32_t));
+}
 
 // Where a view draws: the surface, the view's origin on it, and the clip in surface pixels.
 // At a scale above 1 the surface has scale x scale pixels for each of the view's: the origin

@@ -57,10 +57,8 @@ uint64_t SdlWindow::Present(const Surface& frame, const std::vector<IntRect>& ch
 		} else {
 			for (const IntRect& rect : changed) {
 				const IntRect area = rect.Intersect(kept.Bounds());
-				for (int32_t y = area.top; y <= area.bottom; y++) {
-					std::memcpy(kept.Row(y) + area.left, frame.Row(y) + area.left,
-						size_t(area.Width()) * sizeof(uint32_t));
-				}
+				CopyArea(
+					kept.Data(), size_t(kept.Width()), frame.Data(), size_t(frame.Width()), area);
 				fState->damage.Add(area);
 			}
 		}
@@ -89,10 +87,7 @@ void SdlWindow::_CopyToPixels(const Surface& frame, const std::vector<IntRect>& 
 	const IntRect reach = frame.Bounds().Intersect(state.pixelBounds);
 	auto copy = [&](const IntRect& rect) {
 		const IntRect area = rect.Intersect(reach);
-		for (int32_t y = area.top; y <= area.bottom; y++) {
-			std::memcpy(state.pixels + size_t(y) * state.pitch + size_t(area.left),
-				frame.Row(y) + area.left, size_t(area.Width()) * sizeof(uint32_t));
-		}
+		CopyArea(state.pixels, state.pitch, frame.Data(), size_t(frame.Width()), area);
 		return area;
 	};
 	if (state.frameWidth != frame.Width() || state.frameHeight != frame.Height()) {
