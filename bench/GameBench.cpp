@@ -281,11 +281,18 @@ BoardScene DealtScene(const Game& game)
 	return BoardScene(game.dealt, game.cursorX, game.cursorY, game.score);
 }
 
+// The dealt board turned, its score one higher: every cell and the score line differ from the
+// dealt board's, as after a move.
+int32 TurnedScore(const Game& game)
+{
+	return game.score + 1;
+}
+
 BoardScene TurnedScene(const Game& game)
 {
 	int8 turned[kCells];
 	bench::TurnBoard(game.dealt, turned);
-	return BoardScene(turned, game.cursorX, game.cursorY, game.score);
+	return BoardScene(turned, game.cursorX, game.cursorY, TurnedScore(game));
 }
 
 // Empty when the view's picture on the screen is the scene's; else why not.
@@ -311,15 +318,16 @@ std::string CompareWithScene(Game& game, kit::FontEngine& fonts, const BoardScen
 	return "";
 }
 
-void SetBoard(Game& game, const int8* board)
+void SetBoard(Game& game, const int8* board, int32 score)
 {
 	std::memcpy(game.view->fBoard, board, sizeof(game.dealt));
+	game.view->fScore = score;
 }
 
 // The game's own full repaint, on the window's thread: 224 cells, the cursor, the score band,
 // and the Sync it ends with (on the headless display, one copy of what changed to the
-// screen). The board changes in every cell from one repaint to the next: the dealt board and
-// its turned twin in turn, so that every cell is drawn anew each time.
+// screen). The board changes in every cell from one repaint to the next, and the score with
+// it: the dealt board and its turned twin in turn, so that everything is drawn anew each time.
 void Redraw_View(benchmark::State& state)
 {
 	if (!Ready(state))
@@ -333,7 +341,10 @@ void Redraw_View(benchmark::State& state)
 	// The scenes must be what the game draws, or the references measure something else.
 	for (int pass = 0; pass < 2; pass++) {
 		game.OnWindow([&] {
-			SetBoard(game, pass == 0 ? turned : game.dealt);
+			if (pass == 0)
+				SetBoard(game, turned, TurnedScore(game));
+			else
+				SetBoard(game, game.dealt, game.score);
 			game.view->Redraw();
 		});
 		const std::string why =
@@ -351,10 +362,13 @@ void Redraw_View(benchmark::State& state)
 		bool odd = false;
 		for (auto _ : state) {
 			odd = !odd;
-			SetBoard(game, odd ? turned : game.dealt);
+			if (odd)
+				SetBoard(game, turned, TurnedScore(game));
+			else
+				SetBoard(game, game.dealt, game.score);
 			game.view->Redraw();
 		}
-		SetBoard(game, game.dealt);
+		SetBoard(game, game.dealt, game.score);
 		game.view->Redraw();
 	});
 	const double repaints = double(state.iterations());
@@ -662,18 +676,36 @@ BENCHMARK(AddBlock_Memchr)->Name("AddBlock/memchr_reference")->ArgName("cells_sc
 
 // --- The score band ----------------------------------------------------------------------
 
-// The game's DrawScore on its view: the band wiped, the line formatted, measured and drawn.
-void DrawScore_View(benchmark::State& state)
+// The game's DrawScore on its view: the band wiped, the line formatted, measured and drawn,
+// the score one higher and back in turn, as moves change it. Unchanged: the same score each
+// time, where the band and its line still lie (the kit draws neither again).
+void DrawScoreOnView(benchmark::State& state, bool changes)
 {
 	if (!Ready(state))
 		return;
 	Game& game = *sGame;
 	game.OnWindow([&] {
-		for (auto _ : state)
+		bool odd = false;
+		for (auto _ : state) {
+			odd = changes && !odd;
+			game.view->fScore = odd ? TurnedScore(game) : game.score;
 			game.view->DrawScore();
+		}
+		game.view->fScore = game.score;
+		game.view->DrawScore();
 	});
 }
+void DrawScore_View(benchmark::State& state)
+{
+	DrawScoreOnView(state, true);
+}
 BENCHMARK(DrawScore_View)->Name("DrawScore/view");
+
+void DrawScore_Unchanged(benchmark::State& state)
+{
+	DrawScoreOnView(state, false);
+}
+BENCHMARK(DrawScore_Unchanged)->Name("DrawScore/view_unchanged");
 
 // The same band straight through the kit's rasterizer and font engine.
 void DrawScore_Engine(benchmark::State& state)

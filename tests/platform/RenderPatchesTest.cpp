@@ -27,7 +27,8 @@ struct Op {
 	float a, b, c, d;
 	uint32_t color;
 	int owner = 0;  // which of two canvases draws it
-	bool foreign = false;  // drawn past the patches, as text or a menu would be
+	bool foreign = false;  // drawn past the patches, as a menu would be
+	bool text = false;  // offered as a line of text, the shape standing for its glyphs
 };
 
 // A background no shape colour matches, so that a pixel left out or drawn twice shows.
@@ -85,6 +86,22 @@ public:
 				continue;
 			}
 			const void* owner = &fCanvas[op.owner];
+			if (op.text) {
+				// The key: every value the "glyphs" depend on.
+				const float values[5] = {float(op.shape), op.a, op.b, op.c, op.d};
+				std::string key(reinterpret_cast<const char*>(values), sizeof(values));
+				key.append(reinterpret_cast<const char*>(&op.color), sizeof(op.color));
+				const float advance = fPatches.OfferText(
+					owner, key,
+					[&](float* width) {
+						fTextsDrawn++;
+						*width = op.c - op.a;
+						return kit::DrawShape(patched, op.shape, op.a, op.b, op.c, op.d, op.color);
+					},
+					fChanged);
+				EXPECT_EQ(advance, op.c - op.a);
+				continue;
+			}
 			if (!fPatches.Append(owner, op.shape, op.a, op.b, op.c, op.d, op.color))
 				fPatches.Offer(
 					owner, patched, op.shape, op.a, op.b, op.c, op.d, op.color, fChanged);
@@ -118,6 +135,7 @@ public:
 
 	Patches& patches() { return fPatches; }
 	const kit::Damage& Changed() const { return fChanged; }
+	int TextsDrawn() const { return fTextsDrawn; }
 
 private:
 	Surface fDirect;
@@ -126,6 +144,7 @@ private:
 	Canvas fCanvas[2];
 	Patches fPatches;
 	kit::Damage fChanged{fPatched.Bounds()};
+	int fTextsDrawn = 0;
 };
 
 // A cell as a board paints it: blanked, then a shape of several steps.
@@ -329,6 +348,67 @@ TEST(Patches, ACellAlreadyInPlaceIsNotDrawnAgain)
 	pair.patches().ForgetAll();
 	pair.Draw(Cell(40, 20, 1));
 	EXPECT_EQ(pair.patches().InPlace(), 1u);
+	ASSERT_EQ(pair.Check(), "");
+}
+
+// A line of text on the fill drawn right before it is not drawn again while both lie there
+// unchanged; any change to either, anything drawn over them, text reaching past its fill or
+// drawn by another owner draws it. The surface ends as drawn shape by shape after every step.
+TEST(Patches, TextOnItsFillIsNotDrawnAgainWhileItLies)
+{
+	// A band wider than a patch kept with its pixels, and a cell-sized one.
+	const Op band{Shape::kFillRect, 0, 90, 150, 110, 0xffffffff};
+	const Op text{Shape::kFillRect, 40, 95, 90, 105, 0xff141414, 0, false, true};
+	const Op small{Shape::kFillRect, 20, 20, 39, 39, 0xffeeeeee};
+	const Op inSmall{Shape::kFillRect, 25, 25, 30, 30, 0xff141414, 0, false, true};
+	Op otherText = text;
+	otherText.c = 95;
+	Op otherFill = band;
+	otherFill.color = 0xfff0f0f0;
+	Op pastTheFill = text;
+	pastTheFill.d = 112;
+	Op otherOwner = text;
+	otherOwner.owner = 1;
+	const Op over{Shape::kLine, 60, 100, 70, 100, 0xff000000, 0, true};
+	struct Step {
+		const char* what;
+		std::vector<Op> ops;
+		int drawn;  // lines of text drawn
+	};
+	const std::vector<Step> steps = {
+		{"first", {band, text}, 1},
+		{"again", {band, text}, 0},
+		{"other text", {band, otherText}, 1},
+		{"the first text back", {band, text}, 1},
+		{"again after the change", {band, text}, 0},
+		{"other fill", {otherFill, text}, 1},
+		{"first fill back", {band, text}, 1},
+		{"drawn over", {over}, 0},
+		{"after the drawing over", {band, text}, 1},
+		{"past its fill", {band, pastTheFill}, 1},
+		{"past its fill again", {band, pastTheFill}, 1},
+		{"another owner's", {band, otherOwner}, 1},
+		{"another owner's again", {band, otherOwner}, 1},
+		{"in a small fill", {small, inSmall}, 1},
+		{"in a small fill again", {small, inSmall}, 0},
+		{"the band still there", {band, text}, 1},
+		{"the band again", {band, text}, 0},
+	};
+	Pair pair(2, 320, 240);
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.what);
+		const int before = pair.TextsDrawn();
+		pair.Draw(step.ops);
+		EXPECT_EQ(pair.TextsDrawn() - before, step.drawn);
+		if (step.drawn == 0 && step.ops.size() == 2) {
+			EXPECT_TRUE(pair.Changed().IsEmpty());
+		}
+		ASSERT_EQ(pair.Check(), "");
+	}
+	pair.patches().ForgetAll();
+	const int before = pair.TextsDrawn();
+	pair.Draw({band, text});
+	EXPECT_EQ(pair.TextsDrawn() - before, 1);
 	ASSERT_EQ(pair.Check(), "");
 }
 

@@ -336,11 +336,9 @@ void BView::DrawString(const char* string)
 	kit::GraphicsState& graphics = fState->graphics;
 	float advance = 0;
 	if (fState->window != NULL) {
-		kit::WindowPort& port = kit::PortOf(fState->window);
-		kit::IntRect touched;
-		advance = kit::AppFonts().DrawString(port.CanvasFor(this), graphics.pen.x, graphics.pen.y,
-			string, length, graphics.fontSize, graphics.highPixel, &touched);
-		port.AddDamage(touched);
+		advance = kit::PortOf(fState->window)
+					  .DrawText(this, graphics.pen.x, graphics.pen.y, string, length,
+						  graphics.fontSize, graphics.highPixel);
 	} else {
 		advance = kit::AppFonts().StringWidth(string, length, graphics.fontSize);
 	}

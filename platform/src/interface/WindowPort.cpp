@@ -9,6 +9,7 @@
 #include "app/LooperLock.h"
 #include "interface/Inside.h"
 #include "interface/ViewState.h"
+#include "render/FontEngine.h"
 #include "render/Rasterizer.h"
 
 #include <Application.h>
@@ -643,6 +644,30 @@ void WindowPort::_OfferShape(
 	const ViewState& state, Shape shape, float a, float b, float c, float d, uint32_t color)
 {
 	fPatches.Offer(&state, _CanvasOf(state), shape, a, b, c, d, color, fDamage);
+}
+
+float WindowPort::DrawText(const BView* view, float x, float y, const char* text, int32_t length,
+	float size, uint32_t color)
+{
+	const ViewState& state = StateOf(view);
+	const Canvas canvas = _CanvasOf(state);
+	FontEngine& fonts = AppFonts();
+	// What the text's pixels depend on, besides the view's canvas: the engine, where, how
+	// large, what colour, and the text.
+	const FontEngine* engine = &fonts;
+	const float numbers[3] = {x, y, size};
+	fTextKey.assign(reinterpret_cast<const char*>(&engine), sizeof(engine));
+	fTextKey.append(reinterpret_cast<const char*>(numbers), sizeof(numbers));
+	fTextKey.append(reinterpret_cast<const char*>(&color), sizeof(color));
+	fTextKey.append(text, size_t(length));
+	return fPatches.OfferText(
+		&state, fTextKey,
+		[&](float* advance) {
+			IntRect touched;
+			*advance = fonts.DrawString(canvas, x, y, text, length, size, color, &touched);
+			return touched;
+		},
+		fDamage);
 }
 
 Surface& WindowPort::FrameBuffer()

@@ -147,6 +147,11 @@ public:
 		if (!fPatches.Append(&state, shape, a, b, c, d, color))
 			_OfferShape(state, shape, a, b, c, d, color);
 	}
+	// A view's line of text in the application's fonts, its baseline starting at (x, y) in
+	// view coordinates; returns its advance. Text drawn again unchanged on the fill drawn right
+	// before it, where both still lie, is not drawn again (see render/Patches.h).
+	float DrawText(const BView* view, float x, float y, const char* text, int32_t length,
+		float size, uint32_t color);
 	// How often a patch was copied instead of drawn, and drawn (for the benchmarks).
 	const Patches& DrawnPatches() const { return fPatches; }
 
@@ -279,6 +284,7 @@ private:
 	Damage fDamage;
 	// The views' last patch, kept back until it is complete, and the patches drawn before.
 	Patches fPatches;
+	std::string fTextKey;  // DrawText()'s, kept for its buffer
 	std::vector<IntRect> fHanded;  // kept, so that a hand-over does not allocate
 	uint64_t fLastSerial = 0;
 	std::atomic<int32> fHideLevel{1};

@@ -200,8 +200,6 @@ bool Patches::_Begin(
 	const int64_t t = int64_t(top) * scale + canvas.originY;
 	const int64_t r = int64_t(right) * scale + scale - 1 + canvas.originX;
 	const int64_t b = int64_t(bottom) * scale + scale - 1 + canvas.originY;
-	if (r - l + 1 > kMaxSide || b - t + 1 > kMaxSide)
-		return false;
 	// A patch partly clipped away would be remembered without the pixels it could not draw.
 	const IntRect drawable = canvas.clip.Intersect(canvas.surface->Bounds());
 	if (l < drawable.left || t < drawable.top || r > drawable.right || b > drawable.bottom)
@@ -213,6 +211,7 @@ bool Patches::_Begin(
 	fRight = right;
 	fBottom = bottom;
 	fArea = IntRect{int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
+	fLarge = r - l + 1 > kMaxSide || b - t + 1 > kMaxSide;
 	fTaken[0] =
 		Taken{float(left), float(top), float(right), float(bottom), color, Shape::kFillRect};
 	fCount = 1;
@@ -294,8 +293,7 @@ void Patches::_Draw(Damage& changed)
 {
 	const size_t count = fCount;
 	Slot* slot = nullptr;
-	const size_t steps = _Relate(&slot);
-	const uint64_t hash = fHashes[steps - 1];
+	const size_t steps = fLarge ? 1 : _Relate(&slot);
 	fCount = 0;
 
 	_Prepare(*fCanvas.surface);
@@ -331,6 +329,7 @@ void Patches::_Draw(Damage& changed)
 			const Taken& t = fTaken[i];
 			DrawShape(fCanvas, t.shape, t.a, t.b, t.c, t.d, t.color);
 		}
+		const uint64_t hash = fHashes[steps - 1];
 		Slot& fresh = _Victim(hash);
 		fresh.hash = hash;
 		fresh.lastUse = ++fClock;
@@ -354,8 +353,63 @@ void Patches::_Draw(Damage& changed)
 	}
 }
 
+float Patches::OfferText(const void* owner, const std::string& key,
+	const std::function<IntRect(float* advance)>& draw, Damage& changed)
+{
+	const bool onFill = fCount == 1 && owner == fOwner;
+	const IntRect area = fArea;
+	const uint32_t fill = fTaken[0].color;
+	if (onFill) {
+		_Prepare(*fCanvas.surface);
+		const Label& label = _LabelFor(area);
+		if (label.stamp != 0 && label.fill == fill && label.key == key
+			&& _AllStamped(area, label.stamp)) {
+			fCount = 0;
+			fInPlace++;
+			return label.advance;
+		}
+	}
+	if (fCount != 0)
+		_Draw(changed);
+	float advance = 0;
+	const IntRect touched = draw(&advance);
+	Forget(touched);
+	changed.Add(touched);
+	if (!onFill)
+		return advance;
+	if (!touched.IsEmpty()
+		&& (touched.left < area.left || touched.top < area.top || touched.right > area.right
+			|| touched.bottom > area.bottom)) {
+		// Text reaching past its fill depends on what lay beside it.
+		_LabelFor(area).stamp = 0;
+		return advance;
+	}
+	// The fill and its text as one drawing; the label is looked up only now, as stamping may
+	// forget every label.
+	_Stamp(area);
+	_LabelFor(area) = Label{area, fill, key, advance, fSequence};
+	return advance;
+}
+
+// The label of exactly that area: drawn before, or an unused one (the oldest, when all are).
+Patches::Label& Patches::_LabelFor(const IntRect& area)
+{
+	for (Label& label : fLabels) {
+		if (label.area == area)
+			return label;
+	}
+	if (fLabels.size() == kMaxLabels) {
+		auto oldest = std::min_element(fLabels.begin(), fLabels.end(),
+			[](const Label& a, const Label& b) { return a.stamp < b.stamp; });
+		fLabels.erase(oldest);
+	}
+	fLabels.push_back(Label{area, 0, std::string(), 0, 0});
+	return fLabels.back();
+}
+
 void Patches::ForgetAll()
 {
+	fLabels.clear();
 	fPlaces.clear();
 	std::fill(fPlaceOf.begin(), fPlaceOf.end(), 0u);
 	std::fill(fStamps.begin(), fStamps.end(), 0u);
@@ -375,6 +429,7 @@ void Patches::_Prepare(const Surface& surface)
 	fStamps.assign(size_t(across) * size_t(down), 0u);
 	fPlaceOf.assign(size_t(across) * size_t(down), 0u);
 	fPlaces.clear();
+	fLabels.clear();
 	fSequence = 0;
 }
 
@@ -432,12 +487,17 @@ bool Patches::_StillThere(const Place& place, uint32_t slot, uint32_t generation
 {
 	if (place.stamp == 0 || place.slot != slot || place.generation != generation)
 		return false;
-	const IntRect& area = place.area;
+	return _AllStamped(place.area, place.stamp);
+}
+
+// Whether every tile of the area bears that stamp: nothing has drawn there since.
+bool Patches::_AllStamped(const IntRect& area, uint32_t stamp) const
+{
 	const int32_t first = area.left >> kTileShift;
 	const int32_t last = area.right >> kTileShift;
 	for (int32_t y = area.top >> kTileShift; y <= area.bottom >> kTileShift; y++) {
 		const uint32_t* row = fStamps.data() + size_t(y) * size_t(fTilesAcross);
-		if (!AllStamped(row, first, last, place.stamp))
+		if (!AllStamped(row, first, last, stamp))
 			return false;
 	}
 	return true;

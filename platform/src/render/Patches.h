@@ -16,7 +16,9 @@
 //
 // It also knows where each patch still lies on the surface, so that a patch drawn again where
 // it already is changes nothing and is not handed on. Whoever draws on the surface by other
-// ways says where with Forget().
+// ways says where with Forget(). A filled rectangle too large to keep pixels of is a patch of
+// its own, and so is one with a line of text on it: the same text on the same fill, drawn
+// again where both still lie, draws nothing either.
 #ifndef KIT_RENDER_PATCHES_H
 #define KIT_RENDER_PATCHES_H
 
@@ -26,6 +28,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -74,6 +78,15 @@ public:
 	}
 	void Offer(const void* owner, const Canvas& canvas, Shape shape, float a, float b, float c,
 		float d, uint32_t color, Damage& changed);
+
+	// A line of text drawn by owner on its canvas. key holds everything its pixels depend on
+	// but the canvas (position, size, colour, the text itself); draw() draws it, returning the
+	// pixels it may have changed and setting its advance. When it comes right after a filled
+	// rectangle of the same owner and was the text drawn on that rectangle last time, and
+	// neither has been drawn over since, nothing is drawn; otherwise the rectangle, then the
+	// text. Returns the advance.
+	float OfferText(const void* owner, const std::string& key,
+		const std::function<IntRect(float* advance)>& draw, Damage& changed);
 
 	// Draws the waiting patch, if any, adding what changed to changed.
 	void Flush(Damage& changed)
@@ -137,6 +150,16 @@ private:
 		uint32_t stamp = 0;  // 0 while unused
 	};
 	static constexpr uint32_t kFill = ~uint32_t(0);
+	// A filled rectangle with a line of text on it, as it was last drawn at its area; it still
+	// lies there while every tile of the area bears its stamp.
+	struct Label {
+		IntRect area;
+		uint32_t fill = 0;
+		std::string key;
+		float advance = 0;
+		uint32_t stamp = 0;  // 0 while unused
+	};
+	static constexpr size_t kMaxLabels = 8;
 	// Places kept: found by the tile their top-left pixel lies in, and all forgotten when
 	// this many have been noted.
 	static constexpr size_t kMaxPlaces = 4096;
@@ -148,6 +171,8 @@ private:
 	// Adds a patch's area to the damage, by way of the run of areas one below the other.
 	void _Changed(const IntRect& area, Damage& changed);
 	bool _StillThere(const Place& place, uint32_t slot, uint32_t generation) const;
+	bool _AllStamped(const IntRect& area, uint32_t stamp) const;
+	Label& _LabelFor(const IntRect& area);
 	void _Put(Place& place, uint32_t slot, uint32_t generation);
 	void _Stamp(const IntRect& rect);
 	void _Prepare(const Surface& surface);
@@ -166,6 +191,7 @@ private:
 	Canvas fCanvas;
 	int32_t fLeft = 0, fTop = 0, fRight = -1, fBottom = -1;
 	IntRect fArea;
+	bool fLarge = false;  // too large to keep: the rectangle alone is the patch
 	std::array<Taken, kMaxSteps> fTaken;
 	size_t fCount = 0;
 	// When it is drawn: its steps, and the hash of the first n + 1 of them.
@@ -181,6 +207,7 @@ private:
 	// Areas of patches that changed, one below the other, not yet added to the damage: a
 	// column of cells becomes one rectangle without merging each cell into the damage.
 	IntRect fRun;
+	std::vector<Label> fLabels;
 	std::vector<uint32_t> fStamps;  // a tile's last drawing
 	int32_t fTilesAcross = 0;
 	int32_t fTilesDown = 0;
