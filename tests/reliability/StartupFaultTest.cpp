@@ -1,5 +1,5 @@
 // The real program started where it cannot run: no display to open a window on, one that never
-// answers, no font to write with. Each time one line on stderr saying why, status 1, nothing
+// answers, no font to write with (on a display it could open). Each time one line on stderr saying why, status 1, nothing
 // on stdout, no file. --version and --help need none of it.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "ChildProcess.h"
 #include "TempFolder.h"
+#include "XServer.h"
 
 namespace {
 
@@ -76,6 +77,9 @@ INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayTest,
 
 TEST(NoFontTest, SaysSoOnOneLineAndExitsWithOne)
 {
+	// A display to open, as the fonts are found wanting only after it.
+	XServer server("");
+	ASSERT_TRUE(server.IsReady()) << server.Error();
 	// A font configuration that names no font folder at all.
 	TempFolder folder("morvax-nofont");
 	fs::create_directory(folder / "cache");
@@ -84,9 +88,12 @@ TEST(NoFontTest, SaysSoOnOneLineAndExitsWithOne)
 		config << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
 			   << "<fontconfig><cachedir>" << (folder / "cache") << "</cachedir></fontconfig>\n";
 	}
-	ChildProcess::Result result = StartGame(folder, {"FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"},
+	ChildProcess::Result result = StartGame(folder,
+		{"FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+			"SDL_VIDEODRIVER"},
 		{{"FONTCONFIG_FILE", folder / "fonts.conf"}, {"HOME", folder.Path()},
-			{"XDG_CONFIG_HOME", folder / "config"}, {"XDG_DATA_HOME", folder / "data"}});
+			{"XDG_CONFIG_HOME", folder / "config"}, {"XDG_DATA_HOME", folder / "data"},
+			{"DISPLAY", server.Name()}});
 	ExpectOneLineRefusal(result, "morvax: ", folder);
 	EXPECT_NE(result.err.find("font"), std::string::npos) << result.err;
 }

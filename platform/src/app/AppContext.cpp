@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace kit {
 
@@ -20,25 +21,46 @@ AppContext::AppContext(
 	BApplication* app, LooperQueue& queue, LaunchInfo launch, std::unique_ptr<SingleLaunch> claim)
 	: fApp(app), fQueue(queue), fLaunch(std::move(launch)), fClaim(std::move(claim))
 {
-	// One after the other, on this thread alone: opening SDL may fork (its D-Bus start-up
-	// runs dbus-launch), and a child forked while another thread held the allocator's lock
-	// hangs before it can exec, taking the start-up with it.
 	std::string error;
-	fFonts = FontEngine::Open(&error);
-	if (!fFonts) {
-		fprintf(stderr, "%s: no usable font: %s\n", ProgramName(), error.c_str());
-		exit(1);
-	}
 	fDisplay = OpenDisplay(&error);
 	if (!fDisplay) {
 		fprintf(stderr, "%s: cannot open a window: %s\n", ProgramName(), error.c_str());
 		exit(1);
 	}
+	// The fonts (fontconfig reading its whole configuration, a face loaded) open while the
+	// program makes its first window, which needs them only to draw. Not before the display:
+	// opening SDL may fork (its D-Bus start-up runs dbus-launch), and a child forked while
+	// another thread held a lock of the C library's hangs before it can exec.
+	// The page has one thread: there they open here and now.
+#ifdef __EMSCRIPTEN__
+	fFonts = FontEngine::Open(&fFontsError);
+#else
+	fFontsOpening = kit::Thread([this] { fFonts = FontEngine::Open(&fFontsError); });
+#endif
 }
 
 AppContext::~AppContext()
 {
+	// Never asked for: still joined, by the same once as Fonts().
+	std::call_once(fFontsOpened, [this] {
+		if (fFontsOpening.joinable())
+			fFontsOpening.join();
+	});
 	ReleaseLaunchClaim();
+}
+
+FontEngine& AppContext::Fonts() const
+{
+	std::call_once(fFontsOpened, [this] {
+		if (fFontsOpening.joinable())
+			fFontsOpening.join();
+		if (!fFonts) {
+			fprintf(stderr, "%s: no usable font: %s\n", ProgramName(), fFontsError.c_str());
+			// Other threads are running by now: no destructors under their feet.
+			_exit(1);
+		}
+	});
+	return *fFonts;
 }
 
 int32 AppContext::ScaleForWindow(int32 left, int32 top, int32 width, int32 height)

@@ -43,8 +43,9 @@ enum {
 
 class AppContext {
 public:
-	// Opens the fonts and the display; a program that has neither cannot run, so it says
-	// why on stderr and exits with status 1.
+	// Opens the display, and the fonts beside the first window's making; a program that has
+	// either not cannot run, so it says why on stderr and exits with status 1 (for the fonts,
+	// when they are first needed).
 	AppContext(BApplication* app, LooperQueue& queue, LaunchInfo launch,
 		std::unique_ptr<SingleLaunch> claim);
 	~AppContext();
@@ -55,7 +56,8 @@ public:
 	BApplication* App() const { return fApp; }
 	Display& GetDisplay() const { return *fDisplay; }
 	std::shared_ptr<Display> DisplayRef() const { return fDisplay; }
-	FontEngine& Fonts() const { return *fFonts; }
+	// Waits for the fonts the first time. Any thread.
+	FontEngine& Fonts() const;
 	const LaunchInfo& Launch() const { return fLaunch; }
 	WindowRegistry& Windows() { return fWindows; }
 
@@ -104,6 +106,9 @@ private:
 	LaunchInfo fLaunch;
 	std::unique_ptr<SingleLaunch> fClaim;
 	std::unique_ptr<FontEngine> fFonts;
+	std::string fFontsError;
+	mutable kit::Thread fFontsOpening;  // joined by the first Fonts()
+	mutable std::once_flag fFontsOpened;
 	std::shared_ptr<Display> fDisplay;
 	WindowRegistry fWindows;
 	std::atomic<bool> fLoopRunning{false};
