@@ -96,6 +96,28 @@ inline bool AllStamped(const uint32_t* row, int32_t first, int32_t last, uint32_
 	return true;
 }
 
+// A patch's rows into the surface (pitch in pixels). The widths of a board's cells at the
+// usual scales get copies of a fixed size, which become straight runs of vector moves. Out of
+// line, so that the way of a patch found in its place stays short.
+template <size_t kWidth>
+inline void CopyFixedRows(uint32_t* to, size_t pitch, const uint32_t* from, size_t rows)
+{
+	for (size_t y = 0; y < rows; y++, to += pitch, from += kWidth)
+		std::memcpy(to, from, kWidth * sizeof(uint32_t));
+}
+
+[[gnu::noinline]] void CopyRows(
+	uint32_t* to, size_t pitch, const uint32_t* from, size_t width, size_t rows)
+{
+	switch (width) {
+		case 20: CopyFixedRows<20>(to, pitch, from, rows); return;
+		case 40: CopyFixedRows<40>(to, pitch, from, rows); return;
+		default: break;
+	}
+	for (size_t y = 0; y < rows; y++, to += pitch, from += width)
+		CopyRun(to, from, width);
+}
+
 }  // namespace
 
 IntRect DrawShape(
@@ -317,9 +339,8 @@ void Patches::_Draw(Damage& changed)
 		if (_StillThere(place, index, slot->generation)) {
 			fInPlace++;
 		} else {
-			const uint32_t* from = slot->pixels.data();
-			for (int32_t y = area.top; y <= area.bottom; y++, from += width)
-				CopyRun(surface.Row(y) + area.left, from, width);
+			CopyRows(surface.Row(area.top) + area.left, size_t(surface.Width()),
+				slot->pixels.data(), width, size_t(area.Height()));
 			_Put(place, index, slot->generation);
 			_Changed(area, changed);
 			fCopied++;
