@@ -652,11 +652,14 @@ float WindowPort::DrawText(const BView* view, float x, float y, const char* text
 	const ViewState& state = StateOf(view);
 	const Canvas canvas = _CanvasOf(state);
 	FontEngine& fonts = AppFonts();
-	// What the text's pixels depend on, besides the view's canvas: the engine, where, how
-	// large, what colour, and the text.
+	// Everything the text's pixels depend on: the engine, the canvas (where the view lies and
+	// what it may draw on, at what scale), where, how large, what colour, and the text.
 	const FontEngine* engine = &fonts;
+	const int32_t place[7] = {canvas.originX, canvas.originY, canvas.scale, canvas.clip.left,
+		canvas.clip.top, canvas.clip.right, canvas.clip.bottom};
 	const float numbers[3] = {x, y, size};
 	fTextKey.assign(reinterpret_cast<const char*>(&engine), sizeof(engine));
+	fTextKey.append(reinterpret_cast<const char*>(place), sizeof(place));
 	fTextKey.append(reinterpret_cast<const char*>(numbers), sizeof(numbers));
 	fTextKey.append(reinterpret_cast<const char*>(&color), sizeof(color));
 	fTextKey.append(text, size_t(length));

@@ -80,7 +80,7 @@ public:
 		float d, uint32_t color, Damage& changed);
 
 	// A line of text drawn by owner on its canvas. key holds everything its pixels depend on
-	// but the canvas (position, size, colour, the text itself); draw() draws it, returning the
+	// (the canvas, position, size, colour, the text itself); draw() draws it, returning the
 	// pixels it may have changed and setting its advance. When it comes right after a filled
 	// rectangle of the same owner and was the text drawn on that rectangle last time, and
 	// neither has been drawn over since, nothing is drawn; otherwise the rectangle, then the
