@@ -93,7 +93,7 @@ row " Full Redraw of a dealt board, every cell changed, µs (MorvaxView::Redraw 
 row " Redraw against the bandwidth floor, µs (memset of the $(f "$bytes_draw" 0) bytes drawn into the frame + $(f "$bytes_present" 0) bytes of the frame Sync hands on, into the screen's own buffer) " \
   " $(f "$redraw") " " memset: $(f "$floor_all" 2) (all into the frame alone: $(f "$floor_one" 2), $(ratio "$redraw" "$floor_one")) " " $redraw_vs_floor " " ≤ 4x floor " \
   " $(meets "$redraw_vs_floor" "<" 4.0001) "
-row " The same board redrawn, µs (every cell already in its place: nothing copied, only the score band handed on) " \
+row " The same board redrawn, µs (every cell and the score line already in place: nothing copied, nothing handed on) " \
   " $(f "$unchanged") " " full Redraw: $(f "$redraw") " " $(ratio "$unchanged" "$redraw") " " " " "
 row " Same primitives straight through the kit's rasterizer and font engine, µs " \
   " $(f "$raster") " " cairo: $(f "$cairo"); $(f "$cairo_differ" 0) board pixels differ " \
@@ -127,10 +127,11 @@ row " AddBlock, no drawing, free cell after 0 / 112 / 223 taken cells, ns " \
 row " AddBlock with its one cell painted (223 cells scanned), ns " \
   " $(ns "$aw" 0) " " " " " " " " "
 ds="$(bm game.json DrawScore/view real_time)"
+du="$(bm game.json DrawScore/view_unchanged real_time)"
 de="$(bm game.json DrawScore/font_engine real_time)"
 dc="$(bm game.json DrawScore/cairo real_time)"
-row " DrawScore (band wiped, text measured and drawn through FreeType with the glyph cache), µs " \
-  " $(f "$ds" 2) " " font engine alone: $(f "$de" 2); cairo: $(f "$dc" 2) " " cairo $(ratio "$dc" "$ds") " " " " "
+row " DrawScore, the score changed each time (band wiped, text measured and drawn through FreeType with the glyph cache) / unchanged (band and line found in place), µs " \
+  " $(f "$ds" 2) / $(f "$du" 2) " " font engine alone: $(f "$de" 2); cairo: $(f "$dc" 2) " " cairo $(ratio "$dc" "$ds") " " " " "
 br="$(bm render.json BoardRepaint real_time)"
 sl="$(bm render.json ScoreLine real_time)"
 row " Rasterizer: 224 cells of the four shapes cycling, µs (render_bench) " " $(f "$br") " " " " " " " " "

@@ -121,11 +121,15 @@ private:
 			json += "\"" + std::string(name) + "\":" + std::to_string(micros);
 		};
 		MorvaxView& view = *fView;
+		// As the native bench: every cell and the score line change from one repaint to the
+		// next (the turned board scores one more).
 		add("Redraw/view", MicrosPerCall([&](size_t i) {
 			std::memcpy(view.fBoard, i % 2 == 0 ? fTurned : fDealt, sizeof(fDealt));
+			view.fScore = i % 2 == 0 ? fScore + 1 : fScore;
 			view.Redraw();
 		}));
 		std::memcpy(view.fBoard, fDealt, sizeof(fDealt));
+		view.fScore = fScore;
 		add("Redraw/view_unchanged", MicrosPerCall([&](size_t) { view.Redraw(); }));
 		add("Trigger/with_redraw", MicrosPerCall([&](size_t i) {
 			bench::PlaceMove(view, fMoves[i % fMoves.size()]);
@@ -137,7 +141,10 @@ private:
 		}));
 		std::memcpy(view.fBoard, fDealt, sizeof(fDealt));
 		view.fScore = fScore;
-		add("DrawScore/view", MicrosPerCall([&](size_t) { view.DrawScore(); }));
+		add("DrawScore/view", MicrosPerCall([&](size_t i) {
+			view.fScore = i % 2 == 0 ? fScore + 1 : fScore;
+			view.DrawScore();
+		}));
 		json += "}";
 		probe_report(json.c_str());
 	}
