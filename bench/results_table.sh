@@ -87,7 +87,7 @@ redraw_vs_floor="$(ratio "$redraw" "$floor_all")"
 
 row " Figure " " Morvax " " Reference " " Ratio " " Target " " Met "
 row "---" "---:" "---:" "---:" "---" "---"
-row " Full Redraw of a dealt board, every cell changed, µs (MorvaxView::Redraw on the headless window, the dealt board and its turned twin in turn: $(f "$primitives" 0) primitives, the score text, Sync; $(f "$copied" 0) cells copied from earlier patches a Redraw) " \
+row " Full Redraw of a dealt board, every cell changed, µs (MorvaxView::Redraw on the headless window, the dealt board and its turned twin, which scores one more, in turn: $(f "$primitives" 0) primitives, the score text, Sync; $(f "$copied" 0) cells copied from earlier patches a Redraw) " \
   " $(f "$redraw") " " cairo, same primitives: $(f "$cairo") " " $cairo_vs_redraw " " cairo ≥ 3x Redraw " \
   " $(meets "$cairo_vs_redraw" ">=" 3) "
 row " Redraw against the bandwidth floor, µs (memset of the $(f "$bytes_draw" 0) bytes drawn into the frame + $(f "$bytes_present" 0) bytes of the frame Sync hands on, into the screen's own buffer) " \
