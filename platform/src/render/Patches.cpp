@@ -233,7 +233,6 @@ bool Patches::_Begin(
 	fRight = right;
 	fBottom = bottom;
 	fArea = IntRect{int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
-	fLarge = r - l + 1 > kMaxSide || b - t + 1 > kMaxSide;
 	fTaken[0] =
 		Taken{float(left), float(top), float(right), float(bottom), color, Shape::kFillRect};
 	fCount = 1;
@@ -315,7 +314,9 @@ void Patches::_Draw(Damage& changed)
 {
 	const size_t count = fCount;
 	Slot* slot = nullptr;
-	const size_t steps = fLarge ? 1 : _Relate(&slot);
+	// Too large to keep the pixels of: the rectangle alone is the patch.
+	const bool large = fArea.Width() > kMaxSide || fArea.Height() > kMaxSide;
+	const size_t steps = large ? 1 : _Relate(&slot);
 	fCount = 0;
 
 	_Prepare(*fCanvas.surface);

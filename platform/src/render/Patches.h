@@ -191,7 +191,6 @@ private:
 	Canvas fCanvas;
 	int32_t fLeft = 0, fTop = 0, fRight = -1, fBottom = -1;
 	IntRect fArea;
-	bool fLarge = false;  // too large to keep: the rectangle alone is the patch
 	std::array<Taken, kMaxSteps> fTaken;
 	size_t fCount = 0;
 	// When it is drawn: its steps, and the hash of the first n + 1 of them.
