@@ -27,7 +27,9 @@
 #include "sdl/SdlPresenter.h"
 #include "sdl/SdlWindow.h"
 #include "sdl/SdlX11Input.h"
+#include "sdl/X11ConnectionLoss.h"
 #include "sdl/X11Framebuffer.h"
+#include "support/EchoText.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -91,7 +93,7 @@ bool SdlDisplay::Open(std::string* error)
 			size_t end = std::min(list.find(',', start), list.size());
 			std::string name = list.substr(start, end - start);
 			if (!IsWindowingDriver(name.c_str())) {
-				*error = "no X11 or Wayland display (SDL_VIDEODRIVER is '" + list + "')";
+				*error = "no X11 or Wayland display (SDL_VIDEODRIVER is " + EchoText(list) + ")";
 				return false;
 			}
 			drivers.push_back(name);
@@ -128,7 +130,7 @@ bool SdlDisplay::Open(std::string* error)
 		std::string what = std::string("cannot reach the ") + (driver == "x11" ? "X11" : "Wayland")
 			+ " display "
 			+ (name != nullptr && name[0] != '\0'
-					? "'" + std::string(name) + "'"
+					? EchoText(name)
 					: std::string(
 						driver == "x11" ? "(DISPLAY is not set)" : "(WAYLAND_DISPLAY is not set)"));
 		failures += (failures.empty() ? "" : "; ") + what + " (" + SDL_GetError() + ")";
@@ -146,8 +148,10 @@ bool SdlDisplay::Open(std::string* error)
 		return false;
 	}
 	fScreens.Read(SDL_GetCurrentVideoDriver());
-	if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+	if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
 		fLink->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+		ReportLostX11Connection();
+	}
 	// SDL turns text input on by itself on desktops; asked for anyway, since every printable
 	// key reaches the kit through SDL_TEXTINPUT.
 	SDL_StartTextInput();
