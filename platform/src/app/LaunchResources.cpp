@@ -9,6 +9,7 @@
 #include <Roster.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -33,13 +34,51 @@ bool ReadFrom(const std::string& path, std::vector<Resource>* out)
 	return false;
 }
 
+bool SameResources(const std::vector<Resource>& a, const std::vector<Resource>& b)
+{
+	return std::equal(
+		a.begin(), a.end(), b.begin(), b.end(), [](const Resource& x, const Resource& y) {
+			return x.type == y.type && x.id == y.id && x.name == y.name && x.data == y.data;
+		});
+}
+
 }  // namespace
 
-bool ReadOwnResources(std::vector<Resource>* out)
+}  // namespace kit
+
+// Defined by a program that carries its resources as built; absent (null) in any other.
+extern "C" const uint8_t kit_built_in_resources[] __attribute__((weak));
+extern "C" const uint8_t kit_built_in_resources_end[] __attribute__((weak));
+
+namespace kit {
+
+bool ReadBuiltInResources(std::vector<Resource>* out)
 {
-	if (ReadFrom(ExecutablePath(), out))
+	out->clear();
+	const uint8_t* start = kit_built_in_resources;
+	const uint8_t* end = kit_built_in_resources_end;
+	if (start == nullptr || end == nullptr || end <= start)
+		return false;
+	std::string error;
+	if (ReadResourceContainer(start, size_t(end - start), out, &error))
 		return true;
-	return ReadFrom("/proc/self/exe", out);
+	out->clear();
+	return false;
+}
+
+bool ReadOwnResources(std::vector<Resource>* out, bool* damaged)
+{
+	if (damaged != nullptr)
+		*damaged = false;
+	bool read = ReadFrom(ExecutablePath(), out) || ReadFrom("/proc/self/exe", out);
+	std::vector<Resource> builtIn;
+	if (!ReadBuiltInResources(&builtIn) || (read && SameResources(*out, builtIn)))
+		return read;
+	// The file's resources are not those the program was built with: changed on disk since.
+	if (damaged != nullptr)
+		*damaged = true;
+	*out = std::move(builtIn);
+	return true;
 }
 
 std::string ResourceSignature(const std::vector<Resource>& resources)
@@ -67,7 +106,13 @@ bool ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunc
 	std::unique_ptr<SingleLaunch>* claim)
 {
 	std::vector<Resource> resources;
-	ReadOwnResources(&resources);
+	bool damaged = false;
+	ReadOwnResources(&resources, &damaged);
+	if (damaged)
+		fprintf(stderr,
+			"%s: the program's resources are damaged; it runs with those it was built with "
+			"(installing it again mends the file)\n",
+			program_invocation_short_name);
 	std::string stored = ResourceSignature(resources);
 	std::string given = signature != nullptr ? signature : "";
 	if (!stored.empty() && strcasecmp(stored.c_str(), given.c_str()) != 0)
