@@ -386,6 +386,57 @@ test("a page opened from a file says how to serve it instead", async () => {
   assert.equal(await other.evaluate("getComputedStyle(document.getElementById('morvax')).display"), "none");
 });
 
+test("a stored score file that is a folder, has no contents or no mode is mended quietly", async () => {
+  // Written straight into the page's store, as a damaged or older profile could hold them.
+  const records = {
+    folder: "{ timestamp: new Date(), mode: 16877 }",
+    "null contents": "{ timestamp: new Date(), mode: 33188, contents: null }",
+    "mode 0": "{ timestamp: new Date(), mode: 0, contents: new Uint8Array([49, 32, 50]) }",
+  };
+  const other = await browser.newPage();
+  await load(other);
+  for (const [name, record] of Object.entries(records)) {
+    await other.evaluate(`new Promise((resolve, reject) => {
+      const request = indexedDB.open("/morvax", 21);
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const db = request.result;
+        const transaction = db.transaction(["FILE_DATA"], "readwrite");
+        transaction.objectStore("FILE_DATA").put(${record}, "/morvax/Scores.txt");
+        transaction.oncomplete = () => { db.close(); resolve(true); };
+        transaction.onerror = () => reject(transaction.error);
+      };
+    })`);
+    await load(other);
+    const title = await readUntil((r) => r.title === 1, `the title screen (${name})`, 5000, other);
+    const quiet = async (when) => assert.doesNotMatch(await other.evaluate("document.body.innerText"),
+      /refused|last for this visit|no storage/, `no message about the storage ${when} (${name})`);
+    await quiet("on loading");
+    await press("p", ["ctrl"], other);
+    const round = await readUntil((r) => r.board === 1, `a puzzle round (${name})`, 5000, other);
+    const [x, y] = round.playable[0];
+    await click(...cellCentre(x, y), other);
+    await readUntil((r) => r.board === 1 && r.picture !== round.picture, `the move (${name})`,
+      5000, other);
+    await press("e", ["ctrl"], other);
+    const best = await readUntil((r) => r.title === 1, `the title with the score (${name})`, 5000,
+      other);
+    assert.ok(!bestLines(best.frame).equals(bestLines(title.frame)), `a new best (${name})`);
+    const stored = await storedScores(other);
+    assert.match(stored ?? "", /^[1-9]\d* \d+\n?$/, `the pair stored (${name})`);
+    await other.waitFor("Module.morvaxStorageSynced()", 5000, "the storage to be written");
+    await quiet("after the best");
+
+    await load(other);
+    const again = await readUntil((r) => r.title === 1, `the title after the reload (${name})`,
+      5000, other);
+    assert.equal(await storedScores(other), stored);
+    assert.ok(bestLines(again.frame).equals(bestLines(best.frame)),
+      `the best survives the reload (${name})`);
+    await quiet("after the reload");
+  }
+});
+
 test("storage refused: the page says so and the game still plays", async () => {
   const other = await browser.newPage();
   await other.send("Page.addScriptToEvaluateOnNewDocument", { source: `
