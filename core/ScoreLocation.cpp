@@ -17,6 +17,9 @@
 #ifndef MORVAX_SYSTEM_INSTALL
 #define MORVAX_SYSTEM_INSTALL 0
 #endif
+#ifndef MORVAX_SYSTEM_FOLDER
+#define MORVAX_SYSTEM_FOLDER ""
+#endif
 
 const char kScoresName[] = "Scores.txt";
 
@@ -72,6 +75,7 @@ ScoreEnvironment ScoreEnvironment::FromProcess()
 	env.dataHome = dataHome != NULL ? dataHome : "";
 	env.home = home != NULL ? home : "";
 	env.systemInstall = MORVAX_SYSTEM_INSTALL != 0;
+	env.systemFolder = MORVAX_SYSTEM_FOLDER;
 	return env;
 }
 
@@ -81,9 +85,16 @@ ScoreLocation ChooseScoreLocation(const std::string& appFolder, const ScoreEnvir
 	const std::string beside = Join(folder, kScoresName);
 	ScoreLocation location;
 
+	// The same folder, whatever names lead to it.
+	struct stat here;
+	struct stat system;
+	const bool inSystemFolder = !env.systemFolder.empty() && stat(folder.c_str(), &here) == 0
+		&& stat(env.systemFolder.c_str(), &system) == 0 && here.st_dev == system.st_dev
+		&& here.st_ino == system.st_ino;
+
 	struct stat status;
 	bool besideExists = lstat(beside.c_str(), &status) == 0;
-	if (env.systemInstall) {
+	if (env.systemInstall || inSystemFolder) {
 		// Another player's file (root's, say) is not this player's best to start from.
 		besideExists = besideExists && status.st_uid == geteuid();
 	} else if (access(folder.c_str(), W_OK) == 0

@@ -1,8 +1,10 @@
 // ScoreLocation: where the score file lives. Beside the executable whenever that folder, or
 // the score file already in it, may be written; otherwise in the player's own data folder,
 // started from the file beside the executable so that nothing is lost in the move. A program
-// built for a system-wide install (MORVAX_SYSTEM_INSTALL) never writes beside itself, whoever
-// runs it: every player, root too, keeps the scores in a folder of their own.
+// installed for every user of the system never writes beside itself, whoever runs it: every
+// player, root too, keeps the scores in a folder of their own. That is a program built with
+// MORVAX_SYSTEM_INSTALL (the Debian package), or one that lies in the install folder it was
+// configured for when that folder is outside the home of whoever configured the build.
 #ifndef MORVAX_SCORE_LOCATION_H
 #define MORVAX_SCORE_LOCATION_H
 
@@ -15,6 +17,9 @@ struct ScoreEnvironment {
 	// Installed for every user of the system: the file beside the executable is never
 	// written, and read (to start from) only when it is the player's own.
 	bool systemInstall = false;
+	// The folder a system-wide install puts the program in; a program found there counts as
+	// systemInstall. Empty when the build was configured for an install of the user's own.
+	std::string systemFolder;
 
 	// The running process's variables and the way the program was built.
 	static ScoreEnvironment FromProcess();

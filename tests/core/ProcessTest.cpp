@@ -582,7 +582,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, PlayerFolderTest,
 
 // Who runs it and where the program lies against where its scores go: beside the program in
 // a build tree or an install of the player's own, in the player's own folder (root's too)
-// for a program built for a system-wide install, which leaves its folder as it was.
+// for a program built for a system-wide install, or found in the system folder its build
+// was configured to install it in; the program's folder is left as it was.
 enum class Runner {
 	kRoot,
 	kPlayer
@@ -591,6 +592,8 @@ enum class Place {
 	kBuildTree,  // a folder of the runner's own, the program built as a build tree has it
 	kOwnInstall,  // games/ in the runner's home, installed there by the runner
 	kSystemInstall,  // a folder of root's, the program built for a system-wide install
+	kConfiguredFolder,  // a folder of root's that the build was configured to install in
+	kNotConfiguredFolder,  // a folder of root's, another one configured to install in
 };
 
 struct InstallCase {
@@ -624,7 +627,8 @@ TEST_P(InstallKindTest, ScoresGoWhereTheInstallSays)
 	ASSERT_EQ(0, chown(home.c_str(), owner, owner));
 	const std::string app = c.place == Place::kOwnInstall ? home + "/games" : root / "app";
 	fs::create_directories(app);
-	if (c.place != Place::kSystemInstall) {
+	const bool rootsFolder = c.place != Place::kBuildTree && c.place != Place::kOwnInstall;
+	if (!rootsFolder) {
 		ASSERT_EQ(0, chown(app.c_str(), owner, owner));
 	}
 	CopyProbe(app + "/morvax");
@@ -648,6 +652,11 @@ TEST_P(InstallKindTest, ScoresGoWhereTheInstallSays)
 	std::vector<std::string> system;
 	if (c.place == Place::kSystemInstall)
 		system = {"--system-install"};
+	if (c.place == Place::kConfiguredFolder)
+		system = {"--installed-in", app};
+	if (c.place == Place::kNotConfiguredFolder)
+		system = {"--installed-in", root / "elsewhere"};
+	fs::create_directories(root / "elsewhere");
 	auto run = [&](std::vector<std::string> args) {
 		launch.args = system;
 		launch.args.insert(launch.args.end(), args.begin(), args.end());
@@ -687,7 +696,15 @@ INSTANTIATE_TEST_SUITE_P(Installs, InstallKindTest,
 		InstallCase{"RootSystemInstallOldFileBeside", Runner::kRoot, Place::kSystemInstall, true,
 			"500 600", false},
 		InstallCase{"PlayerSystemInstallRootsFileBeside", Runner::kPlayer, Place::kSystemInstall,
-			true, "0 0", false}),
+			true, "0 0", false},
+		// cmake --install into the configured system folder, then played by root; an install
+		// elsewhere (cmake --install --prefix) is as the folder's owner may write it.
+		InstallCase{"RootConfiguredInstallFolder", Runner::kRoot, Place::kConfiguredFolder, false,
+			"0 0", false},
+		InstallCase{"PlayerConfiguredInstallFolder", Runner::kPlayer, Place::kConfiguredFolder,
+			false, "0 0", false},
+		InstallCase{"RootOtherThanConfiguredFolder", Runner::kRoot, Place::kNotConfiguredFolder,
+			false, "0 0", true}),
 	[](const ::testing::TestParamInfo<InstallCase>& item) { return item.param.name; });
 
 }  // namespace

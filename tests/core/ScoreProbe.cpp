@@ -8,6 +8,9 @@
 //   probe --system-install read | write P A
 //                            as above, the score file found as a program built for a
 //                            system-wide install finds it
+//   probe --installed-in FOLDER read | write P A
+//                            as above, as a program configured to be installed for every
+//                            user in FOLDER finds it
 #include "HeadlessGame.h"
 #include "MorvaxView.h"
 #include "ProbePair.h"
@@ -31,9 +34,10 @@ static void Report(const GameState& state)
 int main(int argc, char** argv)
 {
 	bool systemInstall = argc > 1 && strcmp(argv[1], "--system-install") == 0;
-	if (systemInstall) {
-		argv++;
-		argc--;
+	const char* installedIn = argc > 2 && strcmp(argv[1], "--installed-in") == 0 ? argv[2] : NULL;
+	if (systemInstall || installedIn != NULL) {
+		argv += installedIn != NULL ? 2 : 1;
+		argc -= installedIn != NULL ? 2 : 1;
 	}
 	if (argc < 2)
 		return 2;
@@ -46,10 +50,12 @@ int main(int argc, char** argv)
 	if (!game.IsShown())
 		return 3;
 	MorvaxView* view = game.View();
-	if (systemInstall) {
+	if (systemInstall || installedIn != NULL) {
 		game.OnWindow([&] {
 			ScoreEnvironment environment = ScoreEnvironment::FromProcess();
-			environment.systemInstall = true;
+			environment.systemInstall = systemInstall;
+			if (installedIn != NULL)
+				environment.systemFolder = installedIn;
 			view->fPuzzleHigh = 0;
 			view->fActionHigh = 0;
 			view->ReadScores(environment);
