@@ -177,6 +177,12 @@ TEST_P(EchoedValueTest, ComesBackQuotedOnOneLine)
 		set = {{"DISPLAY", c.value}};
 	else
 		set.emplace_back(c.variable, c.value);
+	// SDL failing to reach a display leaves D-Bus memory the sanitizer run suppresses; its
+	// note about that would be a second line of the sanitizer's, not the game's.
+	const char* leaks = getenv("LSAN_OPTIONS");
+	set.emplace_back("LSAN_OPTIONS",
+		std::string(leaks != nullptr ? leaks : "") + (leaks != nullptr ? ":" : "")
+			+ "print_suppressions=0");
 	ChildProcess::Result result =
 		StartGame(folder, {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"}, set);
 	ExpectOneLineRefusal(result, "morvax: cannot open a window: ", folder);
