@@ -4,7 +4,7 @@
 # Debian's own source package; then
 #   --serve  serves it on 127.0.0.1 (MORVAX_WEB_PORT, default 8020) to play,
 #   --test   plays it in a headless Chromium (tests/web; needs the native build's frame reader),
-#   --bench  measures it (bench/web_bench.mjs) and prints the table.
+#   --bench  measures it (bench/web_bench.mjs) and prints the tables (docs/BENCHMARKS.md).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -134,5 +134,6 @@ case "$action" in
     cmake --build "$MORVAX_BUILD" -j "$MORVAX_JOBS" --target game_bench
     MORVAX_WEB_PULSE_SITE="$WEB_WORK/game/pulse-site" MORVAX_WEB_REDRAW_SITE="$WEB_WORK/game/redraw-site" \
       MORVAX_GAME_BENCH="$MORVAX_BUILD/bench/game_bench" \
-      node "$MORVAX_ROOT/bench/web_bench.mjs" ;;
+      node "$MORVAX_ROOT/bench/web_bench.mjs"
+    echo "docs/BENCHMARKS.md (In the browser) holds the published tables and how they are taken." >&2 ;;
 esac
