@@ -22,6 +22,7 @@ morvax_install() {
   local missing=()
   local pkg
   for pkg in "$@"; do
+    [[ " ${missing[*]} " == *" $pkg "* ]] && continue
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" \
       || missing+=("$pkg")
   done
