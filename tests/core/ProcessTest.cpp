@@ -194,7 +194,9 @@ TEST(KilledWriterTest, FileAlwaysHoldsOneWholePair)
 }
 
 // A user that may not write the folder: nothing is written beyond what the file itself
-// allows, nothing is reported, and the new scores live on in memory.
+// allows, nothing is reported, and the new scores live on in memory. Run by root, the game
+// runs as nobody; else as the test's own user, the file's owner: a read-only file has no
+// write bit at all.
 struct PermissionCase {
 	const char* name;
 	int folderMode;
@@ -243,7 +245,7 @@ TEST_P(NoWritePermissionTest, WritesOnlyWhatIsAllowed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, NoWritePermissionTest,
-	::testing::Values(PermissionCase{"ReadOnlyFolderAndFile", 0555, 0644, "500 40"},
+	::testing::Values(PermissionCase{"ReadOnlyFolderAndFile", 0555, 0444, "500 40"},
 		PermissionCase{"ReadOnlyFolderNoFile", 0555, -1, std::nullopt},
 		PermissionCase{"ReadOnlyFolderWritableFile", 0555, 0666, "900 800"},
 		PermissionCase{"WritableFolderReadOnlyFile", 0777, 0444, "500 40"}),
