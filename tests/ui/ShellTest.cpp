@@ -339,11 +339,16 @@ TEST_F(ShellTest, AnOpenMenuShowsTheItemsChangeAsTheRoundEnds)
 	EXPECT_EQ(ItemInk("End current game"), kBlack);
 	EXPECT_EQ(ItemInk("Pause"), kBlack);
 
+	// The round stands still under the open menu: a full board does not end it.
 	OnWindow([&] {
 		for (int i = 0; i < BOARD_COLUMNS * BOARD_ROWS; i++)
 			fView->fBoard[i] = CELL_CIRCLE;
 	});
-	fDriver->AdvanceClock(1000000);
+	fDriver->AdvanceClock(3000000);
+	ASSERT_EQ(Now().mode, MODE_ACTION) << "the round went on under the open menu";
+	// A command from elsewhere ends it while the menu stays open.
+	fWindow->PostMessage(MSG_END_GAME);
+	fDriver->WaitIdle();
 	ASSERT_EQ(Now().mode, MODE_NONE);
 	ASSERT_EQ(fMenus->OpenTitle(fWindow), "Game");
 	EXPECT_EQ(ItemInk("New action game"), kBlack);
