@@ -20,8 +20,8 @@ bool ClickResetButton(GameSession& game, unsigned long alert)
 	if (!geometry)
 		return false;
 	int scale = game.Scale();
-	return game.ClickWindowAt(alert, (geometry->width / scale - 110) * scale,
-		(geometry->height / scale - 20) * scale);
+	return game.ClickWindowAt(
+		alert, (geometry->width / scale - 110) * scale, (geometry->height / scale - 20) * scale);
 }
 
 // Opens an alert by its key and gives back its window once it shows.
@@ -89,6 +89,7 @@ void ResetQuestionByKeys(GameSession& game)
 		{"Left, Space", false, {"Left", "space"}, "0 0"},
 		{"Left, Right, Space", false, {"Left", "Right", "space"}, kScores},
 		{"Tab, Enter", false, {"Tab", "Return"}, kScores},
+		{"a click on the game, then Enter", true, {"Return"}, kScores},
 		{"a click on the game, then Tab, Space", true, {"Tab", "space"}, "0 0"},
 	};
 	for (const auto& c : cases) {
@@ -123,21 +124,20 @@ void MenuHeldOpenOverAnActionRound(GameSession& game)
 
 	ASSERT_TRUE(game.Keys({"Escape"}));
 	GameFrame::Reading closed;
-	std::optional<GameFrame> shown =
-		game.WaitFor("the board without the menu", [&](const GameFrame& frame, std::string* why) {
-			return frame.ReadBoard(&closed, why);
-		});
+	std::optional<GameFrame> shown = game.WaitFor("the board without the menu",
+		[&](const GameFrame& frame, std::string* why) { return frame.ReadBoard(&closed, why); });
 	ASSERT_TRUE(shown);
 	int fed = closed.board.FedCount();
 	GameFrame::Reading later;
-	EXPECT_TRUE(game.WaitFor("blocks to arrive again", [&](const GameFrame& frame, std::string* why) {
-		if (!frame.ReadBoard(&later, why))
+	EXPECT_TRUE(
+		game.WaitFor("blocks to arrive again", [&](const GameFrame& frame, std::string* why) {
+			if (!frame.ReadBoard(&later, why))
+				return false;
+			if (later.board.FedCount() > fed)
+				return true;
+			*why = "no block arrived after the menu closed";
 			return false;
-		if (later.board.FedCount() > fed)
-			return true;
-		*why = "no block arrived after the menu closed";
-		return false;
-	}));
+		}));
 }
 
 void IconsAndTransience(GameSession& game)
@@ -161,8 +161,8 @@ void PrintTo(const WindowManagerCase& c, std::ostream* os)
 	*os << c.name;
 }
 
-class WindowManagerTest : public GameTest, public ::testing::WithParamInterface<WindowManagerCase> {
-};
+class WindowManagerTest : public GameTest,
+						  public ::testing::WithParamInterface<WindowManagerCase> {};
 
 TEST_P(WindowManagerTest, AsAPlayerExpects)
 {
@@ -177,8 +177,8 @@ TEST_P(WindowManagerTest, AsAPlayerExpects)
 INSTANTIATE_TEST_SUITE_P(Openbox, WindowManagerTest,
 	::testing::Values(WindowManagerCase{"FirstClickOnTheBoard", FirstClickOnTheBoard},
 		WindowManagerCase{"FirstClickOnAnAlertButton", FirstClickOnAnAlertButton},
-		WindowManagerCase{"CloseBoxDuringAbout",
-			[](GameSession& game) { CloseBoxDuring(game, "F1"); }},
+		WindowManagerCase{
+			"CloseBoxDuringAbout", [](GameSession& game) { CloseBoxDuring(game, "F1"); }},
 		WindowManagerCase{"CloseBoxDuringTheResetQuestion",
 			[](GameSession& game) { CloseBoxDuring(game, "ctrl+s"); }},
 		WindowManagerCase{"ResetQuestionByKeys", ResetQuestionByKeys},
