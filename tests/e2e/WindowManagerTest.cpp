@@ -40,6 +40,21 @@ bool FocusElsewhere(GameSession& game)
 	return other != 0 && game.Focus(other);
 }
 
+// Waits until the window (under the window manager, the program's window in that frame) has
+// the keyboard, and as long again as SDL takes to notice.
+bool WaitForKeyboard(GameSession& game, unsigned long frame)
+{
+	unsigned long client = game.Server().ClientWindow(frame);
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+	while (game.Server().KeyboardFocus() != client) {
+		if (std::chrono::steady_clock::now() > deadline)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(25));
+	}
+	std::this_thread::sleep_for(std::chrono::milliseconds(400));
+	return game.Server().KeyboardFocus() == client;
+}
+
 void FirstClickOnTheBoard(GameSession& game)
 {
 	ASSERT_TRUE(game.Keys({"ctrl+p"}));
@@ -52,6 +67,57 @@ void FirstClickOnTheBoard(GameSession& game)
 	ASSERT_TRUE(FocusElsewhere(game));
 	// The one click both brings the window forward and plays the move.
 	EXPECT_TRUE(game.Play(*now, GameSession::Trigger::kClick, true));
+}
+
+// A board that reads whole, for a round whose board moves on its own.
+std::optional<GameFrame::Reading> ReadBoard(GameSession& game, const std::string& what)
+{
+	GameFrame::Reading reading;
+	std::optional<GameFrame> frame = game.WaitFor(what,
+		[&](const GameFrame& shot, std::string* why) { return shot.ReadBoard(&reading, why); });
+	if (!frame)
+		return std::nullopt;
+	return reading;
+}
+
+// The one exception: the click that brings back a round paused by the focus going only goes
+// on with it.
+void FirstClickOnAPausedRoundOnlyGoesOn(GameSession& game)
+{
+	ASSERT_TRUE(game.Keys({"ctrl+a"}));
+	std::optional<GameFrame::Reading> dealt = game.WaitForNewRound(false);
+	ASSERT_TRUE(dealt);
+	// The cursor on a dealt block that a click would play.
+	int playX = -1;
+	int playY = -1;
+	for (int x = 0; x < 16 && playX < 0; x++) {
+		for (int y = 8; y < 14 && playX < 0; y++) {
+			if (dealt->board.CanPlay(x, y)) {
+				playX = x;
+				playY = y;
+			}
+		}
+	}
+	ASSERT_GE(playX, 0) << "a dealt board with no move";
+	ASSERT_TRUE(game.MovePointer(playX * 20 + 10, GameFrame::kViewTop + playY * 20 + 10));
+	std::optional<GameFrame::Reading> running;
+	for (int tries = 0;
+		 tries < 20 && !(running && running->cursorX == playX && running->cursorY == playY);
+		 tries++)
+		running = ReadBoard(game, "the running round");
+	ASSERT_TRUE(running);
+	ASSERT_EQ(running->cursorX, playX);
+
+	ASSERT_TRUE(FocusElsewhere(game));
+	ASSERT_TRUE(game.WaitFor("the paused screen",
+		[](const GameFrame& frame, std::string* why) { return frame.IsPausedScreen(why); }));
+	ASSERT_TRUE(game.ClickHere());
+	std::optional<GameFrame::Reading> resumed = ReadBoard(game, "the board back");
+	ASSERT_TRUE(resumed);
+	for (int x = 0; x < 16; x++) {
+		for (int y = 8; y < 14; y++)
+			EXPECT_EQ(resumed->board.At(x, y), running->board.At(x, y)) << "the click played";
+	}
 }
 
 void FirstClickOnAnAlertButton(GameSession& game)
@@ -100,8 +166,7 @@ void ResetQuestionByKeys(GameSession& game)
 		if (c.clickTheGameFirst) {
 			ASSERT_TRUE(game.Click(160, 160));
 		}
-		// SDL takes the keyboard a moment after X hands it over.
-		std::this_thread::sleep_for(std::chrono::milliseconds(400));
+		ASSERT_TRUE(WaitForKeyboard(game, alert)) << "the alert does not have the keyboard";
 		ASSERT_TRUE(game.Keys(c.keys));
 		ASSERT_TRUE(game.WaitForWindowGone(alert)) << "the keys left the alert open";
 		EXPECT_EQ(game.ScoreFile(), c.scores);
@@ -176,6 +241,7 @@ TEST_P(WindowManagerTest, AsAPlayerExpects)
 
 INSTANTIATE_TEST_SUITE_P(Openbox, WindowManagerTest,
 	::testing::Values(WindowManagerCase{"FirstClickOnTheBoard", FirstClickOnTheBoard},
+		WindowManagerCase{"FirstClickOnAPausedRoundOnlyGoesOn", FirstClickOnAPausedRoundOnlyGoesOn},
 		WindowManagerCase{"FirstClickOnAnAlertButton", FirstClickOnAnAlertButton},
 		WindowManagerCase{
 			"CloseBoxDuringAbout", [](GameSession& game) { CloseBoxDuring(game, "F1"); }},

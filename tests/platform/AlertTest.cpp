@@ -96,6 +96,21 @@ TEST_F(AlertTest, TheKeyboardFocusMovesAlongTheButtons)
 	}
 }
 
+// The alert is modal for its window: what is typed while the window has the keyboard (it was
+// clicked, or a window manager gave it back before the alert took it) is the alert's.
+TEST_F(AlertTest, KeysTypedInTheBlockedWindowAreTheAlerts)
+{
+	BAlert* alert = ShowAlert({"Reset", "Cancel"});
+	ASSERT_NE(alert, nullptr);
+	ClearRecords();
+	fDriver->PressKey(fWindow, "\t");
+	fDriver->PressKey(fWindow, " ");
+	ASSERT_TRUE(fMenus->WaitForAlertToClose());
+	fDriver->WaitIdle();
+	EXPECT_EQ(fAlertResult.load(), 0);
+	EXPECT_TRUE(Keys().empty()) << "the blocked window's view saw a key";
+}
+
 // The focused button shows a blue line under its label, and only that one.
 TEST_F(AlertTest, TheFocusedButtonIsMarked)
 {

@@ -192,6 +192,14 @@ unsigned long XServer::ClientWindow(unsigned long window)
 	return found;
 }
 
+unsigned long XServer::KeyboardFocus()
+{
+	Window focus = 0;
+	int revert = 0;
+	XGetInputFocus(fDisplay, &focus, &revert);
+	return focus;
+}
+
 bool XServer::HasWindowManager()
 {
 	Atom check = XInternAtom(fDisplay, "_NET_SUPPORTING_WM_CHECK", False);

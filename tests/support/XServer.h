@@ -60,6 +60,8 @@ public:
 	// The program's own window in a top-level one (under a window manager, a frame around
 	// it): the first that carries WM_STATE, 0 if none.
 	unsigned long ClientWindow(unsigned long window);
+	// The window that has the keyboard now.
+	unsigned long KeyboardFocus();
 	// Whether a window manager has said it runs (_NET_SUPPORTING_WM_CHECK on the root).
 	bool HasWindowManager();
 	// The width and height of each icon in the window's _NET_WM_ICON, in its order.

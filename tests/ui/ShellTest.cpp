@@ -507,13 +507,15 @@ TEST_F(ShellWithScoresTest, WhileTheResetAlertIsOpenNothingReachesTheGame)
 	BAlert* alert = fMenus->FindAlert();
 	ASSERT_NE(alert, nullptr);
 
-	// Pulses, Escape, a click and a shortcut all stay away from the round. The board is read
-	// from here, as nothing on the blocked thread can change it.
+	// Pulses, the pause key, a click and a shortcut all stay away from the round: a key typed
+	// into the window is the alert's, and P means nothing to it. The board is read from here,
+	// as nothing on the blocked thread can change it.
 	ViewShot before = Screen();
 	fDriver->AdvanceClock(3000000);
-	fDriver->PressKey(fWindow, "\x1b");
+	fDriver->PressKey(fWindow, "p");
 	fDriver->Click(fWindow, 100, 100);
 	fMenus->PressShortcut(fWindow, 'e');
+	EXPECT_EQ(fMenus->FindAlert(0), alert);
 	EXPECT_TRUE(before == Screen());
 	EXPECT_EQ(Board::FromCells(fView->fBoard).CountBlocks(), dealt);
 	EXPECT_EQ(fView->fMode, MODE_ACTION);

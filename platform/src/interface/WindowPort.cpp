@@ -877,6 +877,15 @@ void WindowPort::_CloseModalWindows()
 		modal->PostMessage(B_QUIT_REQUESTED);
 }
 
+// The alert is modal for its window: a key typed while the window has the keyboard (clicked,
+// or given it by a window manager before the alert takes it back) is the alert's.
+void WindowPort::_HandOnKey(const InputEvent& event)
+{
+	std::lock_guard<std::mutex> lock(fModalLock);
+	if (!fModalWindows.empty())
+		PortOf(fModalWindows.back()).HandleInput(event);
+}
+
 void WindowPort::HoldPulses(bool hold)
 {
 	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
@@ -894,7 +903,8 @@ bool WindowPort::IsBlockedByModal() const
 // #pragma mark - Input
 
 // Input is dropped while a modal window blocks this one: on arrival, and again on the window
-// thread for what was queued before the modal window opened. So is the focus moving to and
+// thread for what was queued before the modal window opened; only its keys go on to the modal
+// window, and a close request is kept for afterwards. So is the focus moving to and
 // fro: the blocked window's own alert takes it and hands it back when it closes, which is not
 // the window losing it. Being minimised or restored is kept, as it lasts beyond the alert.
 void WindowPort::HandleInput(const InputEvent& event)
@@ -904,6 +914,11 @@ void WindowPort::HandleInput(const InputEvent& event)
 		// waits in the queue for the window's thread, which takes it once Go() has returned.
 		fQueue.PostInput(MessageFromEvent(event), 0, true);
 		_CloseModalWindows();
+		return;
+	}
+	if ((event.kind == InputEvent::kKeyDown || event.kind == InputEvent::kKeyUp)
+		&& IsBlockedByModal()) {
+		_HandOnKey(event);
 		return;
 	}
 	if (event.kind != InputEvent::kMinimized && event.kind != InputEvent::kFrameLost

@@ -191,9 +191,9 @@ public:
 	bool SetMinimized(bool minimize);
 	bool IsMinimized() const;
 
-	// While a modal window (an alert) blocks this one, input to it is dropped; a close
-	// request is kept for when the modal window has gone, and closes that window as if it
-	// were cancelled. Any thread.
+	// While a modal window (an alert) blocks this one, input to it is dropped, but for its
+	// keys, which go to the modal window, and a close request, which is kept for when the
+	// modal window has gone and closes that window as if it were cancelled. Any thread.
 	void BeginModal(BWindow* modal = nullptr);
 	void EndModal(BWindow* modal = nullptr);
 	bool IsBlockedByModal() const;
@@ -260,6 +260,8 @@ private:
 	void _Teardown();
 	// Asks every modal window that blocks this one to close, as if cancelled (any thread).
 	void _CloseModalWindows();
+	// Gives a key aimed at this window to the newest modal window that blocks it (any thread).
+	void _HandOnKey(const InputEvent& event);
 
 	// Dispatches with the window's current message set (BLooper keeps that protected).
 	void _Dispatch(BMessage* message, BHandler* handler);
