@@ -178,14 +178,19 @@ void MenuHeldOpenOverAnActionRound(GameSession& game)
 {
 	ASSERT_TRUE(game.Keys({"ctrl+a"}));
 	ASSERT_TRUE(game.WaitForNewRound(false));
-	// A plain click on the title leaves the menu open.
+	// A plain click on the title leaves the menu open; its face lies left of the items' text.
 	ASSERT_TRUE(game.Click(12, 9));
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));
-	GameFrame open = game.Grab();
-	ASSERT_EQ(open.Pixel(30, 40), Rgb(216, 216, 216)) << "the menu did not open";
+	std::optional<GameFrame> open =
+		game.WaitFor("the menu to open", [](const GameFrame& frame, std::string* why) {
+			if (frame.Pixel(5, 30) == Rgb(216, 216, 216))
+				return true;
+			*why = "no menu over the board";
+			return false;
+		});
+	ASSERT_TRUE(open);
 	// Three seconds bring at least two pulses of blocks while the round runs.
 	std::this_thread::sleep_for(std::chrono::seconds(3));
-	EXPECT_TRUE(game.Grab() == open) << "the round went on under the open menu";
+	EXPECT_TRUE(game.Grab() == *open) << "the round went on under the open menu";
 
 	ASSERT_TRUE(game.Keys({"Escape"}));
 	GameFrame::Reading closed;
