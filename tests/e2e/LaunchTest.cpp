@@ -67,24 +67,10 @@ bool WaitViewable(XServer& server, unsigned long window, bool viewable, int time
 
 TEST_F(GameTest, ARelaunchRestoresAMinimisedWindow)
 {
-	// Minimising takes a window manager; openbox is a small one that follows the desktop
-	// conventions.
-	if (access("/usr/bin/openbox", X_OK) != 0)
-		GTEST_SKIP() << "no window manager (openbox) to minimise with";
-	ChildProcess::Options options;
-	options.argv = {"/usr/bin/openbox", "--sm-disable"};
-	options.display = Game().DisplayName();
-	options.stdoutPath = (Game().Folder() / "openbox.out").string();
-	options.stderrPath = (Game().Folder() / "openbox.err").string();
-	ChildProcess manager(options);
-	ASSERT_TRUE(manager.IsStarted());
-	const std::string xprop =
-		"xprop -display " + Game().DisplayName() + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-	while (CommandOutput(xprop).find("window id") == std::string::npos
-		&& std::chrono::steady_clock::now() < deadline)
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
-	ASSERT_NE(CommandOutput(xprop).find("window id"), std::string::npos) << "openbox did not start";
+	// Minimising takes a window manager.
+	std::string why;
+	if (!Game().StartWindowManager(&why))
+		GTEST_SKIP() << why;
 
 	ASSERT_TRUE(Game().Launch());
 	const unsigned long window = Game().Window();

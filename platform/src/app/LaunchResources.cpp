@@ -24,6 +24,9 @@ constexpr uint32_t kFlagsType = 0x41505046;  // 'APPF'
 constexpr uint32_t kLargeIconType = 0x49434F4E;  // 'ICON'
 constexpr int32_t kLargeIconId = 101;
 constexpr int32_t kIconSize = 32;
+constexpr uint32_t kSmallIconType = 0x4D49434E;  // 'MICN'
+constexpr int32_t kSmallIconId = 101;
+constexpr int32_t kSmallIconSize = 16;
 
 bool ReadFrom(const std::string& path, std::vector<Resource>* out)
 {
@@ -124,6 +127,8 @@ bool ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunc
 		info->signature = stored.empty() ? given : stored;
 		if (!ResourceIcon(resources, &info->icon))
 			info->icon = Surface();
+		if (!ResourceSmallIcon(resources, &info->smallIcon))
+			info->smallIcon = Surface();
 	}
 
 	// Exclusive launch is kept to one instance per file and display as well; per signature
@@ -147,15 +152,30 @@ bool LoadAppIcon(Surface* icon)
 	return ResourceIcon(resources, icon);
 }
 
-bool ResourceIcon(const std::vector<Resource>& resources, Surface* icon)
+namespace {
+
+bool IconOfSize(
+	const std::vector<Resource>& resources, uint32_t type, int32_t id, int32_t size, Surface* icon)
 {
-	const Resource* resource = FindResource(resources, kLargeIconType, kLargeIconId);
-	if (resource == nullptr || resource->data.size() != size_t(kIconSize * kIconSize))
+	const Resource* resource = FindResource(resources, type, id);
+	if (resource == nullptr || resource->data.size() != size_t(size * size))
 		return false;
 	std::vector<uint32_t> pixels = IconToArgb(resource->data);
-	*icon = Surface(kIconSize, kIconSize);
+	*icon = Surface(size, size);
 	std::copy(pixels.begin(), pixels.end(), icon->Data());
 	return true;
+}
+
+}  // namespace
+
+bool ResourceIcon(const std::vector<Resource>& resources, Surface* icon)
+{
+	return IconOfSize(resources, kLargeIconType, kLargeIconId, kIconSize, icon);
+}
+
+bool ResourceSmallIcon(const std::vector<Resource>& resources, Surface* icon)
+{
+	return IconOfSize(resources, kSmallIconType, kSmallIconId, kSmallIconSize, icon);
 }
 
 }  // namespace kit

@@ -20,6 +20,7 @@ struct LaunchInfo {
 	uint32_t flags = 0;  // app_info.flags: B_MULTIPLE_LAUNCH when none are stored
 	std::string signature;  // the stored signature, else the constructor's
 	Surface icon;  // the large icon, 0 x 0 when there is none
+	Surface smallIcon;  // the small one, likewise
 };
 
 // The resources stored with the running executable: at kit::ExecutablePath(), else at
@@ -48,6 +49,8 @@ bool ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunc
 // The large icon ('ICON' 101) as a 32 x 32 ARGB surface, index 255 transparent.
 bool LoadAppIcon(Surface* icon);
 bool ResourceIcon(const std::vector<Resource>& resources, Surface* icon);
+// The small icon ('MICN' 101) as a 16 x 16 ARGB surface, likewise.
+bool ResourceSmallIcon(const std::vector<Resource>& resources, Surface* icon);
 
 }  // namespace kit
 
