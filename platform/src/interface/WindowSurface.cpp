@@ -171,7 +171,8 @@ void WindowSurface::_Uncovered(const IntRect& was, const IntRect& is)
 }
 
 // The overlays' pixels over the frame's inside the rectangle; opaque where they draw, alpha 0
-// leaves the frame beneath.
+// leaves the frame beneath. The patches' notes of what lies beneath stay: while an overlay
+// covers a patch nothing of it shows, and where it leaves one the notes are forgotten.
 void WindowSurface::_ComposeOverlays(const IntRect& rect)
 {
 	for (const ShownOverlay& shown : fOverlays) {
@@ -188,8 +189,6 @@ void WindowSurface::_ComposeOverlays(const IntRect& rect)
 					to[x] = pixel | 0xff000000;
 			}
 		}
-		// No patch lies there any more.
-		fPatches.Forget(area);
 	}
 }
 

@@ -64,8 +64,9 @@ inline void CopyRun(uint32_t* to, const uint32_t* from, size_t width)
 		to[i] = from[i];
 }
 
-// A tile row's stamps from first to last, all set to stamp, or all compared with it: four at a
-// time, as a cell's row of tiles is only five long and a loop a tile would cost more than it.
+// A tile row's stamps from first to last, all set to stamp, or all compared with it, four at a
+// time where SSE2 is: a patch's row of tiles is short, and a call to the library per row would
+// cost more than the row.
 inline void SetStamps(uint32_t* row, int32_t first, int32_t last, uint32_t stamp)
 {
 	int32_t x = first;
@@ -96,24 +97,11 @@ inline bool AllStamped(const uint32_t* row, int32_t first, int32_t last, uint32_
 	return true;
 }
 
-// A patch's rows into the surface (pitch in pixels). The widths of a board's cells at the
-// usual scales get copies of a fixed size, which become straight runs of vector moves. Out of
-// line, so that the way of a patch found in its place stays short.
-template <size_t kWidth>
-inline void CopyFixedRows(uint32_t* to, size_t pitch, const uint32_t* from, size_t rows)
-{
-	for (size_t y = 0; y < rows; y++, to += pitch, from += kWidth)
-		std::memcpy(to, from, kWidth * sizeof(uint32_t));
-}
-
+// A patch's rows into the surface (pitch in pixels). Out of line, so that the way of a patch
+// found in its place stays short.
 [[gnu::noinline]] void CopyRows(
 	uint32_t* to, size_t pitch, const uint32_t* from, size_t width, size_t rows)
 {
-	switch (width) {
-		case 20: CopyFixedRows<20>(to, pitch, from, rows); return;
-		case 40: CopyFixedRows<40>(to, pitch, from, rows); return;
-		default: break;
-	}
 	for (size_t y = 0; y < rows; y++, to += pitch, from += width)
 		CopyRun(to, from, width);
 }
@@ -340,8 +328,8 @@ void Patches::_Draw(Damage& changed)
 		if (_StillThere(place, index, slot->generation)) {
 			fInPlace++;
 		} else {
-			CopyRows(surface.Row(area.top) + area.left, size_t(surface.Width()),
-				slot->pixels.data(), width, size_t(area.Height()));
+			CopyRows(surface.Row(area.top) + area.left, surface.Pitch(), slot->pixels.data(), width,
+				size_t(area.Height()));
 			_Put(place, index, slot->generation);
 			_Changed(area, changed);
 			fCopied++;
