@@ -323,6 +323,24 @@ thread_id WindowPort::Thread() const
 	return fThreadId;
 }
 
+bool WindowPort::AskToQuit()
+{
+	return fWindow->PostMessage(kMsgAskQuit) == B_OK;
+}
+
+bool WindowPort::QuitIfAgreed()
+{
+	if (!fWindow->QuitRequested())
+		return false;
+	fWindow->Quit();
+	return true;
+}
+
+void WindowPort::QuitUnstarted()
+{
+	fWindow->Quit();
+}
+
 void WindowPort::_RequestQuit(bool force)
 {
 	std::lock_guard<RankedMutex> lock(fQueue.Mutex());

@@ -82,7 +82,7 @@ public:
 	// true; the caller then gives up the lock it has held since the window was built.
 	bool Show();
 	void Hide();
-	bool IsHidden() const;
+	bool IsHidden() const override;
 	// Any thread.
 	bool IsShown() const;
 	bool IsStarted() const;
@@ -161,6 +161,9 @@ public:
 	void ForceQuit() override;
 	void Raise() override;
 	thread_id Thread() const override;
+	bool AskToQuit() override;
+	bool QuitIfAgreed() override;
+	void QuitUnstarted() override;
 
 	// Any thread: when the next pulse is due on the display's clock (B_INFINITE_TIMEOUT for
 	// none), whether the window's thread has nothing left to do, and whether it can run a
