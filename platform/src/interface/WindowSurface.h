@@ -92,8 +92,9 @@ public:
 
 	// The whole frame counts as changed.
 	void DamageAll() { fDamage.AddAll(); }
-	// Whether anything waits to be handed over.
-	bool HasChanges() const { return !fDamage.IsEmpty() || fPatches.IsWaiting(); }
+	// Whether anything waits to be handed over, or the display's buffer to be given back
+	// (drawing that changed nothing borrows it too).
+	bool HasChanges() const { return fHeld || !fDamage.IsEmpty() || fPatches.IsWaiting(); }
 	// Hands over what changed (an empty list still counts as a frame) and returns its serial.
 	uint64_t Present();
 	// The display lost its picture: it gets the whole frame again, or, where its buffer was

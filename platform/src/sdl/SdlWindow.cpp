@@ -98,6 +98,14 @@ uint64_t SdlWindow::_Handed(std::unique_lock<std::mutex>& lock)
 		state.presentedCondition.notify_all();
 		return serial;
 	}
+	if (state.damage.IsEmpty() && !state.waiting) {
+		// Nothing to show: no frame for the loop to wake up for.
+		if (!state.hasPending)
+			state.presentedSerial = serial;
+		lock.unlock();
+		state.presentedCondition.notify_all();
+		return serial;
+	}
 	if (state.shower != nullptr && !state.waiting) {
 		// Shown here and now, with whatever an earlier hand-over left for the loop.
 		state.shower->Show(state.damage.Rects());
