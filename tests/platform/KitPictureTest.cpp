@@ -270,6 +270,25 @@ TEST_F(KitLostBufferTest, ReplacedBufferHasTheViewsDrawOnceAndTheScreenShowsThem
 	fDriver.RunOnWindow(fWindow, [&] { after = board->Count("Draw"); });
 	EXPECT_EQ(after, draws + 2);
 	EXPECT_EQ(Difference(fDriver.Screenshot(fWindow), straight), "");
+
+	// Drawing that changed nothing (a line of text on its band, found where it was drawn
+	// before) gives the buffer back too: a replacement right after it is not kept waiting
+	// for the next change.
+	auto band = [&] {
+		board->SetHighColor(255, 255, 255);
+		board->FillRect(BRect(0, 285, 320, 300));
+		board->SetHighColor(0, 0, 0);
+		board->DrawString("Score: 7", BPoint(10, 298));
+	};
+	fDriver.RunOnWindow(fWindow, band);
+	const uint64 inPlaceBefore = kit::PortOf(fWindow).DrawnPatches().InPlace();
+	fDriver.RunOnWindow(fWindow, band);
+	EXPECT_GT(kit::PortOf(fWindow).DrawnPatches().InPlace(), inPlaceBefore);
+	fDriver.ReplaceBuffer(fWindow);
+	fDriver.WaitIdle();
+	fDriver.RunOnWindow(fWindow, [&] { after = board->Count("Draw"); });
+	EXPECT_EQ(after, draws + 3);
+	EXPECT_EQ(Difference(fDriver.Screenshot(fWindow), straight), "");
 }
 
 }  // namespace
