@@ -684,11 +684,6 @@ void WindowPort::RemoveInputFilter(InputFilter* filter)
 	std::erase(fFilters, filter);
 }
 
-void WindowPort::SetDirty()
-{
-	fSurface.DamageAll();
-}
-
 void WindowPort::PresentNow()
 {
 	_Present();

@@ -120,8 +120,6 @@ public:
 	void AddInputFilter(InputFilter* filter);
 	void RemoveInputFilter(InputFilter* filter);
 
-	// Marks the whole frame as changed.
-	void SetDirty();
 	// Hands over what changed now and returns once it is on the screen.
 	void PresentAndWait();
 	// Hands over what changed now without waiting.

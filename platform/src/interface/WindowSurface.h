@@ -90,8 +90,6 @@ public:
 	void RemoveOverlay(const Overlay* overlay);
 	void DamageOverlay(const Overlay* overlay);
 
-	// The whole frame counts as changed.
-	void DamageAll() { fDamage.AddAll(); }
 	// Whether anything waits to be handed over, or the display's buffer to be given back
 	// (drawing that changed nothing borrows it too).
 	bool HasChanges() const { return fHeld || !fDamage.IsEmpty() || fPatches.IsWaiting(); }
