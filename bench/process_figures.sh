@@ -6,7 +6,8 @@
 # memory, threads, the time from an injected key to its frame, the CPU of a fixed number of
 # cursor moves, and the game's CPU over an action round while moves are clicked. Last, the
 # game's view held at the pulse floor in a real window (bench/floor_window) beside the floor
-# program painting three cells a pulse. Asserts nothing.
+# program painting three cells a pulse, and the peak memory of the game and of the window-surface
+# program at scales 1 to 4 (<output>/scales.txt). Asserts nothing.
 #
 # Usage: bench/process_figures.sh [build directory] [output directory]
 #   build directory: default $MORVAX_BUILD or build/; output: default <build>/bench/process
@@ -41,11 +42,12 @@ done
 command -v Xvfb >/dev/null || { echo "process_figures: Xvfb is not installed" >&2; exit 1; }
 
 # The whole script runs again under a private Xvfb, the tests' own, which picks a free display
-# number. The game draws at scale 2 (said outright, whatever the desktop around says), at the
-# screen's own pixels; the window-surface floor scales its frame by 2, nearest neighbour, to
-# the same size; bare SDL's window stays 321 x 321.
+# number, as large as a 4K screen so that a window at scale 4 fits. The game draws at scale 2
+# (said outright, whatever the desktop around says), at the screen's own pixels; the
+# window-surface floor scales its frame by 2, nearest neighbour, to the same size; bare SDL's
+# window stays 321 x 321.
 if [ -z "${MORVAX_PROCESS_FIGURES_DISPLAY:-}" ]; then
-  exec env MORVAX_PROCESS_FIGURES_DISPLAY=1 MORVAX_SCALE=2 "$WITH_XVFB" --screen 1280x1024x24 -- \
+  exec env MORVAX_PROCESS_FIGURES_DISPLAY=1 MORVAX_SCALE=2 "$WITH_XVFB" --screen 3840x2160x24 -- \
     bash "${BASH_SOURCE[0]}" "$BUILD" "$OUT"
 fi
 
@@ -90,9 +92,26 @@ timeout 120 "$WORK/floor/floor_window" >"$OUT/floor_window.txt" 2>"$WORK/floor.e
 timeout 120 "$SURFACE" --pulse | grep '=' >"$OUT/surface_floor.txt" \
   || { echo "process_figures: surface_sdl --pulse failed" >&2; exit 1; }
 
+# Peak memory by scale: the game's frame grows with the square of the scale, and so does the
+# window surface's; what the game holds beyond that program should not.
+: >"$OUT/scales.txt"
+for scale in 1 2 3 4; do
+  for name in morvax surface_sdl; do
+    if [ "$name" = morvax ]; then
+      ready=title program="$WORK/game/morvax"
+    else
+      ready=white program="$SURFACE"
+    fi
+    (cd "$WORK" && MORVAX_SCALE="$scale" "$PROBE" --ready "$ready" --idle 2 -- "$program") \
+      2>"$WORK/scale.err" | awk -F= -v n="${name}_scale$scale" \
+      '$1 == "resident_peak_after_idle_kib" { print n "_peak_kib=" $2 }' >>"$OUT/scales.txt" \
+      || { cat "$WORK/scale.err" >&2; exit 1; }
+  done
+done
+
 echo "Process figures under Xvfb ($DISPLAY): idle $IDLE_SECONDS s, action round" \
   "$ACTION_SECONDS s, $LATENCY_TRIES keys, $STARTS starts"
-for name in morvax surface_sdl bare_sdl floor_window surface_floor; do
+for name in morvax surface_sdl bare_sdl floor_window surface_floor scales; do
   echo "[$name]"
   sed 's/^/  /' "$OUT/$name.txt"
 done

@@ -194,6 +194,31 @@ row " Start to the first frame on the screen (title screen / white frame), media
 row " Peak resident memory after start-up and idling, MiB (after the whole session: $(mib "$gpk" 1)) " \
   " $(mib "$gr" 1) " " window surface: $(mib "$sr" 1); GL renderer: $(mib "$brr" 1) " \
   " $rss_ratio " " ≤ 1.5x window surface " " $(meets "$rss_ratio" "<" 1.5001) "
+# Peak memory by scale, beside the window-surface program at the same scale, in one run.
+sc() {
+  awk -F= -v n="$1_scale$2_peak_kib" '$1 == n { print $2; found = 1 } END { if (!found) print "nan" }' \
+    "$PROCESS/scales.txt" 2>/dev/null || echo nan
+}
+for scale in 1 2 3 4; do
+  g="$(sc morvax "$scale")"
+  w="$(sc surface_sdl "$scale")"
+  case "$scale" in
+    1) target=" ≤ 1.5x window surface "; limit=1.5001 ;;
+    4) target=" ≤ 1.4x window surface "; limit=1.4001 ;;
+    *) target=" "; limit="" ;;
+  esac
+  met=" "
+  [ -n "$limit" ] && met=" $(meets "$(ratio "$g" "$w")" "<" "$limit") "
+  row " Peak resident memory at scale $scale, after start-up and idling, MiB " " $(mib "$g" 1) " \
+    " window surface at scale $scale: $(mib "$w" 1) " " $(ratio "$g" "$w") " "$target" "$met"
+done
+g1="$(sc morvax 1)"; g4="$(sc morvax 4)"; w1="$(sc surface_sdl 1)"; w4="$(sc surface_sdl 4)"
+growth_game="$(awk -v a="$g4" -v b="$g1" 'BEGIN { if (a == "nan" || b == "nan") print "nan"; else print a - b }')"
+growth_surface="$(awk -v a="$w4" -v b="$w1" 'BEGIN { if (a == "nan" || b == "nan") print "nan"; else print a - b }')"
+growth_ratio="$(ratio "$growth_game" "$growth_surface")"
+row " Peak memory's growth from scale 1 to scale 4, MiB " " $(mib "$growth_game" 1) " \
+  " window surface: $(mib "$growth_surface" 1) " " $growth_ratio " " ≤ 1.2x window surface " \
+  " $(meets "$growth_ratio" "<" 1.2001) "
 row " Threads after start-up and idling " " $(f "$gt" 0) " \
   " window surface: $(f "$st" 0); GL renderer: $(f "$bt" 0) " " " " " " "
 row " CPU idle on the title screen, % of one core " " $(f "$gi" 3) " " window surface: $(f "$si" 3) " " " " < 0.1 % " " $(meets "$gi" "<" 0.1) "

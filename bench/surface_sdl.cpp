@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -172,7 +173,11 @@ int main(int argc, char** argv)
 	}
 	SDL_Rect usable{0, 0, kContent, kContent};
 	SDL_GetDisplayUsableBounds(0, &usable);
-	const int scale = ScaleFor(usable.w, usable.h);
+	// MORVAX_SCALE says the factor outright, as it does for the game.
+	int scale = ScaleFor(usable.w, usable.h);
+	if (const char* forced = std::getenv("MORVAX_SCALE");
+		forced != nullptr && std::atoi(forced) > 0)
+		scale = std::atoi(forced);
 	SDL_Window* window =
 		SDL_CreateWindow("surface_sdl", 100, 100, kContent * scale, kContent * scale, 0);
 	if (window == nullptr) {

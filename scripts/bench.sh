@@ -2,8 +2,8 @@
 # Builds everything into build/ (installing what is missing), runs every benchmark and prints
 # one markdown table of the figures, also written to build/bench/results.md. The published
 # table, how each figure is taken and what the figures show are in docs/BENCHMARKS.md.
-# Takes about seven minutes: the pulse runs 2 x 20 s, the window figures 3 x ~75 s plus two
-# pulse floors of 20 s.
+# Takes about eight minutes: the pulse runs 2 x 20 s, the window figures 3 x ~75 s plus two
+# pulse floors of 20 s and eight short starts for the peak memory at scales 1 to 4.
 source "$(dirname "$0")/common.sh"
 morvax_install "${MORVAX_BUILD_PACKAGES[@]}" "${MORVAX_TEST_PACKAGES[@]}"
 morvax_build -DMORVAX_BENCH=ON >&2

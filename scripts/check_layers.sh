@@ -29,9 +29,30 @@ fail() {
   status=1
 }
 
+# The folder of platform/src that implements each public header: the one holding the source
+# of its name (Window.h: interface/Window.cpp). A header with no source of its own (Rect.h,
+# SupportDefs.h) belongs to no layer.
+declare -A implements=()
+while IFS= read -r header; do
+  name="$(basename "$header" .h)"
+  source="$(find "$root/platform/src" -name "$name.cpp" | head -n 1)"
+  [ -n "$source" ] && implements[$name.h]="$(basename "$(dirname "$source")")"
+done < <(find "$root/platform/include" -name '*.h')
+
 # The kit's folders a file includes, as "folder" per quoted include naming one.
-kit_includes() {
+inside_includes() {
   sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z]*\)\/.*/\1/p' "$1" | sort -u
+}
+
+# Those, and per public header (<Window.h>) the folder that implements it.
+kit_includes() {
+  {
+    inside_includes "$1"
+    local header
+    for header in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([A-Za-z]*\.h\)>.*/\1/p' "$1"); do
+      [ -n "${implements[$header]+set}" ] && echo "${implements[$header]}"
+    done
+  } | sort -u
 }
 
 for layer in $layers; do
@@ -60,7 +81,7 @@ done
 
 # The public headers and the game see public headers only.
 while IFS= read -r file; do
-  for used in $(kit_includes "$file"); do
+  for used in $(inside_includes "$file"); do
     case " $layers " in
       *" $used "*) fail "${file#"$root"/} includes the kit's inside ($used/)" ;;
     esac

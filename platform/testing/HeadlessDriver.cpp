@@ -120,6 +120,23 @@ void HeadlessDriver::SetDesktop(const DesktopFacts& facts)
 	fImpl->display->SetDesktop(facts);
 }
 
+void HeadlessDriver::SetLendsPixels(bool lends)
+{
+	fImpl->display->SetLendsPixels(lends);
+}
+
+void HeadlessDriver::ReplaceBuffer(BWindow* window)
+{
+	if (HeadlessWindow* screen = HeadlessWindowOf(window))
+		screen->ReplaceBuffer();
+}
+
+uint64_t HeadlessDriver::LoanCount(BWindow* window) const
+{
+	HeadlessWindow* screen = HeadlessWindowOf(window);
+	return screen != nullptr ? screen->LoanCount() : 0;
+}
+
 HeadlessDriver::~HeadlessDriver()
 {
 	if (IsRunning() && !Quit()) {

@@ -36,7 +36,7 @@ protected:
 	kit::Surface FrameBuffer()
 	{
 		kit::Surface frame;
-		fDriver.RunOnWindow(fWindow, [&] { frame = kit::PortOf(fWindow).FrameBuffer(); });
+		fDriver.RunOnWindow(fWindow, [&] { frame = kit::PortOf(fWindow).CopyFrame(); });
 		return frame;
 	}
 
@@ -188,41 +188,58 @@ kit::Surface Composed(kit::Surface frame, const kit::Surface& patch, int32 left,
 	return frame;
 }
 
-TEST_F(KitDamageTest, OverlayShownMovedRepaintedAndRemovedLeavesTheFrame)
+// The overlay lies in the frame itself; where it no longer lies, the views beneath draw again.
+TEST_F(KitDamageTest, OverlayShownMovedRepaintedAndRemovedLeavesTheViews)
 {
 	StartWithBoard();
 	fDriver.RunOnWindow(fWindow, [&] {
-		fBoard->SetHighColor(kGreen);
-		fBoard->FillRect(fBoard->Bounds(), B_MIXED_COLORS);
+		fBoard->fOnDraw = [](RecordingView* view) {
+			view->SetHighColor(kGreen);
+			view->FillRect(view->Bounds(), B_MIXED_COLORS);
+		};
+		fBoard->Invalidate();
 	});
+	fDriver.WaitIdle();
+	const kit::Surface beneath = FrameBuffer();
 	kit::Surface patch(30, 20, 0xff2040c0);
 	patch.SetPixel(0, 0, 0);  // transparent: the frame shows through
 	kit::Overlay overlay{&patch, 10, 30};
-	kit::WindowPort& port = kit::PortOf(fWindow);
+	kit::WindowSurface& picture = kit::PortOf(fWindow).Picture();
 
-	fDriver.RunOnWindow(fWindow, [&] { port.AddOverlay(&overlay); });
-	EXPECT_EQ(
-		FirstDifference(fDriver.Screenshot(fWindow), Composed(FrameBuffer(), patch, 10, 30)), "");
-	// Moved across the window and partly off its edge: where it was shows the frame again.
+	fDriver.RunOnWindow(fWindow, [&] { picture.AddOverlay(&overlay); });
+	fDriver.WaitIdle();
+	EXPECT_EQ(FirstDifference(fDriver.Screenshot(fWindow), Composed(beneath, patch, 10, 30)), "");
+	const int32 drawsBefore = fBoard->Count("Draw");
+	// Moved across the window and partly off its edge: where it was shows the views again.
 	fDriver.RunOnWindow(fWindow, [&] {
 		overlay.x = 300;
 		overlay.y = 310;
-		port.DamageOverlay(&overlay);
+		picture.DamageOverlay(&overlay);
 	});
-	EXPECT_EQ(
-		FirstDifference(fDriver.Screenshot(fWindow), Composed(FrameBuffer(), patch, 300, 310)), "");
-	EXPECT_LE(Area(fDriver.LastChanged(fWindow)), 2 * 30 * 20);
-	// New pixels in it, and the frame drawn beneath it at the same time.
+	fDriver.WaitIdle();
+	EXPECT_EQ(fBoard->Count("Draw"), drawsBefore + 1);
+	EXPECT_EQ(FirstDifference(fDriver.Screenshot(fWindow), Composed(beneath, patch, 300, 310)), "");
+	// New pixels in it, and a view drawn beneath it at the same time: the overlay stays on top.
 	fDriver.RunOnWindow(fWindow, [&] {
 		patch = kit::Surface(30, 20, 0xffc04020);
-		port.DamageOverlay(&overlay);
+		picture.DamageOverlay(&overlay);
 		fBoard->SetHighColor(kRed);
 		fBoard->FillRect(BRect(280, 280, 320, 300));
 	});
-	EXPECT_EQ(
-		FirstDifference(fDriver.Screenshot(fWindow), Composed(FrameBuffer(), patch, 300, 310)), "");
-	fDriver.RunOnWindow(fWindow, [&] { port.RemoveOverlay(&overlay); });
-	EXPECT_EQ(FirstDifference(fDriver.Screenshot(fWindow), FrameBuffer()), "");
+	fDriver.WaitIdle();
+	const kit::Surface screen = fDriver.Screenshot(fWindow);
+	EXPECT_EQ(FirstDifference(screen, FrameBuffer()), "");
+	EXPECT_EQ(screen.Pixel(305, 315), 0xffc04020u);
+	EXPECT_EQ(screen.Pixel(290, 315), 0xffff0000u);
+	fDriver.RunOnWindow(fWindow, [&] { picture.RemoveOverlay(&overlay); });
+	fDriver.WaitIdle();
+	// Gone: the view's own drawing where it lay, and the red drawn outside Draw() elsewhere.
+	const kit::Surface after = fDriver.Screenshot(fWindow);
+	EXPECT_EQ(FirstDifference(after, FrameBuffer()), "");
+	for (int32 y = 310; y < 320; y++) {
+		for (int32 x = 300; x < 320; x++)
+			ASSERT_EQ(after.Pixel(x, y), beneath.Pixel(x, y)) << x << "," << y;
+	}
 }
 
 }  // namespace

@@ -296,7 +296,7 @@ private:
 	kit::WindowPort& fPort;
 };
 
-TEST_F(KitViewTest, FiltersSeeInputFirstAndOverlaysShowWithoutTouchingTheFrame)
+TEST_F(KitViewTest, FiltersSeeInputFirstAndOverlaysShowOverTheViews)
 {
 	StartWithViews();
 	KeyFilter filter(kit::PortOf(fWindow));
@@ -305,7 +305,7 @@ TEST_F(KitViewTest, FiltersSeeInputFirstAndOverlaysShowWithoutTouchingTheFrame)
 	kit::Overlay overlay{&patch, 300, 310};
 	fDriver.RunOnWindow(fWindow, [&] {
 		kit::PortOf(fWindow).AddInputFilter(&filter);
-		kit::PortOf(fWindow).AddOverlay(&overlay);
+		kit::PortOf(fWindow).Picture().AddOverlay(&overlay);
 	});
 	for (const char* key : {"x", "y", "z"})
 		fDriver.KeyDown(fWindow, key);
@@ -316,14 +316,16 @@ TEST_F(KitViewTest, FiltersSeeInputFirstAndOverlaysShowWithoutTouchingTheFrame)
 				got.push_back(call.bytes);
 		}
 		EXPECT_EQ(got, (std::vector<std::string>{"y", "z"}));
-		EXPECT_EQ(kit::PortOf(fWindow).FrameBuffer().Pixel(300, 310), 0xffffffffu);
+		EXPECT_EQ(kit::PortOf(fWindow).CopyFrame().Pixel(300, 310), 0xff00ff00u);
 	});
 	EXPECT_EQ(Rgb(300, 310), 0x00ff00u);
 	EXPECT_EQ(Rgb(301, 311), 0xffffffu);
 	fDriver.RunOnWindow(fWindow, [&] {
-		kit::PortOf(fWindow).RemoveOverlay(&overlay);
+		kit::PortOf(fWindow).Picture().RemoveOverlay(&overlay);
 		kit::PortOf(fWindow).RemoveInputFilter(&filter);
 	});
+	// The views beneath draw where it was.
+	fDriver.WaitIdle();
 	EXPECT_EQ(Rgb(300, 310), 0xffffffu);
 	fDriver.KeyDown(fWindow, "x");
 	fDriver.RunOnWindow(fWindow, [&] { EXPECT_EQ(fFirst->fCalls.back().bytes, "x"); });

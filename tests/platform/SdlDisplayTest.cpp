@@ -651,10 +651,12 @@ bool GlDriverLoaded()
 
 // Each way of putting frames on the screen, forced through MORVAX_PRESENT; the window surface
 // also on a server that cannot share memory with the program (as one on another machine).
+// The client hands over frames of its own, or draws in the buffer the display lends it.
 struct PresentCase {
 	const char* name;
 	const char* present;
 	bool sharedMemory;
+	bool borrows = false;
 };
 
 void PrintTo(const PresentCase& path, std::ostream* out)
@@ -691,7 +693,27 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredOrResizedWindow
 		display->CreateWindow(GameWindowSpec(title, &recorder), &error);
 	ASSERT_NE(window, nullptr) << error;
 	Surface frame = Pattern();
-	uint64_t serial = window->PresentAll(Device(frame));
+	// The frame's changed rectangles to the screen: as a frame, or drawn in the lent buffer.
+	int32_t freshLoans = 0;
+	int32_t loans = 0;
+	auto hand = [&](const std::vector<IntRect>& rects) {
+		const Surface device = Device(frame);
+		const std::vector<IntRect> changed = Device(rects);
+		if (!GetParam().borrows)
+			return window->Present(device, changed);
+		LentPixels loan;
+		if (!window->BorrowPixels(&loan))
+			return uint64_t(0);
+		loans++;
+		freshLoans += loan.fresh ? 1 : 0;
+		Surface lent = Surface::Over(loan.pixels, loan.width, loan.height, loan.pitch);
+		for (const IntRect& rect : changed) {
+			const IntRect area = rect.Intersect(lent.Bounds()).Intersect(device.Bounds());
+			CopyArea(lent.Data(), lent.Pitch(), device.Data(), device.Pitch(), area);
+		}
+		return window->ReturnPixels(changed);
+	};
+	uint64_t serial = hand({frame.Bounds()});
 	window->Show();
 
 	std::vector<std::string> mismatches;
@@ -740,10 +762,10 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredOrResizedWindow
 			return IntRect{left, top, right, bottom};
 		};
 		std::vector<IntRect> one = {paint(20, 20, 39, 39, 0xff101010)};
-		window->Present(Device(frame), Device(one));
+		hand(one);
 		std::vector<IntRect> more = {paint(0, 0, 19, 19, 0xffe0e040),
 			paint(300, 300, 400, 400, 0xff802080), paint(160, 100, 171, 103, 0xff000000)};
-		window->WaitPresented(window->Present(Device(frame), Device(more)));
+		window->WaitPresented(hand(more));
 		mismatches.push_back(settle(frame));
 
 		// Another window over it, then gone: the server asks for the covered part again,
@@ -764,13 +786,14 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredOrResizedWindow
 		eventsAfter = inputEvents();
 
 		// Made larger from outside: the window surface is made anew and holds nothing of the
-		// frame, so that path asks the client for its whole frame once; the renderer repaints
-		// from the frame it keeps (stretched over the window, so its pixels are not compared).
+		// frame, so that path asks the client for its whole frame once (a lent one comes back
+		// fresh); the renderer repaints from the frame it keeps (stretched over the window,
+		// so its pixels are not compared).
 		XDoTool("windowsize --sync " + VisibleWindowId(title) + " 700 700");
 		if (surfacePath) {
 			askedAgain = recorder.WaitFor(
 				[](const InputEvent& e) { return e.kind == InputEvent::kFrameLost; });
-			window->WaitPresented(window->PresentAll(Device(frame)));
+			window->WaitPresented(hand({frame.Bounds()}));
 			afterResize = settle(frame);
 		} else {
 			std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -788,6 +811,11 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredOrResizedWindow
 	EXPECT_EQ(afterCover, "");
 	EXPECT_EQ(eventsAfter, eventsBefore);
 	EXPECT_EQ(framesAsked, surfacePath ? 1 : 0);
+	if (GetParam().borrows) {
+		EXPECT_EQ(loans, surfacePath ? 4 : 3);
+		// The first loan is of a new buffer, and so is the one after the resize.
+		EXPECT_EQ(freshLoans, surfacePath ? 2 : 1);
+	}
 	// The window surface needs no GL at all; the renderer under Xvfb is Mesa's.
 	if (surfacePath) {
 		EXPECT_TRUE(askedAgain);
@@ -799,7 +827,11 @@ TEST_P(SdlPresentPaths, ChangedRectanglesReachTheScreenAndCoveredOrResizedWindow
 INSTANTIATE_TEST_SUITE_P(Paths, SdlPresentPaths,
 	testing::Values(PresentCase{"surface", "surface", true},
 		PresentCase{"sdl_surface", "sdl-surface", true}, PresentCase{"renderer", "renderer", true},
-		PresentCase{"surface_without_shared_memory", "surface", false}),
+		PresentCase{"surface_without_shared_memory", "surface", false},
+		PresentCase{"surface_lent", "surface", true, true},
+		PresentCase{"sdl_surface_lent", "sdl-surface", true, true},
+		PresentCase{"renderer_lent", "renderer", true, true},
+		PresentCase{"surface_without_shared_memory_lent", "surface", false, true}),
 	[](const testing::TestParamInfo<PresentCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SdlXvfb, UnknownPresentPathIsRefusedWithTheReason)

@@ -1,5 +1,5 @@
-// The web display's kept picture: what a new frame hands the canvas (only the rows and columns
-// that changed, inside the damage) and that the picture then matches the frame there.
+// The web display's picture for the canvas: what a frame's damage hands over (the damage, clipped
+// to the picture) and that the picture then matches the frame there and only there.
 #include "web/CanvasFrame.h"
 
 #include <gtest/gtest.h>
@@ -56,30 +56,25 @@ void PrintTo(const TakeCase& c, std::ostream* os)
 const IntRect kAll{0, 0, 39, 29};
 
 const TakeCase kTakeCases[] = {
-	{"NothingChanged", {}, {kAll}, {}},
-	{"OnePixel", {{7, 5}}, {kAll}, {{7, 5, 7, 5}}},
-	// The two-pixel steps of the comparison must not skip either end of a row.
-	{"FirstAndLastColumn", {{0, 3}, {39, 3}}, {kAll}, {{0, 3, 39, 3}}},
-	{"OddEdgesOfTheDamage", {{3, 1}, {9, 1}}, {{3, 0, 9, 2}}, {{3, 1, 9, 1}}},
-	{"OneColumnDamage", {{4, 2}, {4, 3}}, {{4, 0, 4, 9}}, {{4, 2, 4, 3}}},
-	// A band is as wide as its widest row.
-	{"TwoRowsOfABand", {{2, 10}, {30, 11}}, {kAll}, {{2, 10, 30, 11}}},
-	// kBandGap unchanged rows between two changed ones are run across; one more ends the band.
-	{"ShortGapStaysOneBand", {{5, 4}, {6, 5 + CanvasFrame::kBandGap}}, {kAll},
-		{{5, 4, 6, 5 + CanvasFrame::kBandGap}}},
-	{"LongGapMakesTwoBands", {{5, 4}, {6, 6 + CanvasFrame::kBandGap}}, {kAll},
-		{{5, 4, 5, 4}, {6, 6 + CanvasFrame::kBandGap, 6, 6 + CanvasFrame::kBandGap}}},
+	// The damage is the record of change: what it covers is converted, changed or not.
+	{"NothingChanged", {}, {kAll}, {kAll}},
+	{"OnePixel", {{7, 5}}, {{7, 5, 7, 5}}, {{7, 5, 7, 5}}},
+	// The two-pixel steps of the conversion must not skip either end of a row.
+	{"FirstAndLastColumn", {{0, 3}, {39, 3}}, {kAll}, {kAll}},
+	{"OddEdgesOfTheDamage", {{3, 1}, {9, 1}}, {{3, 0, 9, 2}}, {{3, 0, 9, 2}}},
+	{"OneColumnDamage", {{4, 2}, {4, 3}}, {{4, 0, 4, 9}}, {{4, 0, 4, 9}}},
 	// What changed outside the damage is not looked at.
-	{"OutsideTheDamage", {{20, 20}, {1, 1}}, {{0, 0, 9, 9}}, {{1, 1, 1, 1}}},
-	{"DamageBeyondTheEdges", {{39, 29}}, {{30, 25, 90, 80}}, {{39, 29, 39, 29}}},
+	{"OutsideTheDamage", {{20, 20}, {1, 1}}, {{0, 0, 9, 9}}, {{0, 0, 9, 9}}},
+	{"DamageBeyondTheEdges", {{39, 29}}, {{30, 25, 90, 80}}, {{30, 25, 39, 29}}},
 	{"EachDamageRectangleOnItsOwn", {{1, 1}, {30, 1}}, {{0, 0, 9, 9}, {25, 0, 39, 9}},
-		{{1, 1, 1, 1}, {30, 1, 30, 1}}},
+		{{0, 0, 9, 9}, {25, 0, 39, 9}}},
 	{"EmptyDamage", {{1, 1}}, {IntRect{}}, {}},
+	{"DamageOutsideThePicture", {{1, 1}}, {{50, 40, 60, 50}}, {}},
 };
 
 class WebCanvasFrameTake : public ::testing::TestWithParam<TakeCase> {};
 
-TEST_P(WebCanvasFrameTake, HandsOverWhatChangedInsideTheDamage)
+TEST_P(WebCanvasFrameTake, ConvertsWhatTheDamageCovers)
 {
 	const TakeCase& c = GetParam();
 	Surface frame(40, 30, kWhite);
@@ -96,8 +91,6 @@ TEST_P(WebCanvasFrameTake, HandsOverWhatChangedInsideTheDamage)
 		EXPECT_EQ(picture.Row(y)[x], CanvasPixel(inside ? PackColor(255, 0, 0) : kWhite))
 			<< "at " << x << ", " << y;
 	}
-	// Taking the same frame again finds nothing new.
-	EXPECT_TRUE(picture.Take(frame, c.damage).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WebCanvasFrameTake, ::testing::ValuesIn(kTakeCases),

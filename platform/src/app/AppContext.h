@@ -84,12 +84,18 @@ public:
 	void SetHandling(bool handling) { fHandling = handling; }
 	bool IsIdle() const;
 
-	// Once set, the loop ends as soon as every window has gone.
-	std::atomic<bool> quitting{false};
+	// Once the application quits, its loop ends as soon as every window has gone.
+	// BeginQuitting() says whether it was not quitting yet. Any thread.
+	bool BeginQuitting() { return !fQuitting.exchange(true); }
+	bool IsQuitting() const { return fQuitting; }
 
 	// Later starts' requests to come forward, made before the context (the claim comes
 	// first) and shared with the single-launch thread.
-	std::shared_ptr<RelaunchAnswers> relaunches;
+	void SetRelaunches(std::shared_ptr<RelaunchAnswers> relaunches)
+	{
+		fRelaunches = std::move(relaunches);
+	}
+	RelaunchAnswers& Relaunches() const { return *fRelaunches; }
 
 	// A quit round: the windows still to ask, newest first, and the one asked now. The
 	// application's thread alone.
@@ -98,9 +104,12 @@ public:
 		std::vector<BWindow*> pending;
 		BWindow* asked = nullptr;
 	};
-	QuitRound round;
+	QuitRound& Round() { return fRound; }
 
 private:
+	std::atomic<bool> fQuitting{false};
+	std::shared_ptr<RelaunchAnswers> fRelaunches;
+	QuitRound fRound;
 	BApplication* fApp;
 	LooperQueue& fQueue;
 	LaunchInfo fLaunch;

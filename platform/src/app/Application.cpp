@@ -21,7 +21,6 @@
 
 #include <Entry.h>
 #include <Message.h>
-#include <Window.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,18 +37,18 @@ namespace {
 // never ran here and now.
 void ForceQuitWindows(AppContext& context)
 {
-	std::vector<BWindow*> idle;
+	std::vector<std::pair<BWindow*, RegisteredWindow*>> idle;
 	context.Windows().WithLocked([&](const std::vector<RegisteredWindow*>& windows) {
 		for (RegisteredWindow* window : windows) {
 			if (window->CurrentPhase() == RegisteredWindow::kUnstarted)
-				idle.push_back(window->Window());
+				idle.emplace_back(window->Window(), window);
 			else
 				window->ForceQuit();
 		}
 	});
-	for (BWindow* window : idle) {
+	for (auto [window, registered] : idle) {
 		if (context.Windows().Contains(window))
-			window->Quit();
+			registered->QuitUnstarted();
 	}
 }
 
@@ -57,12 +56,12 @@ void ForceQuitWindows(AppContext& context)
 // none is left.
 void AskNextWindow(AppContext& context)
 {
-	AppContext::QuitRound& round = context.round;
+	AppContext::QuitRound& round = context.Round();
 	while (!round.pending.empty()) {
 		BWindow* window = round.pending.front();
 		round.pending.erase(round.pending.begin());
 		bool asked = false;
-		bool unstarted = false;
+		RegisteredWindow* unstarted = nullptr;
 		context.Windows().WithLocked([&](const std::vector<RegisteredWindow*>& windows) {
 			auto it = std::find_if(windows.begin(), windows.end(),
 				[window](RegisteredWindow* registered) { return registered->Window() == window; });
@@ -71,18 +70,18 @@ void AskNextWindow(AppContext& context)
 			RegisteredWindow::Phase phase = (*it)->CurrentPhase();
 			if (phase == RegisteredWindow::kQuitting)
 				return;
-			unstarted = phase == RegisteredWindow::kUnstarted;
-			if (!unstarted)
-				asked = window->PostMessage(kMsgAskQuit) == B_OK;
+			if (phase == RegisteredWindow::kUnstarted)
+				unstarted = *it;
+			else
+				asked = (*it)->AskToQuit();
 		});
-		if (unstarted) {
+		if (unstarted != nullptr) {
 			// A window never shown has no thread of its own to ask on.
-			if (!window->QuitRequested()) {
+			if (!unstarted->QuitIfAgreed()) {
 				round.active = false;
 				round.pending.clear();
 				return;
 			}
-			window->Quit();
 			continue;
 		}
 		if (asked) {
@@ -98,13 +97,12 @@ void AskNextWindow(AppContext& context)
 // A window the player can see or restore: running, not hidden, and no quit under way.
 bool HasShownWindow(AppContext& context)
 {
-	if (context.quitting)
+	if (context.IsQuitting())
 		return false;
 	bool shown = false;
 	context.Windows().WithLocked([&shown](const std::vector<RegisteredWindow*>& windows) {
 		for (RegisteredWindow* window : windows) {
-			if (window->CurrentPhase() == RegisteredWindow::kRunning
-				&& !window->Window()->IsHidden())
+			if (window->CurrentPhase() == RegisteredWindow::kRunning && !window->IsHidden())
 				shown = true;
 		}
 	});
@@ -127,6 +125,9 @@ BApplication::BApplication(const char* signature, status_t* error)
 			*error = fInitError;
 		return;
 	}
+	// Where the program was started from, read while the folder it was started in is still
+	// the current one: a program changes folder, if at all, once it runs.
+	kit::ExecutablePath();
 	// A single-launch application that already runs is asked to come forward instead, and
 	// this start ends quietly, writing nothing. The relaunch request arrives on a kit thread,
 	// so it posts and waits for the loop to answer whether a window came forward; the
@@ -146,7 +147,7 @@ BApplication::BApplication(const char* signature, status_t* error)
 	}
 	// The stored signature counts over the constructor's, as on the platform.
 	fContext = new kit::AppContext(this, Queue(), std::move(launch), std::move(claim));
-	fContext->relaunches = relaunches;
+	fContext->SetRelaunches(relaunches);
 	fContext->SetThread(find_thread(NULL));
 	SetThread(find_thread(NULL));
 	std::shared_ptr<kit::Display> display = fContext->DisplayRef();
@@ -162,9 +163,9 @@ BApplication::~BApplication()
 		return;
 	kit::AppContext& context = *fContext;
 	// A request waiting for its answer hears "no window" now, and no new one is taken.
-	context.relaunches->SetOpen(false);
+	context.Relaunches().SetOpen(false);
 	context.ReleaseLaunchClaim();
-	context.quitting = true;
+	context.BeginQuitting();
 	kit::ForceQuitWindows(context);
 	// A window's thread that is still drawing is let finish; its teardown ends the wait.
 	while (!context.Windows().WaitEmpty(1000000))
@@ -190,7 +191,7 @@ thread_id BApplication::Run()
 
 		void Handle(kit::LooperQueue::Item& item)
 		{
-			kit::AppContext::QuitRound& round = context->round;
+			kit::AppContext::QuitRound& round = context->Round();
 			BMessage* message = item.message.get();
 			void* pointer = NULL;
 			switch (message->what) {
@@ -219,7 +220,7 @@ thread_id BApplication::Run()
 					return;
 				case kit::kMsgQuitNow: app->Quit(); return;
 				case B_QUIT_REQUESTED:
-					if (context->quitting)
+					if (context->IsQuitting())
 						return;
 					break;
 			}
@@ -229,7 +230,7 @@ thread_id BApplication::Run()
 			app->Unlock();
 			app->SetCurrentMessage(NULL);
 			if (message->what == B_SILENT_RELAUNCH)
-				context->relaunches->Answer(message, kit::HasShownWindow(*context));
+				context->Relaunches().Answer(message, kit::HasShownWindow(*context));
 		}
 
 		bool HandlePendingMessages() override
@@ -254,7 +255,7 @@ thread_id BApplication::Run()
 				Handle(item);
 			}
 			context->JoinFinishedThreads();
-			bool more = !(context->quitting && context->Windows().Snapshot().empty());
+			bool more = !(context->IsQuitting() && context->Windows().Snapshot().empty());
 			context->SetHandling(false);
 			context->GetDisplay().LooperSettled();
 			return more;
@@ -268,9 +269,9 @@ thread_id BApplication::Run()
 	loop.app = this;
 	loop.context = &context;
 	context.SetLoopRunning(true);
-	context.relaunches->SetOpen(true);
+	context.Relaunches().SetOpen(true);
 	context.GetDisplay().Run(loop);
-	context.relaunches->SetOpen(false);
+	context.Relaunches().SetOpen(false);
 	context.SetLoopRunning(false);
 	context.JoinFinishedThreads();
 	context.GetDisplay().LooperSettled();
@@ -288,11 +289,10 @@ void BApplication::Quit()
 		PostMessage(kit::kMsgQuitNow);
 		return;
 	}
-	if (context.quitting)
+	if (!context.BeginQuitting())
 		return;
-	context.quitting = true;
-	context.round.active = false;
-	context.round.pending.clear();
+	context.Round().active = false;
+	context.Round().pending.clear();
 	kit::ForceQuitWindows(context);
 	context.GetDisplay().Wake();
 }
@@ -301,7 +301,7 @@ bool BApplication::QuitRequested()
 {
 	if (fContext == NULL)
 		return true;
-	kit::AppContext::QuitRound& round = fContext->round;
+	kit::AppContext::QuitRound& round = fContext->Round();
 	if (round.active)
 		return false;
 	std::vector<BWindow*> windows = fContext->Windows().Snapshot();
@@ -322,7 +322,7 @@ void BApplication::MessageReceived(BMessage* message)
 	if (message->what == B_SILENT_RELAUNCH && fContext != NULL) {
 		fContext->Windows().WithLocked([](const std::vector<kit::RegisteredWindow*>& windows) {
 			for (kit::RegisteredWindow* window : windows) {
-				if (!window->Window()->IsHidden())
+				if (!window->IsHidden())
 					window->Raise();
 			}
 		});

@@ -35,6 +35,16 @@ public:
 	virtual void ForceQuit() = 0;
 	// Brings a shown window to the front of the screen.
 	virtual void Raise() = 0;
+	// Hidden (never shown, or hidden again) rather than on the screen.
+	virtual bool IsHidden() const = 0;
+	// A running window: asks it on its own thread whether it agrees to quit (the application
+	// hears its answer as kMsgQuitAnswer). False when the question could not be posted.
+	virtual bool AskToQuit() = 0;
+	// A window never shown, on the caller's thread: asks it, and quits it when it agrees;
+	// returns its answer.
+	virtual bool QuitIfAgreed() = 0;
+	// A window never shown, on the caller's thread: quits it without asking.
+	virtual void QuitUnstarted() = 0;
 	// The thread its hooks run on, or -1 before it started.
 	virtual thread_id Thread() const = 0;
 };

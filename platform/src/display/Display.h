@@ -34,7 +34,9 @@ struct InputEvent {
 		kCloseRequested,  // the window's close box
 		kActivated,  // the window came to the front (or lost it: active == false)
 		kMinimized,  // the system minimised or hid the window (or restored it)
-		kFrameLost,  // the screen lost what it showed: hand the whole frame over again
+		// The screen lost what it showed: hand the whole frame over again. From a display that
+		// lends its buffer: the buffer was replaced, and the next loan is fresh.
+		kFrameLost,
 	};
 
 	Kind kind = kMouseMoved;
@@ -75,9 +77,40 @@ struct WindowSpec {
 	WindowClient* client = nullptr;
 };
 
+// A display's own buffer for a window's frame (a shared-memory image, a window surface), lent
+// to the window so that it draws there and the display shows it as it is: no second frame, and
+// nothing copied on the way. Pixels are 0xAARRGGBB; the display never shows the alpha byte.
+struct LentPixels {
+	uint32_t* pixels = nullptr;
+	size_t pitch = 0;  // pixels from one row to the next
+	int32_t width = 0;  // at the screen's pixels, as a frame handed over is
+	int32_t height = 0;
+	// The buffer is new (white): nothing the window drew before is there any more.
+	bool fresh = false;
+};
+
 class DisplayWindow {
 public:
 	virtual ~DisplayWindow() = default;
+
+	// Optional: lends the display's buffer until ReturnPixels(). False where the display has
+	// none to lend (or has closed): the window then keeps a frame of its own and hands it over
+	// through Present(). While lent, the display neither frees, replaces nor writes the buffer,
+	// and never waits for it to come back: what it must do to it waits for the return, and a
+	// buffer it had to replace comes back fresh at the next loan (the display says so first
+	// with kFrameLost). One thread at a time borrows (the window's, or whoever holds its lock).
+	virtual bool BorrowPixels(LentPixels* loan)
+	{
+		(void)loan;
+		return false;
+	}
+	// Gives the buffer back and puts the rectangles drawn in it since it was lent (frame
+	// pixels) on the screen, as Present() does with a frame's; returns the serial.
+	virtual uint64_t ReturnPixels(const std::vector<IntRect>& changed)
+	{
+		(void)changed;
+		return 0;
+	}
 
 	// Hands a finished frame to the screen and returns its serial. Any thread. Only the
 	// rectangles given (frame pixels) changed since the frame handed over before it; the

@@ -53,11 +53,15 @@ void SteppedClock::Set(bigtime_t now)
 	}
 }
 
-HeadlessWindow::HeadlessWindow(const WindowSpec& spec)
+HeadlessWindow::HeadlessWindow(const WindowSpec& spec, bool lends)
 	: fSpec(spec),
+	  fLends(lends),
 	  fSnapshot(std::max(spec.width, 0) * std::max(spec.scale, 1),
 		  std::max(spec.height, 0) * std::max(spec.scale, 1))
-{}
+{
+	if (fLends)
+		fBuffer = Surface(fSnapshot.Width(), fSnapshot.Height());
+}
 
 uint64_t HeadlessWindow::Present(const Surface& frame, const std::vector<IntRect>& changed)
 {
@@ -70,10 +74,86 @@ uint64_t HeadlessWindow::Present(const Surface& frame, const std::vector<IntRect
 	// Only what the window says changed, as a real screen gets it: whatever it failed to say
 	// shows as stale pixels in the tests' screenshots.
 	for (const IntRect& rect : changed) {
-		CopyArea(fSnapshot.Data(), size_t(fSnapshot.Width()), frame.Data(), size_t(frame.Width()),
+		CopyArea(fSnapshot.Data(), fSnapshot.Pitch(), frame.Data(), frame.Pitch(),
 			rect.Intersect(frame.Bounds()));
 	}
 	return ++fSerial;
+}
+
+bool HeadlessWindow::BorrowPixels(LentPixels* loan)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (!fLends)
+		return false;
+	loan->pixels = fBuffer.Data();
+	loan->pitch = fBuffer.Pitch();
+	loan->width = fBuffer.Width();
+	loan->height = fBuffer.Height();
+	loan->fresh = fFresh;
+	fFresh = false;
+	fLent = true;
+	fLoans++;
+	return true;
+}
+
+uint64_t HeadlessWindow::ReturnPixels(const std::vector<IntRect>& changed)
+{
+	uint64_t serial;
+	bool replaced = false;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fLent = false;
+		fLastChanged = changed;
+		// As with frames: only what the window says changed reaches the screen.
+		for (const IntRect& rect : changed) {
+			CopyArea(fSnapshot.Data(), fSnapshot.Pitch(), fBuffer.Data(), fBuffer.Pitch(),
+				rect.Intersect(fBuffer.Bounds()).Intersect(fSnapshot.Bounds()));
+		}
+		serial = ++fSerial;
+		if (fReplaceWanted) {
+			_ReplaceLocked();
+			replaced = true;
+		}
+	}
+	if (replaced)
+		_TellLost();
+	return serial;
+}
+
+void HeadlessWindow::ReplaceBuffer()
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (!fLends)
+			return;
+		if (fLent) {
+			fReplaceWanted = true;
+			return;
+		}
+		_ReplaceLocked();
+	}
+	_TellLost();
+}
+
+void HeadlessWindow::_ReplaceLocked()
+{
+	fReplaceWanted = false;
+	fBuffer = Surface(fBuffer.Width(), fBuffer.Height());
+	fFresh = true;
+}
+
+void HeadlessWindow::_TellLost()
+{
+	InputEvent event;
+	event.kind = InputEvent::kFrameLost;
+	if (fSpec.client != nullptr)
+		fSpec.client->HandleInput(event);
+}
+
+uint64_t HeadlessWindow::LoanCount() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fLoans;
 }
 
 void HeadlessWindow::WaitPresented(uint64_t serial)
@@ -174,6 +254,12 @@ void HeadlessDisplay::SetDesktop(const DesktopFacts& facts)
 	fDesktop = facts;
 }
 
+void HeadlessDisplay::SetLendsPixels(bool lends)
+{
+	std::lock_guard<std::mutex> lock(fDesktopLock);
+	fLendsPixels = lends;
+}
+
 HeadlessDisplay::~HeadlessDisplay() {}
 
 std::unique_ptr<DisplayWindow> HeadlessDisplay::CreateWindow(
@@ -184,7 +270,12 @@ std::unique_ptr<DisplayWindow> HeadlessDisplay::CreateWindow(
 			*error = "empty window frame";
 		return nullptr;
 	}
-	return std::make_unique<HeadlessWindow>(spec);
+	bool lends;
+	{
+		std::lock_guard<std::mutex> lock(fDesktopLock);
+		lends = fLendsPixels;
+	}
+	return std::make_unique<HeadlessWindow>(spec, lends);
 }
 
 void HeadlessDisplay::Run(AppClient& app)

@@ -1,6 +1,8 @@
 // The headless display: windows present into snapshots that tests read back.
 //
-// Supports: any number of windows, frames kept as the screen would show them, show/hide
+// Supports: any number of windows, each lending the window a buffer of its own to draw in (as
+// a shared-memory image is) or, if told, taking the window's frames; what was handed over
+// kept as the screen would show it, a buffer replaced as a display may have to, show/hide
 // state, a stepped clock (moves only when the test says) or the real monotonic clock, a
 // Run() loop that sleeps on a condition variable until woken.
 // Not yet: window placement and icons are ignored, raising is only counted and minimising
@@ -35,9 +37,12 @@ private:
 
 class HeadlessWindow : public DisplayWindow {
 public:
-	explicit HeadlessWindow(const WindowSpec& spec);
+	// lends: the window draws in a buffer of the display's, else it hands over frames.
+	HeadlessWindow(const WindowSpec& spec, bool lends);
 
 	uint64_t Present(const Surface& frame, const std::vector<IntRect>& changed) override;
+	bool BorrowPixels(LentPixels* loan) override;
+	uint64_t ReturnPixels(const std::vector<IntRect>& changed) override;
 	void WaitPresented(uint64_t serial) override;
 	void Show() override;
 	void Hide() override;
@@ -59,9 +64,25 @@ public:
 	bool IsMinimized() const;
 	const WindowSpec& Spec() const { return fSpec; }
 
+	// Any thread: the lent buffer is made anew (white), as a display must when the old one
+	// cannot be kept; the window is told, as a real display tells it, once the buffer is
+	// not lent. The screen keeps what it showed until the window hands over again.
+	void ReplaceBuffer();
+	// How often the buffer was lent.
+	uint64_t LoanCount() const;
+
 private:
+	void _ReplaceLocked();
+	void _TellLost();
+
 	WindowSpec fSpec;
 	mutable std::mutex fLock;
+	const bool fLends;
+	Surface fBuffer;  // the one lent
+	bool fLent = false;
+	bool fFresh = true;
+	bool fReplaceWanted = false;
+	uint64_t fLoans = 0;
 	Surface fSnapshot;
 	std::vector<IntRect> fLastChanged;
 	uint64_t fSerial = 0;
@@ -90,6 +111,8 @@ public:
 	// What the "screen" says about itself to the application choosing its scale; by default
 	// the scale is fixed at 1, whatever the environment says.
 	void SetDesktop(const DesktopFacts& facts);
+	// Whether windows made from now on lend their buffer (they do unless told otherwise).
+	void SetLendsPixels(bool lends);
 
 	// The stepped clock, or null in real-clock mode.
 	SteppedClock* Stepped() { return fMode == kSteppedClock ? &fStepped : nullptr; }
@@ -105,6 +128,7 @@ private:
 	ClockMode fMode;
 	mutable std::mutex fDesktopLock;
 	DesktopFacts fDesktop;
+	bool fLendsPixels = true;
 	SteppedClock fStepped;
 	RealClock fReal;
 	std::mutex fLock;

@@ -151,17 +151,19 @@ void BMenu::Draw(BRect updateRect)
 	BWindow* window = Window();
 	if (window == nullptr)
 		return;
-	kit::Canvas canvas = kit::PortOf(window).CanvasFor(this);
-	kit::PortOf(window).AddDamage(canvas.clip);
 	BRect bounds = Bounds();
-	if (fData->layout == B_ITEMS_IN_ROW) {
-		int32 highlighted = fData->tracker != nullptr ? fData->tracker->Highlighted() : -1;
-		kit::MenuLook::PaintBar(
-			canvas, *this, bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1, highlighted);
-		return;
-	}
-	kit::MenuLook::Column column = kit::MenuLook::LayoutColumn(*this, bounds.IntegerWidth() + 1);
-	kit::MenuLook::PaintColumn(canvas, *this, column, -1);
+	kit::PortOf(window).Picture().Paint(kit::StateOf(this), [&](const kit::Canvas& canvas) {
+		if (fData->layout == B_ITEMS_IN_ROW) {
+			int32 highlighted = fData->tracker != nullptr ? fData->tracker->Highlighted() : -1;
+			kit::MenuLook::PaintBar(
+				canvas, *this, bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1, highlighted);
+		} else {
+			kit::MenuLook::Column column =
+				kit::MenuLook::LayoutColumn(*this, bounds.IntegerWidth() + 1);
+			kit::MenuLook::PaintColumn(canvas, *this, column, -1);
+		}
+		return canvas.clip;
+	});
 }
 
 kit::MenuData& BMenu::Data() const

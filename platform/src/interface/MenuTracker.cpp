@@ -314,10 +314,10 @@ void MenuTracker::Open(int32 title, bool selectFirst)
 	fOverlay.y = int32_t(origin.y);
 	_PaintMenu();
 	if (!fOverlayShown) {
-		fPort->AddOverlay(&fOverlay);
+		fPort->Picture().AddOverlay(&fOverlay);
 		fOverlayShown = true;
 	} else {
-		fPort->DamageOverlay(&fOverlay);
+		fPort->Picture().DamageOverlay(&fOverlay);
 	}
 	_PaintBar();
 }
@@ -343,7 +343,7 @@ void MenuTracker::Refresh()
 		fOverlay.y = int32_t(origin.y);
 		_PaintMenu();
 		if (fOverlayShown)
-			fPort->DamageOverlay(&fOverlay);
+			fPort->Picture().DamageOverlay(&fOverlay);
 	}
 	_PaintBar();
 }
@@ -360,7 +360,7 @@ void MenuTracker::Close()
 		return;
 	fPort->HoldPulses(false);
 	if (fOverlayShown) {
-		fPort->RemoveOverlay(&fOverlay);
+		fPort->Picture().RemoveOverlay(&fOverlay);
 		fOverlayShown = false;
 	}
 	_PaintBar();
@@ -482,7 +482,7 @@ void MenuTracker::_Select(int32 item)
 	fSelected = item;
 	_PaintMenu();
 	if (fPort != nullptr)
-		fPort->DamageOverlay(&fOverlay);
+		fPort->Picture().DamageOverlay(&fOverlay);
 }
 
 void MenuTracker::_Invoke(BMenuItem* item)
@@ -512,10 +512,11 @@ void MenuTracker::_PaintBar()
 	if (fPort == nullptr || fBar->Window() == nullptr)
 		return;
 	BRect bounds = fBar->Bounds();
-	Canvas canvas = fPort->CanvasFor(fBar);
-	MenuLook::PaintBar(
-		canvas, *fBar, bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1, Highlighted());
-	fPort->AddDamage(canvas.clip);
+	fPort->Picture().Paint(StateOf(fBar), [&](const Canvas& canvas) {
+		MenuLook::PaintBar(
+			canvas, *fBar, bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1, Highlighted());
+		return canvas.clip;
+	});
 }
 
 BPoint MenuTracker::_MenuOrigin(int32 title, const MenuLook::Column& column) const
@@ -525,7 +526,7 @@ BPoint MenuTracker::_MenuOrigin(int32 title, const MenuLook::Column& column) con
 	float x = titleFrame.left;
 	if (fPort != nullptr) {
 		// Kept inside the window where it fits, since it cannot draw beyond it.
-		float windowWidth = float(fPort->FrameBuffer().Width() / fPort->Scale());
+		float windowWidth = float(fPort->Frame().IntegerWidth() + 1);
 		if (x + float(column.width) > windowWidth)
 			x = std::max(0.0f, windowWidth - float(column.width));
 	}

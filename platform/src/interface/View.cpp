@@ -1,8 +1,8 @@
-// A view: its place in the window, its graphics state, and drawing into the window's frame.
+// A view: its place in the window, its graphics state, and its drawing.
 //
-// Drawing goes straight into the window's frame buffer, in the view's coordinates and clipped
-// to its frame, and tells the window which pixels it touched; outside an update the window
-// hands those over once the current message is done. An unattached view draws nothing.
+// A view draws through its window's picture (interface/WindowSurface.h), in the view's
+// coordinates and clipped to its frame; the picture notes what changed, and the window hands
+// that over once the current message is done. An unattached view draws nothing.
 #include <View.h>
 
 #include "app/AppContext.h"
@@ -79,14 +79,16 @@ kit::IntRect DrawPatterned(
 
 // A shape in a pattern that is neither all high nor all low colour: drawn here, and kept out
 // of line so that the solid shapes' way stays short.
-[[gnu::noinline]] void DrawMixedShape(kit::WindowPort& port, const BView* view, kit::Shape shape,
-	float a, float b, float c, float d, const pattern& fill)
+[[gnu::noinline]] void DrawMixedShape(kit::WindowSurface& picture, const kit::ViewState& state,
+	kit::Shape shape, float a, float b, float c, float d, const pattern& fill)
 {
-	const kit::GraphicsState& graphics = kit::StateOf(view).graphics;
-	port.AddDamage(DrawPatterned(port.CanvasFor(view), fill, graphics.high, graphics.low,
-		[&](const kit::Canvas& canvas, uint32_t color) {
-			return kit::DrawShape(canvas, shape, a, b, c, d, color);
-		}));
+	const kit::GraphicsState& graphics = state.graphics;
+	picture.Paint(state, [&](const kit::Canvas& canvas) {
+		return DrawPatterned(
+			canvas, fill, graphics.high, graphics.low, [&](const kit::Canvas& on, uint32_t color) {
+				return kit::DrawShape(on, shape, a, b, c, d, color);
+			});
+	});
 }
 
 // Solid shapes go to the window, which may draw them with the patch they belong to; patterned
@@ -97,13 +99,13 @@ void DrawShape(
 	const kit::ViewState& state = kit::StateOf(view);
 	if (state.window == NULL)
 		return;
-	kit::WindowPort& port = kit::PortOf(state.window);
+	kit::WindowSurface& picture = kit::PortOf(state.window).Picture();
 	if (IsUniform(fill, 0xff))
-		port.DrawShape(view, shape, a, b, c, d, state.graphics.highPixel);
+		picture.DrawShape(state, shape, a, b, c, d, state.graphics.highPixel);
 	else if (IsUniform(fill, 0x00))
-		port.DrawShape(view, shape, a, b, c, d, state.graphics.lowPixel);
+		picture.DrawShape(state, shape, a, b, c, d, state.graphics.lowPixel);
 	else
-		DrawMixedShape(port, view, shape, a, b, c, d, fill);
+		DrawMixedShape(picture, state, shape, a, b, c, d, fill);
 }
 
 }  // namespace
@@ -337,7 +339,8 @@ void BView::DrawString(const char* string)
 	float advance = 0;
 	if (fState->window != NULL) {
 		advance = kit::PortOf(fState->window)
-					  .DrawText(this, graphics.pen.x, graphics.pen.y, string, length,
+					  .Picture()
+					  .DrawText(*fState, graphics.pen.x, graphics.pen.y, string, length,
 						  graphics.fontSize, graphics.highPixel);
 	} else {
 		advance = kit::AppFonts().StringWidth(string, length, graphics.fontSize);

@@ -151,8 +151,7 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 	if (context != nullptr) {
 		fScale = context->ScaleForWindow(int32(fFrame.left), int32(fFrame.top), width, height);
 	}
-	fFrameBuffer = Surface(width * fScale, height * fScale, 0xffffffff);
-	fDamage.SetBounds(fFrameBuffer.Bounds());
+	fSurface.SetSize(width, height, fScale);
 
 	std::string error = "no application object";
 	if (context != nullptr) {
@@ -175,6 +174,7 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 		fprintf(stderr, "%s: cannot open a window: %s\n", ProgramName(), error.c_str());
 		exit(1);
 	}
+	fSurface.SetDisplay(fDisplayWindow.get(), [this](const IntRect& area) { _RepaintViews(area); });
 	// The desktop shows the application's own icons for its windows: the large one where it
 	// has room, the small one in a title bar or a task bar.
 	std::vector<Surface> icons;
@@ -326,6 +326,24 @@ void WindowPort::Raise()
 thread_id WindowPort::Thread() const
 {
 	return fThreadId;
+}
+
+bool WindowPort::AskToQuit()
+{
+	return fWindow->PostMessage(kMsgAskQuit) == B_OK;
+}
+
+bool WindowPort::QuitIfAgreed()
+{
+	if (!fWindow->QuitRequested())
+		return false;
+	fWindow->Quit();
+	return true;
+}
+
+void WindowPort::QuitUnstarted()
+{
+	fWindow->Quit();
 }
 
 void WindowPort::_RequestQuit(bool force)
@@ -511,7 +529,7 @@ void WindowPort::_Loop()
 			fWindow->Lock();
 			_Dispatch(&pulse, fWindow);
 			fWindow->Unlock();
-			if (!fDamage.IsEmpty() || fPatches.IsWaiting())
+			if (fSurface.HasChanges())
 				_Present();
 			lock.lock();
 			continue;
@@ -546,16 +564,16 @@ void WindowPort::_HandleItem(LooperQueue::Item& item)
 			fWindow->Lock();
 			(*task->function)();
 			fWindow->Unlock();
-			if (!fDamage.IsEmpty() || fPatches.IsWaiting())
+			if (fSurface.HasChanges())
 				_Present();
 			task->done.set_value();
 			return;
 		}
 		case kMsgResendFrame:
-			// The screen lost the window's pixels; the frame buffer still holds them, so they
-			// are handed over whole, with nothing drawn.
+			// The screen lost the window's pixels: handed over whole where the frame still
+			// holds them, else (the display's buffer was replaced) the views draw them again.
 			fWindow->Lock();
-			SetDirty();
+			fSurface.Recover();
 			_Present();
 			fWindow->Unlock();
 			return;
@@ -577,7 +595,14 @@ void WindowPort::_HandleItem(LooperQueue::Item& item)
 	fWindow->Lock();
 	_Dispatch(message, item.target);
 	fWindow->Unlock();
-	if (!fDamage.IsEmpty() || fPatches.IsWaiting())
+	// An update asked for meanwhile is handled next and hands over with it: what the views
+	// draw there (where a menu closed) never shows half done.
+	bool updating;
+	{
+		std::lock_guard<RankedMutex> lock(fQueue.Mutex());
+		updating = fUpdatePending;
+	}
+	if (!updating && fSurface.HasChanges())
 		_Present();
 }
 
@@ -597,14 +622,15 @@ void WindowPort::_HandleUpdates()
 		if (std::find(fViews.begin(), fViews.end(), view) == fViews.end())
 			continue;
 		ViewState& state = StateOf(view);
-		Canvas canvas = CanvasFor(view);
 		// An update repaints the whole view, whatever its Draw() touches.
-		AddDamage(canvas.clip);
-		if (state.viewColor != B_TRANSPARENT_COLOR) {
-			BRect bounds = view->Bounds();
-			FillRect(canvas, bounds.left, bounds.top, bounds.right, bounds.bottom,
-				PackOpaque(state.viewColor));
-		}
+		fSurface.Paint(state, [&](const Canvas& canvas) {
+			if (state.viewColor != B_TRANSPARENT_COLOR) {
+				BRect bounds = view->Bounds();
+				FillRect(canvas, bounds.left, bounds.top, bounds.right, bounds.bottom,
+					PackOpaque(state.viewColor));
+			}
+			return canvas.clip;
+		});
 		if ((state.flags & B_WILL_DRAW) != 0) {
 			// What Draw() sets of the graphics state is thrown away afterwards.
 			GraphicsState saved = state.graphics;
@@ -645,45 +671,12 @@ int32 WindowPort::Scale() const
 	return fScale;
 }
 
-void WindowPort::_OfferShape(
-	const ViewState& state, Shape shape, float a, float b, float c, float d, uint32_t color)
+void WindowPort::_RepaintViews(const IntRect& area)
 {
-	fPatches.Offer(&state, _CanvasOf(state), shape, a, b, c, d, color, fDamage);
-}
-
-float WindowPort::DrawText(const BView* view, float x, float y, const char* text, int32_t length,
-	float size, uint32_t color)
-{
-	const ViewState& state = StateOf(view);
-	const Canvas canvas = _CanvasOf(state);
-	FontEngine& fonts = AppFonts();
-	// Everything the text's pixels depend on: the engine, the canvas (where the view lies and
-	// what it may draw on, at what scale), where, how large, what colour, and the text.
-	const FontEngine* engine = &fonts;
-	const int32_t place[7] = {canvas.originX, canvas.originY, canvas.scale, canvas.clip.left,
-		canvas.clip.top, canvas.clip.right, canvas.clip.bottom};
-	const float numbers[3] = {x, y, size};
-	fTextKey.assign(reinterpret_cast<const char*>(&engine), sizeof(engine));
-	fTextKey.append(reinterpret_cast<const char*>(place), sizeof(place));
-	fTextKey.append(reinterpret_cast<const char*>(numbers), sizeof(numbers));
-	fTextKey.append(reinterpret_cast<const char*>(&color), sizeof(color));
-	fTextKey.append(text, size_t(length));
-	return fPatches.OfferText(
-		&state, fTextKey,
-		[&](float* advance) {
-			IntRect touched;
-			*advance = fonts.DrawString(canvas, x, y, text, length, size, color, &touched);
-			return touched;
-		},
-		fDamage);
-}
-
-Surface& WindowPort::FrameBuffer()
-{
-	_FlushPatches();
-	// Whatever the caller does with it, no patch is known to lie anywhere afterwards.
-	fPatches.ForgetAll();
-	return fFrameBuffer;
+	for (BView* view : fViews) {
+		if (!fSurface.ToFrame(StateOf(view).pixelFrame).Intersect(area).IsEmpty())
+			RequestUpdate(view);
+	}
 }
 
 void WindowPort::AddInputFilter(InputFilter* filter)
@@ -694,43 +687,6 @@ void WindowPort::AddInputFilter(InputFilter* filter)
 void WindowPort::RemoveInputFilter(InputFilter* filter)
 {
 	std::erase(fFilters, filter);
-}
-
-void WindowPort::AddOverlay(const Overlay* overlay)
-{
-	ShownOverlay shown;
-	shown.overlay = overlay;
-	shown.at = _OverlayArea(*overlay);
-	fOverlays.push_back(shown);
-	fDamage.Add(shown.at);
-}
-
-void WindowPort::RemoveOverlay(const Overlay* overlay)
-{
-	for (auto it = fOverlays.begin(); it != fOverlays.end();) {
-		if (it->overlay == overlay) {
-			fDamage.Add(it->at);
-			it = fOverlays.erase(it);
-		} else {
-			++it;
-		}
-	}
-}
-
-void WindowPort::DamageOverlay(const Overlay* overlay)
-{
-	for (ShownOverlay& shown : fOverlays) {
-		if (shown.overlay != overlay)
-			continue;
-		fDamage.Add(shown.at);
-		shown.at = _OverlayArea(*overlay);
-		fDamage.Add(shown.at);
-	}
-}
-
-void WindowPort::SetDirty()
-{
-	fDamage.AddAll();
 }
 
 void WindowPort::PresentNow()
@@ -751,60 +707,10 @@ void WindowPort::PresentAndWait()
 	fDisplayWindow->WaitPresented(fLastSerial);
 }
 
-IntRect WindowPort::_OverlayArea(const Overlay& overlay) const
-{
-	if (overlay.surface == nullptr)
-		return IntRect{};
-	const int32_t x = overlay.x * fScale;
-	const int32_t y = overlay.y * fScale;
-	return IntRect{x, y, x + overlay.surface->Width() - 1, y + overlay.surface->Height() - 1}
-		.Intersect(fFrameBuffer.Bounds());
-}
-
-// The frame buffer's pixels of the rectangle with the overlays over them, into fComposed.
-void WindowPort::_ComposeOverlays(const IntRect& rect)
-{
-	CopyArea(fComposed.Data(), size_t(fComposed.Width()), fFrameBuffer.Data(),
-		size_t(fFrameBuffer.Width()), rect);
-	for (const ShownOverlay& shown : fOverlays) {
-		const Overlay& overlay = *shown.overlay;
-		const IntRect area = _OverlayArea(overlay).Intersect(rect);
-		for (int32_t y = area.top; y <= area.bottom; y++) {
-			const uint32_t* from = overlay.surface->Row(y - overlay.y * fScale);
-			uint32_t* to = fComposed.Row(y);
-			for (int32_t x = area.left; x <= area.right; x++) {
-				uint32_t pixel = from[x - overlay.x * fScale];
-				// Overlays are opaque where they draw; alpha 0 leaves the frame beneath.
-				if ((pixel >> 24) != 0)
-					to[x] = pixel | 0xff000000;
-			}
-		}
-	}
-}
-
-// Hands over what changed since the last time: the damaged rectangles of the frame buffer, or
-// of the frame buffer with the overlays over it while there are any.
+// Hands over what changed since the last time.
 void WindowPort::_Present()
 {
-	_FlushPatches();
-	if (!fDisplayWindow) {
-		fDamage.Clear();
-		return;
-	}
-	fHanded = fDamage.Rects();
-	fDamage.Clear();
-	if (fOverlays.empty()) {
-		fComposedCurrent = false;
-		fLastSerial = fDisplayWindow->Present(fFrameBuffer, fHanded);
-		return;
-	}
-	if (!fComposedCurrent) {
-		fComposed = fFrameBuffer;
-		fComposedCurrent = true;
-	}
-	for (const IntRect& rect : fHanded)
-		_ComposeOverlays(rect);
-	fLastSerial = fDisplayWindow->Present(fComposed, fHanded);
+	fLastSerial = fSurface.Present();
 }
 
 // #pragma mark - Focus and minimising

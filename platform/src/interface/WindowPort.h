@@ -1,7 +1,7 @@
-// The kit's inside of a BWindow, and the one holder of a window's state: its frame buffer,
-// its views and focus, its thread and loop, its pulse, its link to the display, and the way
-// it starts, quits and is torn down. BWindow, BView, menus, alerts and the test driver reach
-// the window through the operations here.
+// The kit's inside of a BWindow, and the one holder of a window's state: its views and focus,
+// its thread and loop, its pulse, its link to the display, and the way it starts, quits and is
+// torn down. Its picture is its WindowSurface's (interface/WindowSurface.h). BWindow, BView,
+// menus, alerts and the test driver reach the window through the operations here.
 //
 // Threads: the display calls HandleInput() on its own thread; the application calls the
 // RegisteredWindow operations from its own; everything else here is called on the window's
@@ -14,8 +14,7 @@
 #include "display/Display.h"
 #include "interface/Inside.h"
 #include "interface/ViewState.h"
-#include "render/Damage.h"
-#include "render/Patches.h"
+#include "interface/WindowSurface.h"
 #include "render/Surface.h"
 
 #include <Point.h>
@@ -55,14 +54,6 @@ uint32 InputModifiers(const BMessage& message);
 const char* InputBytes(const BMessage& message);
 int32 InputKey(const BMessage& message);
 
-// Something drawn over the frame buffer when a frame is presented (an open menu), without
-// touching the views' pixels beneath it.
-struct Overlay {
-	const Surface* surface = nullptr;  // at the window's scale
-	int32_t x = 0;  // window content coordinates of its top-left pixel
-	int32_t y = 0;
-};
-
 // What kMsgRunTask carries in its "task" pointer: the window's thread runs the function and
 // fulfils the promise.
 struct RunTask {
@@ -91,7 +82,7 @@ public:
 	// true; the caller then gives up the lock it has held since the window was built.
 	bool Show();
 	void Hide();
-	bool IsHidden() const;
+	bool IsHidden() const override;
 	// Any thread.
 	bool IsShown() const;
 	bool IsStarted() const;
@@ -117,65 +108,18 @@ public:
 
 	// Screen pixels per window pixel: the application's scale, the same for all its windows.
 	int32 Scale() const;
-	// The frame pixels of a rectangle of window pixels.
-	IntRect ToFrame(const IntRect& rect) const
-	{
-		if (rect.IsEmpty())
-			return rect;
-		return IntRect{rect.left * fScale, rect.top * fScale, rect.right * fScale + fScale - 1,
-			rect.bottom * fScale + fScale - 1};
-	}
-	// The window's frame buffer, at the screen's pixels (Scale() x Scale() for each of the
-	// window's), and where a view draws on it (its origin and its clip: its frame within the
-	// window). Both first draw the patch still waiting (see DrawShape()), so that what is read
-	// or drawn next comes after it; whoever draws with a canvas says where with AddDamage().
-	Surface& FrameBuffer();
-	Canvas CanvasFor(const BView* view) { return CanvasFor(StateOf(view)); }
-	Canvas CanvasFor(const ViewState& state)
-	{
-		_FlushPatches();
-		return _CanvasOf(state);
-	}
-	// A solid shape drawn by a view, in the rasterizer's arguments: either now or, when it
-	// belongs to a patch (see render/Patches.h), with that patch, before anything else reads
-	// or draws on the frame buffer. Inline: every drawing call comes here. A view's canvas is
-	// fixed once it is built, so its state stands for it.
-	void DrawShape(
-		const BView* view, Shape shape, float a, float b, float c, float d, uint32_t color)
-	{
-		const ViewState& state = StateOf(view);
-		if (!fPatches.Append(&state, shape, a, b, c, d, color))
-			_OfferShape(state, shape, a, b, c, d, color);
-	}
-	// A view's line of text in the application's fonts, its baseline starting at (x, y) in
-	// view coordinates; returns its advance. Text drawn again unchanged on the fill drawn right
-	// before it, where both still lie, is not drawn again (see render/Patches.h).
-	float DrawText(const BView* view, float x, float y, const char* text, int32_t length,
-		float size, uint32_t color);
+	// The window's picture: everything drawn on the window goes through it.
+	WindowSurface& Picture() { return fSurface; }
+	const WindowSurface& Picture() const { return fSurface; }
+	// The frame as the screen is to show it, overlays and all (for tests).
+	Surface CopyFrame() { return fSurface.Copy(); }
 	// How often a patch was copied instead of drawn, and drawn (for the benchmarks).
-	const Patches& DrawnPatches() const { return fPatches; }
+	const Patches& DrawnPatches() const { return fSurface.DrawnPatches(); }
 
 	// Filters are asked in the order added; the first that consumes an event ends its way.
 	void AddInputFilter(InputFilter* filter);
 	void RemoveInputFilter(InputFilter* filter);
 
-	// Overlays are composed, in the order added, into each presented frame. Adding or
-	// removing one damages where it lies; DamageOverlay() after its pixels, place or size
-	// changed damages where it was and where it is.
-	void AddOverlay(const Overlay* overlay);
-	void RemoveOverlay(const Overlay* overlay);
-	void DamageOverlay(const Overlay* overlay);
-
-	// Marks those frame pixels (at the screen's scale) as drawn; the window hands them over
-	// once the current message is done. Every drawing on the frame buffer other than a view's
-	// solid shapes says here what it touched.
-	void AddDamage(const IntRect& rect)
-	{
-		fPatches.Forget(rect);
-		fDamage.Add(rect);
-	}
-	// Marks the whole frame as changed.
-	void SetDirty();
 	// Hands over what changed now and returns once it is on the screen.
 	void PresentAndWait();
 	// Hands over what changed now without waiting.
@@ -221,6 +165,9 @@ public:
 	void ForceQuit() override;
 	void Raise() override;
 	thread_id Thread() const override;
+	bool AskToQuit() override;
+	bool QuitIfAgreed() override;
+	void QuitUnstarted() override;
 
 	// Any thread: when the next pulse is due on the display's clock (B_INFINITE_TIMEOUT for
 	// none), whether the window's thread has nothing left to do, and whether it can run a
@@ -230,19 +177,8 @@ public:
 	bool TakesTasks() const;
 
 private:
-	Canvas _CanvasOf(const ViewState& state)
-	{
-		Canvas canvas;
-		canvas.surface = &fFrameBuffer;
-		canvas.originX = state.originX * fScale;
-		canvas.originY = state.originY * fScale;
-		canvas.clip = ToFrame(state.pixelFrame).Intersect(fFrameBuffer.Bounds());
-		canvas.scale = fScale;
-		return canvas;
-	}
-	void _OfferShape(
-		const ViewState& state, Shape shape, float a, float b, float c, float d, uint32_t color);
-	void _FlushPatches() { fPatches.Flush(fDamage); }
+	// The views over that frame area draw again.
+	void _RepaintViews(const IntRect& area);
 
 	bool _PulseDueLocked(bigtime_t now) const;
 	bool _IdleLocked() const;
@@ -251,8 +187,6 @@ private:
 	void _Loop();
 	void _HandleUpdates();
 	void _Present();
-	IntRect _OverlayArea(const Overlay& overlay) const;
-	void _ComposeOverlays(const IntRect& rect);
 	void _HandleItem(LooperQueue::Item& item);
 	void _RequestQuit(bool force);
 	// The one way a window ends, on its own thread or (never started) on the caller's:
@@ -271,9 +205,7 @@ private:
 	std::shared_ptr<Display> fDisplay;
 	std::unique_ptr<DisplayWindow> fDisplayWindow;
 	int32 fScale = 1;
-	Surface fFrameBuffer;
-	Surface fComposed;  // frame buffer + overlays, while there are overlays
-	bool fComposedCurrent = false;  // fComposed matches the frame buffer outside the damage
+	WindowSurface fSurface;
 	BRect fFrame;
 	std::string fTitle;
 	window_type fType;
@@ -285,17 +217,6 @@ private:
 	BView* fLastMouseView = nullptr;
 	BMenuBar* fKeyMenuBar = nullptr;
 	std::vector<InputFilter*> fFilters;
-	struct ShownOverlay {
-		const Overlay* overlay = nullptr;
-		IntRect at;  // where it was composed last, in window pixels
-	};
-	std::vector<ShownOverlay> fOverlays;
-	// What drawing touched since the last hand-over, in window pixels.
-	Damage fDamage;
-	// The views' last patch, kept back until it is complete, and the patches drawn before.
-	Patches fPatches;
-	std::string fTextKey;  // DrawText()'s, kept for its buffer
-	std::vector<IntRect> fHanded;  // kept, so that a hand-over does not allocate
 	uint64_t fLastSerial = 0;
 	std::atomic<int32> fHideLevel{1};
 	bool fActive = false;

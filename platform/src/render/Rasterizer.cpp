@@ -117,7 +117,7 @@ IntRect FillBox(Surface* surface, const IntRect& area, int64_t l, int64_t t, int
 	r = box.right;
 	b = box.bottom;
 	const int64_t width = r - l + 1;
-	const size_t stride = size_t(surface->Width());
+	const size_t stride = surface->Pitch();
 	uint32_t* row = surface->Row(int32_t(t)) + l;
 	if (width <= kShortRun) {
 		for (int64_t y = t; y <= b; y++, row += stride)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -43,23 +44,77 @@ class Surface {
 public:
 	Surface() = default;
 	Surface(int32_t width, int32_t height, uint32_t fill = 0xffffffff)
-		: fWidth(width), fHeight(height), fPixels(size_t(width) * size_t(height), fill)
+		: fWidth(width),
+		  fHeight(height),
+		  fPitch(size_t(width)),
+		  fPixels(size_t(width) * size_t(height), fill),
+		  fData(fPixels.data())
 	{}
+	// Pixels that belong to someone else (a display's buffer), pitch pixels from one row to the
+	// next; they must outlive the surface. A copy of it holds pixels of its own.
+	static Surface Over(uint32_t* pixels, int32_t width, int32_t height, size_t pitch)
+	{
+		Surface surface;
+		surface.fWidth = width;
+		surface.fHeight = height;
+		surface.fPitch = pitch;
+		surface.fData = pixels;
+		return surface;
+	}
+
+	Surface(const Surface& other) { *this = other; }
+	Surface& operator=(const Surface& other)
+	{
+		if (this == &other)
+			return *this;
+		fWidth = other.fWidth;
+		fHeight = other.fHeight;
+		fPitch = size_t(other.fWidth);
+		fPixels.resize(size_t(other.fWidth) * size_t(other.fHeight));
+		fData = fPixels.data();
+		for (int32_t y = 0; y < fHeight; y++)
+			std::memcpy(Row(y), other.Row(y), size_t(fWidth) * sizeof(uint32_t));
+		return *this;
+	}
+	Surface(Surface&& other) noexcept { *this = std::move(other); }
+	Surface& operator=(Surface&& other) noexcept
+	{
+		if (this == &other)
+			return *this;
+		const bool owned = other.fData == other.fPixels.data();
+		fWidth = other.fWidth;
+		fHeight = other.fHeight;
+		fPitch = other.fPitch;
+		uint32_t* data = other.fData;
+		fPixels = std::move(other.fPixels);
+		fData = owned ? fPixels.data() : data;
+		other.fWidth = 0;
+		other.fHeight = 0;
+		other.fPitch = 0;
+		other.fPixels.clear();
+		other.fData = nullptr;
+		return *this;
+	}
 
 	int32_t Width() const { return fWidth; }
 	int32_t Height() const { return fHeight; }
+	// Pixels from one row to the next.
+	size_t Pitch() const { return fPitch; }
 	IntRect Bounds() const { return IntRect{0, 0, fWidth - 1, fHeight - 1}; }
-	uint32_t* Row(int32_t y) { return fPixels.data() + size_t(y) * size_t(fWidth); }
-	const uint32_t* Row(int32_t y) const { return fPixels.data() + size_t(y) * size_t(fWidth); }
-	uint32_t* Data() { return fPixels.data(); }
-	const uint32_t* Data() const { return fPixels.data(); }
+	uint32_t* Row(int32_t y) { return fData + size_t(y) * fPitch; }
+	const uint32_t* Row(int32_t y) const { return fData + size_t(y) * fPitch; }
+	// The first row; the rows follow Pitch() pixels apart.
+	uint32_t* Data() { return fData; }
+	const uint32_t* Data() const { return fData; }
 	uint32_t Pixel(int32_t x, int32_t y) const { return Row(y)[x]; }
 	void SetPixel(int32_t x, int32_t y, uint32_t color) { Row(y)[x] = color; }
 
 private:
 	int32_t fWidth = 0;
 	int32_t fHeight = 0;
-	std::vector<uint32_t> fPixels;
+	size_t fPitch = 0;
+	std::vector<uint32_t> fPixels;  // empty when the pixels are someone else's
+	uint32_t* fData = nullptr;
 };
 
 // Copies the pixels of area (already inside both) from one buffer of rows to another, pitches

@@ -178,7 +178,7 @@ SdlDisplay::~SdlDisplay()
 		}
 	}
 	for (auto& [id, native] : fWindows) {
-		native.state->Close();
+		native.state->Close(true);
 		native.presenter.reset();
 		SDL_DestroyWindow(native.window);
 	}
@@ -190,6 +190,8 @@ std::unique_ptr<DisplayWindow> SdlDisplay::CreateWindow(const WindowSpec& spec, 
 {
 	auto state = std::make_shared<SdlWindowState>();
 	state->client = spec.client;
+	state->width = spec.width * std::max(spec.scale, 1);
+	state->height = spec.height * std::max(spec.scale, 1);
 
 	if (fLink->OnLoopThread()) {
 		std::string reason;
@@ -376,8 +378,15 @@ void SdlDisplay::PresentNative(uint32_t id)
 	// held rather than with a copy of it.
 	{
 		std::lock_guard<std::mutex> guard(state.lock);
-		if (!state.hasPending)
+		if (state.lent) {
+			// Drawn on again already: the return brings this damage and more.
+			state.waiting = true;
+			state.hasPending = false;
 			return;
+		}
+		if (!state.hasPending && !state.waiting)
+			return;
+		state.waiting = false;
 		lost = _Bind(native);
 		native.changed = state.damage.Rects();
 		state.damage.Clear();
@@ -396,6 +405,8 @@ void SdlDisplay::PresentNative(uint32_t id)
 		_AskWholeFrame(native);
 }
 
+// The window's frame: the presenter's framebuffer where it has one, else one kept here. A
+// frame made anew (white) is fresh for the window, which is told so when it had another.
 bool SdlDisplay::_Bind(NativeWindow& native)
 {
 	SdlWindowState& state = *native.state;
@@ -404,22 +415,26 @@ bool SdlDisplay::_Bind(NativeWindow& native)
 	IntRect bounds;
 	uint32_t* pixels = native.presenter->Pixels(&pitch, &bounds, &lost);
 	if (pixels == nullptr) {
-		// Frames are kept from now on; the next is taken whole.
 		if (state.pixels != nullptr)
 			lost = true;
 		state.pixels = nullptr;
 		state.shower = nullptr;
+		if (state.kept.Width() == 0) {
+			state.kept = Surface(state.width, state.height, 0xffffffff);
+			state.damage.SetBounds(state.kept.Bounds());
+			state.fresh = true;
+		}
 		return lost;
 	}
-	if (lost || state.pixels == nullptr) {
-		state.frameWidth = 0;
-		state.frameHeight = 0;
-	}
-	// Frames kept while there was no framebuffer are not copied over: the window hands
-	// over its whole frame instead.
 	if (!state.kept.Bounds().IsEmpty()) {
 		state.kept = Surface();
 		lost = true;
+	}
+	if (lost || state.pixels != pixels || !(state.pixelBounds == bounds)) {
+		state.frameWidth = 0;
+		state.frameHeight = 0;
+		state.damage.SetBounds(bounds);
+		state.fresh = true;
 	}
 	state.pixels = pixels;
 	state.pitch = pitch;
@@ -443,6 +458,12 @@ void SdlDisplay::_Repaint(NativeWindow& native)
 	bool lost;
 	{
 		std::lock_guard<std::mutex> guard(native.state->lock);
+		if (native.state->lent) {
+			// Shown whole once the window gives its frame back.
+			native.state->damage.AddAll();
+			native.state->waiting = true;
+			return;
+		}
 		lost = _Bind(native);
 		// Before the first frame, the white a new window shows.
 		if (native.state->pixels != nullptr)

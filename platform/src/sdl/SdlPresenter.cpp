@@ -1,12 +1,11 @@
 // Puts one window's frames on the screen: the window surface (no GL) or a renderer's texture.
 //
 // Supports: 32-bit window surfaces (XRGB or ARGB; on X11 the kit's own shared-memory image
-// where it can be had, which the window's thread then shows itself), into which the window's
-// handle copies each changed rectangle of frames at the window's own pixels, the surface then
-// being the only copy the display keeps; the renderer updating only the changed part of its
-// texture, which it stretches over the window's pixels where they differ (a Wayland output
-// of another scale). Not yet:
-// window surfaces of other depths (the renderer is used instead).
+// where it can be had, which the window's thread then shows itself), lent to the kit's window
+// to draw in, so that the surface is the window's only frame; the renderer updating only the
+// changed part of its texture, which it stretches over the window's pixels where they differ
+// (a Wayland output of another scale). Not yet: window surfaces of other depths (the renderer
+// is used instead).
 #include "sdl/SdlPresenter.h"
 
 #include "support/EchoText.h"

@@ -44,7 +44,7 @@ public:
 	// Shows the whole frame again (the window was exposed, shown or restored).
 	virtual void Repaint(const Surface& frame) = 0;
 	// The window's own framebuffer, when the screen shows it as it is (the window surface):
-	// frames may be copied straight into it, and Show/ShowAll then put it on the screen. Null
+	// the kit's window draws in it, and Show/ShowAll then put it on the screen. Null
 	// where there is none, and frames go through Present. *lost: what it held is gone (made
 	// anew, white), so the window must hand over its whole frame again.
 	virtual uint32_t* Pixels(size_t* pitch, IntRect* bounds, bool* lost)

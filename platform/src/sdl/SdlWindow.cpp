@@ -8,11 +8,15 @@
 
 namespace kit {
 
-void SdlWindowState::Close()
+void SdlWindowState::Close(bool waitForLoan)
 {
-	std::lock_guard<std::mutex> guard(lock);
+	std::unique_lock<std::mutex> guard(lock);
 	closed = true;
-	pixels = nullptr;  // the window, and with it its framebuffer, may be destroyed next
+	if (waitForLoan)
+		presentedCondition.wait(guard, [&] { return !lent; });
+	// The window, and with it its framebuffer, may be destroyed next.
+	lent = false;
+	pixels = nullptr;
 	shower = nullptr;
 	presentedCondition.notify_all();
 }
@@ -23,54 +27,100 @@ SdlWindow::~SdlWindow()
 		std::lock_guard<std::recursive_mutex> guard(fState->inputLock);
 		fState->client = nullptr;
 	}
+	// Whatever the kit's window held of the frame it holds no more.
 	fState->Close();
 	// Not waited for: the loop may itself be waiting for the thread that drops the window.
 	uint32_t id = fID;
 	fLink->Execute([id](SdlDisplay& display) { display.DestroyNative(id); });
 }
 
+bool SdlWindow::BorrowPixels(LentPixels* loan)
+{
+	std::lock_guard<std::mutex> guard(fState->lock);
+	SdlWindowState& state = *fState;
+	if (state.closed)
+		return false;
+	if (state.pixels != nullptr) {
+		loan->pixels = state.pixels;
+		loan->pitch = state.pitch;
+		loan->width = state.pixelBounds.Width();
+		loan->height = state.pixelBounds.Height();
+	} else if (state.kept.Width() > 0) {
+		loan->pixels = state.kept.Data();
+		loan->pitch = state.kept.Pitch();
+		loan->width = state.kept.Width();
+		loan->height = state.kept.Height();
+	} else {
+		return false;
+	}
+	loan->fresh = state.fresh;
+	state.fresh = false;
+	state.lent = true;
+	return true;
+}
+
+uint64_t SdlWindow::ReturnPixels(const std::vector<IntRect>& changed)
+{
+	std::unique_lock<std::mutex> lock(fState->lock);
+	fState->lent = false;
+	for (const IntRect& rect : changed)
+		fState->damage.Add(rect);
+	return _Handed(lock);
+}
+
 uint64_t SdlWindow::Present(const Surface& frame, const std::vector<IntRect>& changed)
 {
-	uint64_t serial;
-	bool first = false;
-	bool shown = false;
-	{
-		std::lock_guard<std::mutex> guard(fState->lock);
-		serial = ++fState->lastSerial;
-		if (fState->closed)
-			return serial;
-		if (fState->pixels != nullptr) {
-			_CopyToPixels(frame, changed);
-			if (fState->shower != nullptr) {
-				// Shown here and now, with whatever an earlier hand-over left for the loop.
-				fState->shower->Show(fState->damage.Rects());
-				fState->damage.Clear();
-				fState->hasPending = false;
-				fState->presentedSerial = serial;
-				shown = true;
-			}
-		} else if (Surface& kept = fState->kept;
-				   kept.Width() != frame.Width() || kept.Height() != frame.Height()) {
-			kept = frame;
-			fState->damage.SetBounds(kept.Bounds());
-			fState->damage.AddAll();
-		} else {
-			for (const IntRect& rect : changed) {
-				const IntRect area = rect.Intersect(kept.Bounds());
-				CopyArea(
-					kept.Data(), size_t(kept.Width()), frame.Data(), size_t(frame.Width()), area);
-				fState->damage.Add(area);
-			}
-		}
-		if (!shown) {
-			first = !fState->hasPending;
-			fState->hasPending = true;
+	std::unique_lock<std::mutex> lock(fState->lock);
+	SdlWindowState& state = *fState;
+	if (state.pixels != nullptr) {
+		_CopyToPixels(frame, changed);
+	} else if (Surface& kept = state.kept;
+			   kept.Width() != frame.Width() || kept.Height() != frame.Height()) {
+		kept = frame;
+		state.damage.SetBounds(kept.Bounds());
+		state.damage.AddAll();
+	} else {
+		for (const IntRect& rect : changed) {
+			const IntRect area = rect.Intersect(kept.Bounds());
+			CopyArea(kept.Data(), kept.Pitch(), frame.Data(), frame.Pitch(), area);
+			state.damage.Add(area);
 		}
 	}
-	if (shown) {
-		fState->presentedCondition.notify_all();
+	return _Handed(lock);
+}
+
+uint64_t SdlWindow::_Handed(std::unique_lock<std::mutex>& lock)
+{
+	SdlWindowState& state = *fState;
+	const uint64_t serial = ++state.lastSerial;
+	if (state.closed) {
+		lock.unlock();
+		state.presentedCondition.notify_all();
 		return serial;
 	}
+	if (state.damage.IsEmpty() && !state.waiting) {
+		// Nothing to show: no frame for the loop to wake up for.
+		if (!state.hasPending)
+			state.presentedSerial = serial;
+		lock.unlock();
+		state.presentedCondition.notify_all();
+		return serial;
+	}
+	if (state.shower != nullptr && !state.waiting) {
+		// Shown here and now, with whatever an earlier hand-over left for the loop.
+		state.shower->Show(state.damage.Rects());
+		state.damage.Clear();
+		state.hasPending = false;
+		state.presentedSerial = serial;
+		lock.unlock();
+		state.presentedCondition.notify_all();
+		return serial;
+	}
+	const bool first = !state.hasPending;
+	state.hasPending = true;
+	lock.unlock();
+	// Whoever waits for the frame to come back (the display closing) may go on.
+	state.presentedCondition.notify_all();
 	// One task carries every frame handed over before it runs, with their damage together.
 	if (first || fLink->OnLoopThread()) {
 		uint32_t id = fID;
@@ -87,7 +137,7 @@ void SdlWindow::_CopyToPixels(const Surface& frame, const std::vector<IntRect>& 
 	const IntRect reach = frame.Bounds().Intersect(state.pixelBounds);
 	auto copy = [&](const IntRect& rect) {
 		const IntRect area = rect.Intersect(reach);
-		CopyArea(state.pixels, state.pitch, frame.Data(), size_t(frame.Width()), area);
+		CopyArea(state.pixels, state.pitch, frame.Data(), frame.Pitch(), area);
 		return area;
 	};
 	if (state.frameWidth != frame.Width() || state.frameHeight != frame.Height()) {

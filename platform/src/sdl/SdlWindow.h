@@ -16,12 +16,17 @@ namespace kit {
 class SdlPresenter;
 
 // What a handle shares with the loop; it outlives both the window and the loop.
+//
+// The window's frame lives in one buffer, lent to the kit's window to draw in: the window's own
+// framebuffer where the screen shows it as it is (the window surface), else kept here for the
+// renderer. While it is lent the loop does nothing to it that cannot wait: what it wanted
+// (an expose's repaint, a framebuffer made anew) waits for the return.
 struct SdlWindowState {
 	std::mutex lock;
 	std::condition_variable presentedCondition;
 	// The window's own framebuffer where the screen shows it as it is (the window surface):
-	// frames are copied straight into it, and it is what an expose repaints from. Null
-	// otherwise, or while there is none. Set by the loop.
+	// it is the window's frame, and what an expose repaints from. Null otherwise, or while
+	// there is none. Set by the loop.
 	uint32_t* pixels = nullptr;
 	size_t pitch = 0;  // in pixels
 	IntRect pixelBounds;
@@ -30,9 +35,17 @@ struct SdlWindowState {
 	SdlPresenter* shower = nullptr;
 	int32_t frameWidth = 0;  // of the last frame copied there; 0: the next is taken whole
 	int32_t frameHeight = 0;
-	// Without such a framebuffer (the renderer), the newest frame handed over, whole: what the
-	// screen shows once the loop has put the damage on it, and what an expose repaints from.
+	// The window's frame size, in its pixels at the screen's scale.
+	int32_t width = 0;
+	int32_t height = 0;
+	// Without such a framebuffer (the renderer), the window's frame: what the screen shows
+	// once the loop has put the damage on it, and what an expose repaints from.
 	Surface kept;
+	// The frame is lent to the window; the loop wants a turn when it comes back.
+	bool lent = false;
+	bool waiting = false;
+	// The frame is new since the window last borrowed it.
+	bool fresh = true;
 	// What changed in pixels or kept since the loop last put it on the screen.
 	Damage damage;
 	bool hasPending = false;
@@ -46,8 +59,9 @@ struct SdlWindowState {
 	std::recursive_mutex inputLock;
 	WindowClient* client = nullptr;
 
-	// Marks the window closed and lets every WaitPresented() return.
-	void Close();
+	// Marks the window closed and lets every WaitPresented() return. From the display, before
+	// the window is destroyed: waits until the frame is no longer lent.
+	void Close(bool waitForLoan = false);
 };
 
 class SdlWindow : public DisplayWindow {
@@ -58,6 +72,8 @@ public:
 	~SdlWindow() override;
 
 	uint64_t Present(const Surface& frame, const std::vector<IntRect>& changed) override;
+	bool BorrowPixels(LentPixels* loan) override;
+	uint64_t ReturnPixels(const std::vector<IntRect>& changed) override;
 	void WaitPresented(uint64_t serial) override;
 	void Show() override;
 	void Hide() override;
@@ -67,6 +83,9 @@ public:
 
 private:
 	void _CopyToPixels(const Surface& frame, const std::vector<IntRect>& changed);
+	// After a frame's changes are in the window's frame (the state locked, lock held): shows
+	// them, or hands them to the loop. Returns the serial.
+	uint64_t _Handed(std::unique_lock<std::mutex>& lock);
 
 	std::shared_ptr<SdlLink> fLink;
 	std::shared_ptr<SdlWindowState> fState;

@@ -113,12 +113,6 @@ std::string Compute()
 	return ProcSelfExe();
 }
 
-// Before main(): nobody has changed the working directory yet.
-__attribute__((constructor)) void RecordAtStart()
-{
-	ExecutablePath();
-}
-
 }  // namespace
 
 std::string ExecutablePath()

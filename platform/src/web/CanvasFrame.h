@@ -1,5 +1,5 @@
-// One window's picture in the canvas's byte order (R, G, B, A), kept so that a new frame
-// hands the page only the pixels that changed.
+// One window's picture in the canvas's byte order (R, G, B, A): what the page puts on its
+// canvas, converted from the window's frame where the frame's damage says it changed.
 #ifndef KIT_WEB_CANVAS_FRAME_H
 #define KIT_WEB_CANVAS_FRAME_H
 
@@ -29,24 +29,14 @@ public:
 
 	// Takes the whole frame, at its size.
 	void TakeAll(const Surface& frame);
-	// Takes the frame's pixels inside the rectangles (the frame has this one's size) and
-	// returns where they differed from what it held: bands of rows, each as wide as its
-	// changed pixels, within the rectangles. Rows that did not change between changed ones
-	// stay inside a band when the gap is short, as one hand-over costs more than a few rows.
+	// Converts the frame's pixels inside the rectangles (the frame has this one's size) and
+	// returns the rectangles, clipped to the picture; none for a frame of another size.
 	std::vector<IntRect> Take(const Surface& frame, const std::vector<IntRect>& rects);
 
-	// Unchanged rows a band runs across rather than end.
-	static constexpr int32_t kBandGap = 8;
-
 private:
-	void _TakeRect(const Surface& frame, const IntRect& rect, std::vector<IntRect>* changed);
-
 	int32_t fWidth;
 	int32_t fHeight;
 	std::vector<uint32_t> fPixels;
-	// The frame's own pixels as last taken: comparing them as they are is three times
-	// quicker than comparing each new pixel turned into the canvas's order.
-	Surface fFrame;
 };
 
 }  // namespace kit

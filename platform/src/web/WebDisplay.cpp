@@ -111,6 +111,7 @@ public:
 		: fDisplay(display),
 		  fSpec(spec),
 		  fScale(std::max(spec.scale, int32(1))),
+		  fFrame(spec.width * fScale, spec.height * fScale),
 		  fPixels(spec.width * fScale, spec.height * fScale)
 	{}
 
@@ -122,8 +123,6 @@ public:
 
 	uint64_t Present(const Surface& frame, const std::vector<IntRect>& changed) override
 	{
-		// Only what differs from the last frame goes to the canvas: a repaint that draws the
-		// same pixels again (the whole board for a move) hands over the cells that changed.
 		std::vector<IntRect> rects;
 		if (frame.Width() != fPixels.Width() || frame.Height() != fPixels.Height()) {
 			fPixels.TakeAll(frame);
@@ -131,9 +130,24 @@ public:
 		} else {
 			rects = fPixels.Take(frame, changed);
 		}
-		if (fShown && fDisplay != nullptr && !rects.empty())
-			fDisplay->Changed(this, rects);
-		return ++fSerial;
+		return _Changed(rects);
+	}
+
+	// The window draws in the frame kept here; only its damage is converted for the canvas.
+	bool BorrowPixels(LentPixels* loan) override
+	{
+		loan->pixels = fFrame.Data();
+		loan->pitch = fFrame.Pitch();
+		loan->width = fFrame.Width();
+		loan->height = fFrame.Height();
+		loan->fresh = fFresh;
+		fFresh = false;
+		return true;
+	}
+
+	uint64_t ReturnPixels(const std::vector<IntRect>& changed) override
+	{
+		return _Changed(fPixels.Take(fFrame, changed));
 	}
 
 	// The canvas has the frame as soon as Present() returns; the browser shows it with its
@@ -158,6 +172,13 @@ public:
 	void Detach() { fDisplay = nullptr; }
 
 private:
+	uint64_t _Changed(const std::vector<IntRect>& rects)
+	{
+		if (fShown && fDisplay != nullptr && !rects.empty())
+			fDisplay->Changed(this, rects);
+		return ++fSerial;
+	}
+
 	void _SetShown(bool shown)
 	{
 		if (fShown == shown)
@@ -170,7 +191,9 @@ private:
 	WebDisplay* fDisplay;
 	WindowSpec fSpec;
 	int32 fScale;
+	Surface fFrame;  // the window's, in the kit's byte order
 	CanvasFrame fPixels;
+	bool fFresh = true;
 	bool fShown = false;
 	uint64_t fSerial = 0;
 };

@@ -33,6 +33,13 @@ public:
 	// Lets the application choose its scale from what the "screen" says instead (with the
 	// environment's MORVAX_SCALE and GDK_SCALE); before Start().
 	void SetDesktop(const DesktopFacts& facts);
+	// Whether windows made from now on draw in a buffer the display lends them (they do unless
+	// told otherwise) or hand over frames of their own.
+	void SetLendsPixels(bool lends);
+	// The display makes the window's lent buffer anew, white, and tells the window so.
+	void ReplaceBuffer(BWindow* window);
+	// How often the window's display lent it its buffer.
+	uint64_t LoanCount(BWindow* window) const;
 
 	// What app_info.ref names as the executable (default: the test binary itself).
 	void SetExecutablePath(const std::string& path);
