@@ -33,7 +33,8 @@ void ShmBuffers::Destroy()
 	fHeight = 0;
 	fReady = -1;
 	fCommitDamage.Clear();
-	fMissed = false;
+	fKept = Surface();
+	fHasKept = false;
 }
 
 bool ShmBuffers::Allocate(wl_shm* shm, int32_t width, int32_t height,
@@ -67,8 +68,8 @@ bool ShmBuffers::Allocate(wl_shm* shm, int32_t width, int32_t height,
 	wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(size));
 	for (int i = 0; i < kCount; i++) {
 		Buffer& buffer = fBuffers[i];
-		buffer.buffer = wl_shm_pool_create_buffer(pool, int32_t(one * size_t(i)), width, height,
-			int32_t(stride), WL_SHM_FORMAT_XRGB8888);
+		buffer.buffer = wl_shm_pool_create_buffer(
+			pool, int32_t(one * size_t(i)), width, height, int32_t(stride), WL_SHM_FORMAT_XRGB8888);
 		wl_buffer_add_listener(buffer.buffer, listener, data);
 		buffer.pixels = reinterpret_cast<uint32_t*>(static_cast<char*>(memory) + one * size_t(i));
 		buffer.stale.SetBounds(IntRect{0, 0, width - 1, height - 1});
@@ -99,7 +100,15 @@ bool ShmBuffers::Write(const Surface& frame, const std::vector<IntRect>& changed
 			target = i;
 	}
 	if (target < 0) {
-		fMissed = true;
+		if (!fHasKept) {
+			fKept = frame;
+		} else {
+			for (const IntRect& rect : changed) {
+				CopyArea(fKept.Data(), size_t(fWidth), frame.Data(), size_t(frame.Width()),
+					rect.Intersect(frame.Bounds()));
+			}
+		}
+		fHasKept = true;
 		return false;
 	}
 	Buffer& buffer = fBuffers[target];
@@ -109,7 +118,16 @@ bool ShmBuffers::Write(const Surface& frame, const std::vector<IntRect>& changed
 	}
 	buffer.stale.Clear();
 	fReady = target;
+	// The frame written is the newest: whatever was kept aside is older.
+	fHasKept = false;
 	return true;
+}
+
+bool ShmBuffers::WriteKept()
+{
+	if (!fHasKept)
+		return false;
+	return Write(fKept, {});
 }
 
 wl_buffer* ShmBuffers::Take(std::vector<IntRect>* damage)
@@ -124,15 +142,12 @@ wl_buffer* ShmBuffers::Take(std::vector<IntRect>* damage)
 	return buffer.buffer;
 }
 
-bool ShmBuffers::Released(wl_buffer* released)
+void ShmBuffers::Released(wl_buffer* released)
 {
 	for (Buffer& buffer : fBuffers) {
 		if (buffer.buffer == released)
 			buffer.held = false;
 	}
-	bool missed = fMissed;
-	fMissed = false;
-	return missed;
 }
 
 void ShmBuffers::Forget()

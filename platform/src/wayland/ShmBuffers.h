@@ -37,14 +37,16 @@ public:
 
 	// Copies the frame's changed rectangles, and whatever the buffer written to missed of
 	// earlier frames, into the ready buffer or a free one. False when the compositor holds
-	// both: the frame is not kept, and Released() then says the whole frame is wanted.
+	// both: the frame is then kept aside until one comes free (WriteKept).
 	bool Write(const Surface& frame, const std::vector<IntRect>& changed);
+	// Puts the frame kept aside into a free buffer; false when none was kept or none is free.
+	bool WriteKept();
 	bool HasReady() const { return fReady >= 0; }
 	// The ready buffer, now held by the compositor, and the rectangles that changed in it
 	// since the buffer committed before it; null when none is ready.
 	wl_buffer* Take(std::vector<IntRect>* damage);
-	// The compositor let go of a buffer. True when a frame was dropped meanwhile.
-	bool Released(wl_buffer* buffer);
+	// The compositor let go of a buffer.
+	void Released(wl_buffer* buffer);
 	// What the screen showed is gone (the window was unmapped): every buffer is stale whole.
 	void Forget();
 
@@ -64,7 +66,11 @@ private:
 	int32_t fHeight = 0;
 	int fReady = -1;
 	Damage fCommitDamage;  // of the ready buffer, since the last commit
-	bool fMissed = false;
+	// The newest frame, while both buffers were held when it came. Rare: the compositor lets
+	// go of the buffer before last soon after a commit, and the next frame waits for the
+	// compositor's frame callback anyway.
+	Surface fKept;
+	bool fHasKept = false;
 };
 
 }  // namespace kit

@@ -184,7 +184,8 @@ void ToplevelClose(void* data, xdg_toplevel*)
 	native->display->OnClose(*native);
 }
 
-const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, nullptr, nullptr};
+const xdg_toplevel_listener kToplevelListener = {
+	ToplevelConfigure, ToplevelClose, nullptr, nullptr};
 
 void DecorationConfigure(void*, zxdg_toplevel_decoration_v1*, uint32_t) {}
 
@@ -281,7 +282,6 @@ void KeyboardRepeatInfo(void* data, wl_keyboard*, int32_t rate, int32_t delay)
 
 const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap, KeyboardEnter, KeyboardLeave,
 	KeyboardKey, KeyboardModifiers, KeyboardRepeatInfo};
-
 
 void TokenDone(void* data, xdg_activation_token_v1* token, const char* text)
 {
@@ -808,13 +808,16 @@ void WaylandDisplay::OnFrameDone(NativeWindow& native)
 
 void WaylandDisplay::OnBufferRelease(NativeWindow& native, wl_buffer* buffer)
 {
-	bool missed;
+	bool kept;
 	{
 		std::lock_guard<std::mutex> guard(native.state->lock);
-		missed = native.state->buffers.Released(buffer);
+		native.state->buffers.Released(buffer);
+		kept = native.state->buffers.WriteKept();
+		if (kept)
+			native.state->readySerial = native.state->keptSerial;
 	}
-	if (missed)
-		_AskWholeFrame(native);
+	if (kept)
+		CommitNative(native.id);
 }
 
 void WaylandDisplay::_AskWholeFrame(NativeWindow& native)
@@ -943,7 +946,8 @@ void WaylandDisplay::_SetCursor(uint32_t serial)
 		if (fCursorTheme != nullptr)
 			wl_cursor_theme_destroy(fCursorTheme);
 		// Null: the user's theme (XCURSOR_THEME), or the library's own arrow without one.
-		fCursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), kCursorSize * scale, fShm);
+		fCursorTheme =
+			wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), kCursorSize * scale, fShm);
 		fCursorScale = scale;
 	}
 	if (fCursorTheme == nullptr)
@@ -1005,8 +1009,8 @@ void WaylandDisplay::OnPointerLeave(wl_surface* surface)
 	input.modifiers = 0;
 	if (fKeyState != nullptr) {
 		KeyModifiers held;
-		held.shift = xkb_state_mod_name_is_active(
-						 fKeyState, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE)
+		held.shift =
+			xkb_state_mod_name_is_active(fKeyState, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE)
 			> 0;
 		input.modifiers = TranslateKeyModifiers(held);
 	}
@@ -1143,8 +1147,8 @@ void WaylandDisplay::OnKey(uint32_t serial, uint32_t key, bool down)
 	if (down)
 		xkb_state_key_get_utf8(fKeyState, code, text, sizeof(text));
 	InputEvent events[8];
-	const int32 count = TranslateKeySym(xkb_state_key_get_one_sym(fKeyState, code), text,
-		ModifiersOf(fKeyState), down, events, 8);
+	const int32 count = TranslateKeySym(
+		xkb_state_key_get_one_sym(fKeyState, code), text, ModifiersOf(fKeyState), down, events, 8);
 	for (int32 i = 0; i < count; i++) {
 		events[i].repeat = 0;
 		_Deliver(native, events[i]);
@@ -1164,8 +1168,8 @@ void WaylandDisplay::_Repeat()
 	char text[64] = {};
 	xkb_state_key_get_utf8(fKeyState, code, text, sizeof(text));
 	InputEvent events[8];
-	const int32 count = TranslateKeySym(xkb_state_key_get_one_sym(fKeyState, code), text,
-		ModifiersOf(fKeyState), true, events, 8);
+	const int32 count = TranslateKeySym(
+		xkb_state_key_get_one_sym(fKeyState, code), text, ModifiersOf(fKeyState), true, events, 8);
 	// One repeat however late the loop came to it: a slow frame does not queue a burst.
 	fRepeatCount++;
 	for (int32 i = 0; i < count; i++) {

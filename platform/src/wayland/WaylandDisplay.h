@@ -62,8 +62,8 @@ public:
 	DesktopFacts Desktop(int32 left, int32 top) const override;
 
 	// The display's thread only; the window handles' tasks call them.
-	uint32_t CreateNative(const WindowSpec& spec, std::shared_ptr<WaylandWindowState> state,
-		std::string* error);
+	uint32_t CreateNative(
+		const WindowSpec& spec, std::shared_ptr<WaylandWindowState> state, std::string* error);
 	void DestroyNative(uint32_t id);
 	void CommitNative(uint32_t id);
 	void ShowNative(uint32_t id, bool show);

@@ -62,13 +62,15 @@ uint64_t WaylandWindow::Present(const Surface& frame, const std::vector<IntRect>
 		serial = ++fState->lastSerial;
 		if (fState->closed)
 			return serial;
-		const bool resized = frame.Width() != fState->buffers.Width()
-			|| frame.Height() != fState->buffers.Height();
+		const bool resized =
+			frame.Width() != fState->buffers.Width() || frame.Height() != fState->buffers.Height();
 		if (resized) {
 			fState->wantedWidth = frame.Width();
 			fState->wantedHeight = frame.Height();
 		} else if (fState->buffers.Write(frame, changed)) {
 			fState->readySerial = serial;
+		} else {
+			fState->keptSerial = serial;
 		}
 		if ((resized || fState->buffers.HasReady()) && !fState->commitPosted) {
 			fState->commitPosted = true;
@@ -111,7 +113,8 @@ void WaylandWindow::Raise()
 void WaylandWindow::Minimize(bool minimize)
 {
 	uint32_t id = fID;
-	fLink->Execute([id, minimize](WaylandDisplay& display) { display.MinimizeNative(id, minimize); });
+	fLink->Execute(
+		[id, minimize](WaylandDisplay& display) { display.MinimizeNative(id, minimize); });
 }
 
 void WaylandWindow::SetIcon(const Surface& icon)

@@ -47,6 +47,7 @@ struct WaylandWindowState {
 	ShmBuffers buffers;
 	uint64_t lastSerial = 0;
 	uint64_t readySerial = 0;  // the newest frame in the ready buffer
+	uint64_t keptSerial = 0;  // the frame the buffers keep aside, while both are held
 	uint64_t presentedSerial = 0;  // the newest frame committed to the compositor
 	bool commitPosted = false;  // a task to commit is on its way to the loop
 	// A frame of another size than the buffers': the loop makes new ones and asks for it

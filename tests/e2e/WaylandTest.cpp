@@ -1,0 +1,310 @@
+// The game on a Wayland compositor (headless sway at scale 2), as a player there meets it: a
+// floated window at its own size and the output's pixels, no GL, the pointer and keys, and the
+// compositor going away under it.
+#include "Compositor.h"
+#include "GameFrame.h"
+#include "XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 321;  // the window's content, in the game's pixels
+constexpr int kHeight = 321;
+constexpr int kPollMs = 25;
+
+std::string ReadText(const std::string& path)
+{
+	std::ifstream in(path);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+// The first line of /proc/PID/status that starts with the key, without it.
+std::string StatusLine(int pid, const std::string& key)
+{
+	std::istringstream status(ReadText("/proc/" + std::to_string(pid) + "/status"));
+	std::string line;
+	while (std::getline(status, line)) {
+		if (line.rfind(key, 0) == 0)
+			return line.substr(key.size());
+	}
+	return std::string();
+}
+
+class WaylandGame : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_EQ(fCompositor.Error(), "");
+		fs::copy_file(MORVAX_E2E_GAME, fFolder + "/morvax");
+		ASSERT_TRUE(fCompositor.GiveAway(fFolder));
+	}
+
+	void TearDown() override
+	{
+		if (HasFailure())
+			std::cerr << "the game's standard error:\n" << ReadText(fFolder + "/game.err") << "\n";
+	}
+
+	// Starts the game and waits for its toplevel to be mapped with its title screen.
+	bool Launch()
+	{
+		ChildProcess::Options options = fCompositor.Session({fFolder + "/morvax"});
+		options.workingDirectory = fFolder;
+		options.stderrPath = fFolder + "/game.err";
+		fGame = std::make_unique<ChildProcess>(options);
+		// The pointer starts in the middle of the output, over where the window will be; kept
+		// out of the way until a test moves it.
+		if (!fCompositor.MovePointer(1, 1)) {
+			ADD_FAILURE() << "no virtual pointer";
+			return false;
+		}
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+		while (!(fWindow = fCompositor.Find("morvax"))) {
+			if (!fGame->IsRunning() || std::chrono::steady_clock::now() > deadline) {
+				ADD_FAILURE() << "no toplevel with the app id \"morvax\" came up";
+				return false;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+		}
+		return WaitFor("the title screen", [](const GameFrame& frame, std::string* why) {
+			return frame.IsTitleScreen(why);
+		}).has_value();
+	}
+
+	GameFrame Grab()
+	{
+		// Where it is now: the compositor may still be placing it.
+		if (std::optional<Compositor::Window> now = fCompositor.Find("morvax"))
+			fWindow = now;
+		std::vector<uint32_t> pixels;
+		if (!fCompositor.Capture(fWindow->x, fWindow->y, kWidth, kHeight, &pixels))
+			return GameFrame();
+		return GameFrame(kWidth * Compositor::kScale, kHeight * Compositor::kScale,
+			Compositor::kScale, std::move(pixels));
+	}
+
+	using Check = std::function<bool(const GameFrame&, std::string*)>;
+	// Two screenshots in a row that agree and pass the check.
+	std::optional<GameFrame> WaitFor(const std::string& what, const Check& check)
+	{
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		GameFrame previous;
+		std::string why = "no screenshot";
+		while (true) {
+			GameFrame frame = Grab();
+			if (!frame.IsEmpty() && frame == previous) {
+				why.clear();
+				if (check(frame, &why))
+					return frame;
+			}
+			if (std::chrono::steady_clock::now() > deadline) {
+				ADD_FAILURE() << "waiting for " << what << ": " << why;
+				const ::testing::TestInfo* test =
+					::testing::UnitTest::GetInstance()->current_test_info();
+				std::string path = std::string(MORVAX_E2E_FAILURES) + "/Wayland."
+					+ test->name() + ".png";
+				if (frame.SavePng(path))
+					std::cerr << "screenshot saved as " << path << "\n";
+				return std::nullopt;
+			}
+			previous = std::move(frame);
+			std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+		}
+	}
+
+	std::optional<GameFrame::Reading> WaitForCursor(const std::string& what, int x, int y)
+	{
+		GameFrame::Reading seen;
+		auto frame = WaitFor(what, [&](const GameFrame& f, std::string* why) {
+			if (!f.ReadBoard(&seen, why))
+				return false;
+			*why = "the cursor is at (" + std::to_string(seen.cursorX) + ", "
+				+ std::to_string(seen.cursorY) + ")";
+			return seen.cursorX == x && seen.cursorY == y;
+		});
+		if (!frame)
+			return std::nullopt;
+		return seen;
+	}
+
+	// A point of the window, in the game's pixels, on the compositor's layout: at the output's
+	// scale a pixel of the game's is one unit of the compositor's.
+	int ScreenX(int x) const { return fWindow->x + x; }
+	int ScreenY(int y) const { return fWindow->y + y; }
+
+	Compositor fCompositor;
+	std::string fFolder = fCompositor.Folder() + "/game";
+	std::unique_ptr<ChildProcess> fGame;
+	std::optional<Compositor::Window> fWindow;
+
+private:
+	bool fMade = fs::create_directory(fFolder);
+};
+
+TEST_F(WaylandGame, FloatsAtItsOwnSizeInTheOutputsPixelsWithoutGL)
+{
+	ASSERT_TRUE(Launch());
+	// Minimum and maximum size are the window's: a tiling compositor floats it at that size.
+	EXPECT_EQ(fWindow->type, "floating_con");
+	EXPECT_EQ(fWindow->width, kWidth);
+	EXPECT_EQ(fWindow->height, kHeight);
+
+	// Shared-memory buffers of its own: no GL driver, no thread pool of one.
+	const std::string maps = ReadText("/proc/" + std::to_string(fWindow->pid) + "/maps");
+	for (const char* library : {"libEGL", "libGL", "swrast", "libLLVM"})
+		EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped";
+	EXPECT_LE(std::stoi(StatusLine(fWindow->pid, "Threads:")), 4);
+
+	// The same pixels as the X11 window at that scale: drawn at the output's scale, not
+	// enlarged by the compositor.
+	XServer server("");
+	ASSERT_TRUE(server.IsReady()) << server.Error();
+	ChildProcess::Options options;
+	options.argv = {fFolder + "/morvax"};
+	options.display = server.Name();
+	options.set = {{"MORVAX_SCALE", "2"}};
+	options.workingDirectory = fFolder;
+	ChildProcess x11(options);
+	std::vector<uint32_t> reference;
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	GameFrame previous;
+	while (std::chrono::steady_clock::now() < deadline) {
+		for (unsigned long window : server.ViewableWindows()) {
+			std::optional<XServer::Geometry> geometry = server.ViewableGeometry(window);
+			if (geometry && geometry->width == kWidth * 2 && geometry->height == kHeight * 2)
+				server.Capture(geometry->x, geometry->y, geometry->width, geometry->height,
+					&reference);
+		}
+		std::string why;
+		GameFrame frame(kWidth * 2, kHeight * 2, 2, reference);
+		if (!reference.empty() && frame == previous && frame.IsTitleScreen(&why))
+			break;
+		previous = frame;
+		std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+	}
+	ASSERT_EQ(reference.size(), size_t(kWidth * 2 * kHeight * 2)) << "no X11 window";
+	size_t same = 0;
+	std::vector<uint32_t> pixels;
+	ASSERT_TRUE(fCompositor.Capture(fWindow->x, fWindow->y, kWidth, kHeight, &pixels));
+	for (size_t i = 0; i < pixels.size(); i++)
+		same += pixels[i] == reference[i] ? 1 : 0;
+	EXPECT_GE(double(same) / double(pixels.size()), 0.99)
+		<< same << " of " << pixels.size() << " pixels equal";
+}
+
+TEST_F(WaylandGame, AConfigureOfAnotherSizeDoesNotStretchIt)
+{
+	ASSERT_TRUE(Launch());
+	std::vector<uint32_t> before;
+	ASSERT_TRUE(fCompositor.Capture(fWindow->x, fWindow->y, kWidth, kHeight, &before));
+	// The compositor is told to make it larger: the picture stays as it was, pixel for pixel,
+	// wherever in the larger frame the compositor puts it.
+	ASSERT_EQ(fCompositor.Run({"swaymsg", "[app_id=morvax] resize set 600 400"}).status, 0);
+	const int side = kWidth * Compositor::kScale;
+	bool found = false;
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (!found && std::chrono::steady_clock::now() < deadline) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		std::optional<Compositor::Window> now = fCompositor.Find("morvax");
+		ASSERT_TRUE(now);
+		std::vector<uint32_t> after;
+		if (now->width < kWidth || now->height < kHeight
+			|| !fCompositor.Capture(now->x, now->y, now->width, now->height, &after))
+			continue;
+		const int wide = now->width * Compositor::kScale;
+		const int high = now->height * Compositor::kScale;
+		for (int oy = 0; oy + side <= high && !found; oy++) {
+			for (int ox = 0; ox + side <= wide && !found; ox++) {
+				bool same = true;
+				for (int y = 0; y < side && same; y++) {
+					same = std::equal(before.begin() + y * side, before.begin() + (y + 1) * side,
+						after.begin() + (oy + y) * wide + ox);
+				}
+				found = same;
+			}
+		}
+	}
+	EXPECT_TRUE(found) << "the picture was not found unchanged in the larger frame";
+}
+
+TEST_F(WaylandGame, ThePointerMovesTheCursorAndAClickPlays)
+{
+	ASSERT_TRUE(Launch());
+	ASSERT_TRUE(fCompositor.Type({"-M", "ctrl", "p", "-m", "ctrl"}));
+	std::optional<GameFrame::Reading> dealt = WaitForCursor("a new puzzle round", 0, 0);
+	ASSERT_TRUE(dealt);
+
+	// Onto the middle of cell (5, 7), then of the largest group's cell, and a click there.
+	const auto middle = [](int cell) { return cell * GameFrame::kCell + GameFrame::kCell / 2; };
+	ASSERT_TRUE(fCompositor.MovePointer(ScreenX(middle(5)), ScreenY(GameFrame::kViewTop + middle(7))));
+	ASSERT_TRUE(WaitForCursor("the cursor under the pointer", 5, 7));
+	int bestX = 0, bestY = 0;
+	for (int x = 0; x < Board::kColumns; x++) {
+		for (int y = 0; y < Board::kRows; y++) {
+			if (dealt->board.GroupSize(x, y) > dealt->board.GroupSize(bestX, bestY)) {
+				bestX = x;
+				bestY = y;
+			}
+		}
+	}
+	ASSERT_TRUE(dealt->board.CanPlay(bestX, bestY));
+	Board expected = dealt->board;
+	expected.Play(bestX, bestY);
+	ASSERT_TRUE(fCompositor.Click(
+		ScreenX(middle(bestX)), ScreenY(GameFrame::kViewTop + middle(bestY))));
+	GameFrame::Reading seen;
+	EXPECT_TRUE(WaitFor("the board the click leaves", [&](const GameFrame& f, std::string* why) {
+		if (!f.ReadBoard(&seen, why))
+			return false;
+		*why = "expected\n" + expected.Picture() + "seen\n" + seen.board.Picture();
+		return seen.board == expected;
+	}));
+}
+
+TEST_F(WaylandGame, KeysMoveTheCursorAndTheKeyboardOpensTheMenu)
+{
+	ASSERT_TRUE(Launch());
+	// F10 opens the "Game" menu on its first item, Return chooses it: a new puzzle round.
+	ASSERT_TRUE(fCompositor.Type({"-k", "F10"}));
+	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	ASSERT_TRUE(fCompositor.Type({"-k", "Return"}));
+	ASSERT_TRUE(WaitForCursor("a puzzle round chosen from the menu", 0, 0));
+	ASSERT_TRUE(fCompositor.Type({"-k", "Right", "-k", "Right", "-k", "Down"}));
+	EXPECT_TRUE(WaitForCursor("the cursor moved by the arrows", 2, 1));
+}
+
+TEST_F(WaylandGame, TheCompositorGoneEndsItWithOneLineAndStatusOne)
+{
+	// Best scores on disk from before: they must survive the end.
+	const std::string scores = fFolder + "/Scores.txt";
+	{
+		std::ofstream file(scores);
+		file << "512 97";
+	}
+	ASSERT_TRUE(fCompositor.GiveAway(scores));
+	ASSERT_TRUE(Launch());
+	ASSERT_TRUE(fCompositor.Type({"-M", "ctrl", "p", "-m", "ctrl"}));
+	ASSERT_TRUE(WaitForCursor("a new puzzle round", 0, 0));
+
+	fCompositor.Kill();
+	std::optional<int> status = fGame->Wait(10000);
+	ASSERT_TRUE(status) << "the game still runs";
+	EXPECT_EQ(*status, 1);
+	const std::string err = ReadText(fFolder + "/game.err");
+	EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
+	EXPECT_NE(err.find("Wayland display"), std::string::npos) << err;
+	EXPECT_EQ(ReadText(scores), "512 97");
+}
+
+}  // namespace
