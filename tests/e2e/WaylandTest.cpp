@@ -112,8 +112,8 @@ protected:
 				ADD_FAILURE() << "waiting for " << what << ": " << why;
 				const ::testing::TestInfo* test =
 					::testing::UnitTest::GetInstance()->current_test_info();
-				std::string path = std::string(MORVAX_E2E_FAILURES) + "/Wayland."
-					+ test->name() + ".png";
+				std::string path =
+					std::string(MORVAX_E2E_FAILURES) + "/Wayland." + test->name() + ".png";
 				if (frame.SavePng(path))
 					std::cerr << "screenshot saved as " << path << "\n";
 				return std::nullopt;
@@ -183,8 +183,8 @@ TEST_F(WaylandGame, FloatsAtItsOwnSizeInTheOutputsPixelsWithoutGL)
 		for (unsigned long window : server.ViewableWindows()) {
 			std::optional<XServer::Geometry> geometry = server.ViewableGeometry(window);
 			if (geometry && geometry->width == kWidth * 2 && geometry->height == kHeight * 2)
-				server.Capture(geometry->x, geometry->y, geometry->width, geometry->height,
-					&reference);
+				server.Capture(
+					geometry->x, geometry->y, geometry->width, geometry->height, &reference);
 		}
 		std::string why;
 		GameFrame frame(kWidth * 2, kHeight * 2, 2, reference);
@@ -247,7 +247,8 @@ TEST_F(WaylandGame, ThePointerMovesTheCursorAndAClickPlays)
 
 	// Onto the middle of cell (5, 7), then of the largest group's cell, and a click there.
 	const auto middle = [](int cell) { return cell * GameFrame::kCell + GameFrame::kCell / 2; };
-	ASSERT_TRUE(fCompositor.MovePointer(ScreenX(middle(5)), ScreenY(GameFrame::kViewTop + middle(7))));
+	ASSERT_TRUE(
+		fCompositor.MovePointer(ScreenX(middle(5)), ScreenY(GameFrame::kViewTop + middle(7))));
 	ASSERT_TRUE(WaitForCursor("the cursor under the pointer", 5, 7));
 	int bestX = 0, bestY = 0;
 	for (int x = 0; x < Board::kColumns; x++) {
@@ -261,8 +262,8 @@ TEST_F(WaylandGame, ThePointerMovesTheCursorAndAClickPlays)
 	ASSERT_TRUE(dealt->board.CanPlay(bestX, bestY));
 	Board expected = dealt->board;
 	expected.Play(bestX, bestY);
-	ASSERT_TRUE(fCompositor.Click(
-		ScreenX(middle(bestX)), ScreenY(GameFrame::kViewTop + middle(bestY))));
+	ASSERT_TRUE(
+		fCompositor.Click(ScreenX(middle(bestX)), ScreenY(GameFrame::kViewTop + middle(bestY))));
 	GameFrame::Reading seen;
 	EXPECT_TRUE(WaitFor("the board the click leaves", [&](const GameFrame& f, std::string* why) {
 		if (!f.ReadBoard(&seen, why))
@@ -305,6 +306,32 @@ TEST_F(WaylandGame, TheCompositorGoneEndsItWithOneLineAndStatusOne)
 	EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
 	EXPECT_NE(err.find("Wayland display"), std::string::npos) << err;
 	EXPECT_EQ(ReadText(scores), "512 97");
+}
+
+TEST_F(WaylandGame, NoSharedMemorySaysSoOnOneLine)
+{
+	// memfd_create refused, as a sandbox or a full descriptor table would.
+	ChildProcess::Options options = fCompositor.Session({"strace", "-f", "-o", "/dev/null", "-e",
+		"trace=memfd_create", "-e", "inject=memfd_create:error=EMFILE", fFolder + "/morvax"});
+	options.workingDirectory = fFolder;
+	ChildProcess::Result result = ChildProcess::Run(options, 30000);
+	ASSERT_TRUE(result.status);
+	EXPECT_EQ(*result.status, 1);
+	EXPECT_EQ(result.err.rfind("morvax: cannot open a window: ", 0), 0u) << result.err;
+	EXPECT_NE(result.err.find("shared memory"), std::string::npos) << result.err;
+	EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line: " << result.err;
+	EXPECT_FALSE(fs::exists(fFolder + "/Scores.txt"));
+}
+
+TEST_F(WaylandGame, ASecondStartOnTheSameCompositorGivesWay)
+{
+	ASSERT_TRUE(Launch());
+	ChildProcess::Options options = fCompositor.Session({fFolder + "/morvax"});
+	options.workingDirectory = fFolder;
+	ChildProcess::Result again = ChildProcess::Run(options, 20000);
+	ASSERT_TRUE(again.status);
+	EXPECT_EQ(*again.status, 0) << again.err;
+	EXPECT_TRUE(fGame->IsRunning());
 }
 
 }  // namespace

@@ -122,8 +122,7 @@ ChildProcess::Options Compositor::Session(const std::vector<std::string>& argv) 
 	ChildProcess::Options options;
 	options.argv = argv;
 	options.unset = kDisplays;
-	options.set = {{"WAYLAND_DISPLAY", fSocket}, {"XDG_RUNTIME_DIR", fRuntime},
-		{"HOME", fRuntime}};
+	options.set = {{"WAYLAND_DISPLAY", fSocket}, {"XDG_RUNTIME_DIR", fRuntime}, {"HOME", fRuntime}};
 	if (!fIpc.empty())
 		options.set.emplace_back("SWAYSOCK", fIpc);
 	options.asNobody = fAsNobody;
@@ -182,8 +181,8 @@ bool Compositor::Capture(int x, int y, int width, int height, std::vector<uint32
 		return false;
 	pixels->resize(size_t(w) * size_t(h));
 	for (size_t i = 0; i < pixels->size(); i++) {
-		(*pixels)[i] = (uint32_t(bytes[3 * i]) << 16) | (uint32_t(bytes[3 * i + 1]) << 8)
-			| bytes[3 * i + 2];
+		(*pixels)[i] =
+			(uint32_t(bytes[3 * i]) << 16) | (uint32_t(bytes[3 * i + 1]) << 8) | bytes[3 * i + 2];
 	}
 	std::filesystem::remove(file);
 	return true;
@@ -231,8 +230,7 @@ bool Compositor::_ConnectPointer()
 	// RFB 3.8: the version both ways, security type None, a shared session, then the
 	// server's size and name, which are not needed.
 	char version[12];
-	if (!ReadFully(fVncFd, version, sizeof(version))
-		|| !WriteFully(fVncFd, "RFB 003.008\n", 12))
+	if (!ReadFully(fVncFd, version, sizeof(version)) || !WriteFully(fVncFd, "RFB 003.008\n", 12))
 		return false;
 	unsigned char count = 0;
 	if (!ReadFully(fVncFd, &count, 1) || count == 0)
@@ -277,6 +275,16 @@ bool Compositor::Click(int x, int y)
 	bool sent = _SendPointer(1, x, y);
 	std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	return sent && _SendPointer(0, x, y);
+}
+
+bool Compositor::Key(uint32_t keysym, bool down)
+{
+	if (!_ConnectPointer())
+		return false;
+	// A KeyEvent: its type, down or up, two bytes of padding, the key symbol.
+	unsigned char event[8] = {4, (unsigned char)(down ? 1 : 0), 0, 0, (unsigned char)(keysym >> 24),
+		(unsigned char)(keysym >> 16), (unsigned char)(keysym >> 8), (unsigned char)keysym};
+	return WriteFully(fVncFd, event, sizeof(event));
 }
 
 void Compositor::Kill()

@@ -57,9 +57,12 @@ public:
 	// wtype's arguments, e.g. {"-M", "ctrl", "p", "-m", "ctrl"} or {"-k", "Left"}.
 	bool Type(const std::vector<std::string>& args) const;
 
-	// The virtual pointer, in the compositor's units; buttons as RFB's mask (1 left).
+	// The virtual pointer, in the compositor's units.
 	bool MovePointer(int x, int y);
 	bool Click(int x, int y);
+	// A key of wayvnc's keyboard, by its X key symbol: quicker than a run of wtype, for
+	// benchmarks.
+	bool Key(uint32_t keysym, bool down);
 
 	// Ends the compositor at once, as a crash would.
 	void Kill();
