@@ -20,7 +20,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,25 +72,27 @@ long StatusValue(int pid, const char* key)
 	return -1;
 }
 
+// The time every thread of the process has run, as xprobe counts it (schedstat, in ns).
 double CpuMs(int pid)
 {
-	std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-	std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-	// Past the command's name, which may hold spaces: utime and stime are fields 14 and 15.
-	std::istringstream fields(text.substr(text.rfind(')') + 2));
-	std::string field;
-	long ticks = 0;
-	for (int i = 3; i <= 15 && fields >> field; i++) {
-		if (i >= 14)
-			ticks += std::atol(field.c_str());
+	const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+	double total = 0;
+	for (const auto& entry : std::filesystem::directory_iterator(tasks)) {
+		std::ifstream in(entry.path() / "schedstat");
+		double onCpu = 0;
+		if (in >> onCpu)
+			total += onCpu;
 	}
-	return 1000.0 * double(ticks) / double(sysconf(_SC_CLK_TCK));
+	return total / 1e6;
 }
 
 class Session {
 public:
-	Session(Compositor& compositor, const std::string& game, bool log)
-		: fCompositor(compositor)
+	// Where the compositor put the window the last time: it floats new ones in one place,
+	// and looking it up costs more than a screenshot.
+	Session(Compositor& compositor, const std::string& game, bool log,
+		std::optional<Compositor::Window> known = std::nullopt)
+		: fCompositor(compositor), fKnown(known)
 	{
 		ChildProcess::Options options = compositor.Session({game});
 		options.workingDirectory = std::filesystem::path(game).parent_path().string();
@@ -106,17 +107,22 @@ public:
 	// Milliseconds from the start to the title's text on the output; -1 if it never came.
 	double WaitForTitle()
 	{
+		std::optional<Compositor::Window> place = fKnown;
 		while (MillisecondsSince(fStart) < 20000 && fGame->IsRunning()) {
-			if (!fWindow)
-				fWindow = fCompositor.Find("morvax");
+			if (!place)
+				place = fCompositor.Find("morvax");
 			std::vector<uint32_t> pixels;
-			if (fWindow && fCompositor.Capture(fWindow->x, fWindow->y, kWidth, kWidth, &pixels)
-				&& std::count(pixels.begin(), pixels.end(), kInk) > 1000)
-				return MillisecondsSince(fStart);
+			if (place && fCompositor.Capture(place->x, place->y, kWidth, kWidth, &pixels)
+				&& std::count(pixels.begin(), pixels.end(), kInk) > 1000) {
+				const double ms = MillisecondsSince(fStart);
+				fWindow = fCompositor.Find("morvax");
+				return fWindow ? ms : -1;
+			}
 		}
 		return -1;
 	}
 
+	const std::optional<Compositor::Window>& Window() const { return fWindow; }
 	int Pid() const { return fWindow ? fWindow->pid : 0; }
 	const std::string& Log() const { return fLog; }
 
@@ -137,6 +143,7 @@ public:
 private:
 	Compositor& fCompositor;
 	std::unique_ptr<ChildProcess> fGame;
+	std::optional<Compositor::Window> fKnown;
 	std::optional<Compositor::Window> fWindow;
 	std::string fLog;
 	Clock::time_point fStart;
@@ -153,8 +160,8 @@ std::vector<double> KeyToCommit(const std::string& log)
 		if (line.size() < 3 || line[0] != '[')
 			continue;
 		const double at = std::atof(line.c_str() + 1);
-		if (line.find("wl_keyboard@") != std::string::npos && line.find(".key(") != std::string::npos
-			&& line.find(", 1)") != std::string::npos) {
+		if (line.find("wl_keyboard@") != std::string::npos
+			&& line.find(".key(") != std::string::npos && line.find(", 1)") != std::string::npos) {
 			pressed = at;
 		} else if (pressed >= 0 && line.find("-> wl_surface@") != std::string::npos
 			&& line.find(".commit()") != std::string::npos) {
@@ -201,15 +208,19 @@ int main(int argc, char** argv)
 	const std::string copy = folder + "/morvax";
 	compositor.MovePointer(1, 1);
 
+	// A first start to learn where the window goes, then the timed ones.
+	std::optional<Compositor::Window> place;
 	std::vector<double> startTimes;
-	for (int i = 0; i < starts; i++) {
-		Session session(compositor, copy, false);
+	for (int i = 0; i <= starts; i++) {
+		Session session(compositor, copy, false, place);
 		const double ms = session.WaitForTitle();
 		if (ms < 0) {
 			std::fprintf(stderr, "wlprobe: the game showed no title screen\n");
 			return 1;
 		}
-		startTimes.push_back(ms);
+		if (i > 0)
+			startTimes.push_back(ms);
+		place = session.Window();
 	}
 	Print("first_frame_median_ms", Median(startTimes));
 
@@ -235,8 +246,8 @@ int main(int argc, char** argv)
 			return std::string(
 				(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 		}();
-		Print("gl_libraries_mapped", maps.find("libEGL") != std::string::npos
-				|| maps.find("libGL") != std::string::npos
+		Print("gl_libraries_mapped",
+			maps.find("libEGL") != std::string::npos || maps.find("libGL") != std::string::npos
 				|| maps.find("swrast") != std::string::npos);
 	}
 

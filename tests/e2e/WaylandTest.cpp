@@ -334,4 +334,20 @@ TEST_F(WaylandGame, ASecondStartOnTheSameCompositorGivesWay)
 	EXPECT_TRUE(fGame->IsRunning());
 }
 
+TEST_F(WaylandGame, AnActionRoundPausesWhenTheWindowIsPutAway)
+{
+	ASSERT_TRUE(Launch());
+	ASSERT_TRUE(fCompositor.Type({"-M", "ctrl", "a", "-m", "ctrl"}));
+	ASSERT_TRUE(WaitFor("an action round", [](const GameFrame& frame, std::string* why) {
+		GameFrame::Reading reading;
+		return frame.ReadBoard(&reading, why);
+	}));
+	// Out of sight (the window is no longer the activated one), then back.
+	ASSERT_EQ(fCompositor.Run({"swaymsg", "[app_id=morvax] move scratchpad"}).status, 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	ASSERT_EQ(fCompositor.Run({"swaymsg", "[app_id=morvax] scratchpad show"}).status, 0);
+	EXPECT_TRUE(WaitFor("the paused round",
+		[](const GameFrame& frame, std::string* why) { return frame.IsPausedScreen(why); }));
+}
+
 }  // namespace
