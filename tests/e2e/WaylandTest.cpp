@@ -57,9 +57,10 @@ protected:
 	}
 
 	// Starts the game and waits for its toplevel to be mapped with its title screen.
-	bool Launch()
+	bool Launch(const std::vector<std::pair<std::string, std::string>>& environment = {})
 	{
 		ChildProcess::Options options = fCompositor.Session({fFolder + "/morvax"});
+		options.set.insert(options.set.end(), environment.begin(), environment.end());
 		options.workingDirectory = fFolder;
 		options.stderrPath = fFolder + "/game.err";
 		fGame = std::make_unique<ChildProcess>(options);
@@ -88,7 +89,7 @@ protected:
 		if (std::optional<Compositor::Window> now = fCompositor.Find("morvax"))
 			fWindow = now;
 		std::vector<uint32_t> pixels;
-		if (!fCompositor.Capture(fWindow->x, fWindow->y, kWidth, kHeight, &pixels))
+		if (!fCompositor.Capture(fWindow->x, ContentTop(), kWidth, kHeight, &pixels))
 			return GameFrame();
 		return GameFrame(kWidth * Compositor::kScale, kHeight * Compositor::kScale,
 			Compositor::kScale, std::move(pixels));
@@ -138,10 +139,14 @@ protected:
 		return seen;
 	}
 
+	// The content lies at the bottom of the window's geometry, under a title bar the game
+	// draws itself through libdecor, if any.
+	int ContentTop() const { return fWindow->y + fWindow->height - kHeight; }
+
 	// A point of the window, in the game's pixels, on the compositor's layout: at the output's
 	// scale a pixel of the game's is one unit of the compositor's.
 	int ScreenX(int x) const { return fWindow->x + x; }
-	int ScreenY(int y) const { return fWindow->y + y; }
+	int ScreenY(int y) const { return ContentTop() + y; }
 
 	Compositor fCompositor;
 	std::string fFolder = fCompositor.Folder() + "/game";
@@ -348,6 +353,24 @@ TEST_F(WaylandGame, AnActionRoundPausesWhenTheWindowIsPutAway)
 	ASSERT_EQ(fCompositor.Run({"swaymsg", "[app_id=morvax] scratchpad show"}).status, 0);
 	EXPECT_TRUE(WaitFor("the paused round",
 		[](const GameFrame& frame, std::string* why) { return frame.IsPausedScreen(why); }));
+}
+
+TEST_F(WaylandGame, ClientSideDecorationsKeepItsSizeAndPlay)
+{
+	// libdecor draws the title bar where the compositor draws none; LIBDECOR_FORCE_CSD asks
+	// for that here.
+	ASSERT_TRUE(Launch({{"LIBDECOR_FORCE_CSD", "1"}}));
+	EXPECT_EQ(fWindow->border, "csd");
+	EXPECT_EQ(fWindow->type, "floating_con");
+	EXPECT_EQ(fWindow->width, kWidth);
+	EXPECT_GT(fWindow->height, kHeight) << "no title bar above the content";
+	ASSERT_TRUE(fCompositor.Type({"-M", "ctrl", "p", "-m", "ctrl"}));
+	EXPECT_TRUE(WaitForCursor("a new puzzle round", 0, 0));
+	// The title bar's close box, at its right end, ends the game.
+	ASSERT_TRUE(fCompositor.Click(fWindow->x + kWidth - 10, fWindow->y + 10));
+	std::optional<int> status = fGame->Wait(10000);
+	ASSERT_TRUE(status) << "the close box did not end the game";
+	EXPECT_EQ(*status, 0);
 }
 
 }  // namespace

@@ -148,15 +148,15 @@ std::optional<Compositor::Window> Compositor::Find(const std::string& appId) con
 	// The content's place: the container's, plus where the window lies inside it.
 	ChildProcess::Result tree = Run({"sh", "-c",
 		"swaymsg -t get_tree | jq -r '[.. | objects | select(.app_id? == \"" + appId
-			+ "\")] | .[0] | select(. != null) | \"\\(.type) \\(.rect.x + .window_rect.x) "
+			+ "\")] | .[0] | select(. != null) | \"\\(.type) \\(.border) \\(.rect.x + .window_rect.x) "
 			  "\\(.rect.y + .window_rect.y) \\(.window_rect.width) \\(.window_rect.height) "
 			  "\\(.pid)\"'"});
 	if (tree.status != 0 || tree.out.empty())
 		return std::nullopt;
 	std::istringstream line(tree.out);
 	Window window;
-	if (!(line >> window.type >> window.x >> window.y >> window.width >> window.height
-			>> window.pid))
+	if (!(line >> window.type >> window.border >> window.x >> window.y >> window.width
+			>> window.height >> window.pid))
 		return std::nullopt;
 	return window;
 }

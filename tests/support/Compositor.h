@@ -39,9 +39,11 @@ public:
 	// Gives the folder (and what is in it) to the compositor's user.
 	bool GiveAway(const std::string& path) const;
 
-	// A toplevel as sway lays it out: its content in the compositor's units.
+	// A toplevel as sway lays it out: its window geometry (the content, and decorations the
+	// client draws itself) in the compositor's units.
 	struct Window {
 		std::string type;  // "floating_con" or "con"
+		std::string border;  // "normal" (the compositor's title bar), "csd" (the client's), ...
 		int x = 0;
 		int y = 0;
 		int width = 0;

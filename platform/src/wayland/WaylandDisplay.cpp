@@ -9,10 +9,12 @@
 // kFrameWaitMs is committed anyway, as a hidden surface gets no callbacks); pointer enter,
 // motion, buttons and leave (reported just past the edge it left by), with clicks counted;
 // keys through xkbcommon with the compositor's repeat; the activated state as focus; the close
-// box; server-side decorations where xdg-decoration is offered, none otherwise; alerts as
+// box; server-side decorations where xdg-decoration is offered, else client-side ones through
+// libdecor (also where LIBDECOR_FORCE_CSD asks for them), none without either; alerts as
 // children of the last plain window; raising through xdg-activation where offered.
-// Not yet: the mouse wheel, compose and dead keys, client-side decorations, fractional
-// scales (the compositors of this system offer none), restoring a minimised window (Wayland
+// Not yet: the mouse wheel, compose and dead keys, fractional scales (wp_fractional_scale_v1:
+// neither Debian 12's sway nor its GNOME offers it to test against), restoring a minimised
+// window (Wayland
 // has no request for it; the compositor restores it on activation).
 //
 // Threads: every request that makes, changes or commits a surface, and every dispatch of the
@@ -22,6 +24,7 @@
 
 #include "wayland/WaylandKeys.h"
 
+#include <libdecor.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
@@ -75,6 +78,7 @@ struct WaylandDisplay::NativeWindow {
 	xdg_surface* shell = nullptr;
 	xdg_toplevel* toplevel = nullptr;
 	zxdg_toplevel_decoration_v1* decoration = nullptr;
+	libdecor_frame* decorated = nullptr;  // instead of shell and toplevel, with libdecor
 	wl_callback* frame = nullptr;  // the compositor has not yet asked for the next frame
 	bigtime_t frameAsked = 0;  // when the commit that asked for it went
 	bool commitWaiting = false;  // a ready frame waits for the callback
@@ -188,6 +192,40 @@ const xdg_toplevel_listener kToplevelListener = {
 	ToplevelConfigure, ToplevelClose, nullptr, nullptr};
 
 void DecorationConfigure(void*, zxdg_toplevel_decoration_v1*, uint32_t) {}
+
+void LibdecorError(libdecor*, libdecor_error, const char* message)
+{
+	// Its errors are the compositor's protocol errors: the connection ends, and the loop
+	// says so.
+	fprintf(stderr, "%s: client-side decorations: %s\n", program_invocation_short_name, message);
+}
+
+libdecor_interface kLibdecorInterface = {LibdecorError, nullptr, nullptr, nullptr, nullptr, nullptr,
+	nullptr, nullptr, nullptr, nullptr, nullptr};
+
+void FrameConfigure(libdecor_frame*, libdecor_configuration* configuration, void* data)
+{
+	auto native = static_cast<Native*>(data);
+	native->display->OnDecoratedConfigure(*native, configuration);
+}
+
+void FrameClose(libdecor_frame*, void* data)
+{
+	auto native = static_cast<Native*>(data);
+	native->display->OnClose(*native);
+}
+
+void FrameCommit(libdecor_frame*, void* data)
+{
+	auto native = static_cast<Native*>(data);
+	native->display->OnDecorationCommit(*native);
+}
+
+void FrameDismissPopup(libdecor_frame*, const char*, void*) {}
+
+libdecor_frame_interface kFrameInterface = {FrameConfigure, FrameClose, FrameCommit,
+	FrameDismissPopup, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+	nullptr, nullptr};
 
 const zxdg_toplevel_decoration_v1_listener kDecorationListener = {DecorationConfigure};
 
@@ -379,6 +417,8 @@ WaylandDisplay::~WaylandDisplay()
 		wl_seat_destroy(fSeat);
 	for (auto& output : fOutputs)
 		wl_output_destroy(output->output);
+	if (fLibdecor != nullptr)
+		libdecor_unref(fLibdecor);
 	if (fActivation != nullptr)
 		xdg_activation_v1_destroy(fActivation);
 	if (fDecorations != nullptr)
@@ -571,6 +611,12 @@ void WaylandDisplay::_UpdateScale(NativeWindow& native)
 		xdg_toplevel_set_min_size(native.toplevel, frameWidth / scale, frameHeight / scale);
 		xdg_toplevel_set_max_size(native.toplevel, frameWidth / scale, frameHeight / scale);
 	}
+	if (native.decorated != nullptr) {
+		libdecor_frame_set_min_content_size(
+			native.decorated, frameWidth / scale, frameHeight / scale);
+		libdecor_frame_set_max_content_size(
+			native.decorated, frameWidth / scale, frameHeight / scale);
+	}
 	// The next commit carries the new scale with a whole frame.
 	std::lock_guard<std::mutex> guard(native.state->lock);
 	native.state->buffers.Forget();
@@ -586,6 +632,17 @@ void WaylandDisplay::OnSurfaceOutputs(NativeWindow& native)
 
 bool WaylandDisplay::_MakeRole(NativeWindow& native)
 {
+	const char* forced = std::getenv("LIBDECOR_FORCE_CSD");
+	const bool clientSide =
+		fDecorations == nullptr || (forced != nullptr && forced[0] != '\0' && forced[0] != '0');
+	if (clientSide && !fLibdecorTried) {
+		fLibdecorTried = true;
+		fLibdecor = libdecor_new(fDisplay, &kLibdecorInterface);
+	}
+	if (clientSide && fLibdecor != nullptr) {
+		_MakeDecoratedRole(native);
+		return true;
+	}
 	native.shell = xdg_wm_base_get_xdg_surface(fWmBase, native.surface);
 	xdg_surface_add_listener(native.shell, &kShellListener, &native);
 	native.toplevel = xdg_surface_get_toplevel(native.shell);
@@ -616,6 +673,51 @@ bool WaylandDisplay::_MakeRole(NativeWindow& native)
 	return true;
 }
 
+void WaylandDisplay::_MakeDecoratedRole(NativeWindow& native)
+{
+	native.decorated = libdecor_decorate(fLibdecor, native.surface, &kFrameInterface, &native);
+	libdecor_frame_set_title(native.decorated, native.spec.title.c_str());
+	libdecor_frame_set_app_id(native.decorated, "morvax");
+	const int32 width = native.spec.width * native.scale / native.bufferScale;
+	const int32 height = native.spec.height * native.scale / native.bufferScale;
+	libdecor_frame_set_min_content_size(native.decorated, width, height);
+	libdecor_frame_set_max_content_size(native.decorated, width, height);
+	// One size: no resize handles, no maximise or full screen buttons.
+	libdecor_frame_unset_capabilities(native.decorated,
+		libdecor_capabilities(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN));
+	if (native.spec.modal) {
+		NativeWindow* owner = _Find(fOwnerID);
+		if (owner != nullptr && owner != &native && owner->decorated != nullptr)
+			libdecor_frame_set_parent(native.decorated, owner->decorated);
+	}
+	native.configured = false;
+	libdecor_frame_map(native.decorated);
+}
+
+void WaylandDisplay::OnDecoratedConfigure(
+	NativeWindow& native, libdecor_configuration* configuration)
+{
+	libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
+	if (libdecor_configuration_get_window_state(configuration, &state))
+		native.pendingActivated = (state & LIBDECOR_WINDOW_STATE_ACTIVE) != 0;
+	// The content keeps its one size, whatever size was asked for.
+	const int32 width = native.spec.width * native.scale / native.bufferScale;
+	const int32 height = native.spec.height * native.scale / native.bufferScale;
+	libdecor_state* size = libdecor_state_new(width, height);
+	libdecor_frame_commit(native.decorated, size, configuration);
+	libdecor_state_free(size);
+	SetActivated(native, native.pendingActivated);
+	if (!native.configured)
+		_FirstConfigure(native);
+	else
+		wl_surface_commit(native.surface);
+}
+
+void WaylandDisplay::OnDecorationCommit(NativeWindow& native)
+{
+	wl_surface_commit(native.surface);
+}
+
 void WaylandDisplay::_DropRole(NativeWindow& native)
 {
 	if (native.frame != nullptr) {
@@ -626,6 +728,10 @@ void WaylandDisplay::_DropRole(NativeWindow& native)
 	if (native.decoration != nullptr) {
 		zxdg_toplevel_decoration_v1_destroy(native.decoration);
 		native.decoration = nullptr;
+	}
+	if (native.decorated != nullptr) {
+		libdecor_frame_unref(native.decorated);
+		native.decorated = nullptr;
 	}
 	if (native.toplevel != nullptr) {
 		xdg_toplevel_destroy(native.toplevel);
@@ -694,22 +800,27 @@ void WaylandDisplay::OnConfigure(NativeWindow& native, uint32_t serial)
 	xdg_surface_ack_configure(native.shell, serial);
 	SetActivated(native, native.pendingActivated);
 	if (!native.configured) {
-		native.configured = true;
-		// The first buffer goes with the answer to the first configure: the whole frame,
-		// from whatever the buffers hold, or asked for when they hold nothing yet.
-		bool ready;
-		{
-			std::lock_guard<std::mutex> guard(native.state->lock);
-			ready = native.state->buffers.HasReady();
-		}
-		if (ready)
-			CommitNative(native.id);
-		else if (native.state->lastSerial > 0)
-			_AskWholeFrame(native);
+		_FirstConfigure(native);
 		return;
 	}
 	// A configure asks for a commit of its own, with the window's one size.
 	wl_surface_commit(native.surface);
+}
+
+void WaylandDisplay::_FirstConfigure(NativeWindow& native)
+{
+	native.configured = true;
+	// The first buffer goes with the answer to the first configure: the whole frame, from
+	// whatever the buffers hold, or asked for when they hold nothing yet.
+	bool ready;
+	{
+		std::lock_guard<std::mutex> guard(native.state->lock);
+		ready = native.state->buffers.HasReady();
+	}
+	if (ready)
+		CommitNative(native.id);
+	else if (native.state->lastSerial > 0)
+		_AskWholeFrame(native);
 }
 
 void WaylandDisplay::SetActivated(NativeWindow& native, bool activated)
@@ -864,10 +975,12 @@ void WaylandDisplay::OnActivationToken(NativeWindow& native, const char* token)
 void WaylandDisplay::MinimizeNative(uint32_t id, bool minimize)
 {
 	NativeWindow* native = _Find(id);
-	if (native == nullptr || native->toplevel == nullptr)
+	if (native == nullptr || (native->toplevel == nullptr && native->decorated == nullptr))
 		return;
 	// Wayland has no request to restore: asking for the window's activation is the nearest.
-	if (minimize)
+	if (minimize && native->decorated != nullptr)
+		libdecor_frame_set_minimized(native->decorated);
+	else if (minimize)
 		xdg_toplevel_set_minimized(native->toplevel);
 	else
 		RaiseNative(id);

@@ -32,6 +32,9 @@ struct xdg_wm_base;
 struct xdg_activation_v1;
 struct zxdg_decoration_manager_v1;
 struct zxdg_toplevel_decoration_v1;
+struct libdecor;
+struct libdecor_configuration;
+struct libdecor_frame;
 struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
@@ -77,6 +80,8 @@ public:
 	void OnGlobalRemove(uint32_t name);
 	void OnOutputChanged();
 	void OnConfigure(NativeWindow& native, uint32_t serial);
+	void OnDecoratedConfigure(NativeWindow& native, libdecor_configuration* configuration);
+	void OnDecorationCommit(NativeWindow& native);
 	void OnFrameDone(NativeWindow& native);
 	void OnBufferRelease(NativeWindow& native, wl_buffer* buffer);
 	void OnSurfaceOutputs(NativeWindow& native);
@@ -103,6 +108,9 @@ private:
 	[[noreturn]] void _Gone();
 	void _EndLoop();
 	bool _MakeRole(NativeWindow& native);
+	// With libdecor: the toplevel and its decorations drawn by the client.
+	void _MakeDecoratedRole(NativeWindow& native);
+	void _FirstConfigure(NativeWindow& native);
 	void _DropRole(NativeWindow& native);
 	void _UpdateScale(NativeWindow& native);
 	void _Deliver(NativeWindow* native, InputEvent& event);
@@ -126,6 +134,10 @@ private:
 	xdg_wm_base* fWmBase = nullptr;
 	zxdg_decoration_manager_v1* fDecorations = nullptr;
 	xdg_activation_v1* fActivation = nullptr;
+	// Client-side decorations, where the compositor draws none (or LIBDECOR_FORCE_CSD asks
+	// for them); made with the first window, null where libdecor cannot start.
+	libdecor* fLibdecor = nullptr;
+	bool fLibdecorTried = false;
 	wl_seat* fSeat = nullptr;
 	uint32_t fSeatName = 0;
 	wl_pointer* fPointer = nullptr;
