@@ -328,15 +328,28 @@ TEST_F(WaylandGame, NoSharedMemorySaysSoOnOneLine)
 	EXPECT_FALSE(fs::exists(fFolder + "/Scores.txt"));
 }
 
-TEST_F(WaylandGame, ASecondStartOnTheSameCompositorGivesWay)
+TEST_F(WaylandGame, ASecondStartBringsTheFirstForwardAndGivesWay)
 {
 	ASSERT_TRUE(Launch());
+	// The player has moved on to another workspace.
+	ASSERT_EQ(fCompositor.Run({"swaymsg", "workspace 2"}).status, 0);
+	ASSERT_TRUE(fCompositor.Find("morvax"));
+	EXPECT_FALSE(fCompositor.Find("morvax")->focused);
 	ChildProcess::Options options = fCompositor.Session({fFolder + "/morvax"});
 	options.workingDirectory = fFolder;
 	ChildProcess::Result again = ChildProcess::Run(options, 20000);
 	ASSERT_TRUE(again.status);
 	EXPECT_EQ(*again.status, 0) << again.err;
 	EXPECT_TRUE(fGame->IsRunning());
+	// Through xdg-activation: the compositor brings the window and its workspace back.
+	bool focused = false;
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+	while (!focused && std::chrono::steady_clock::now() < deadline) {
+		std::optional<Compositor::Window> window = fCompositor.Find("morvax");
+		focused = window && window->focused;
+		std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+	}
+	EXPECT_TRUE(focused) << "the running window did not come forward";
 }
 
 TEST_F(WaylandGame, AnActionRoundPausesWhenTheWindowIsPutAway)

@@ -59,6 +59,8 @@ Compositor::Compositor()
 		// that screenshots show the window alone.
 		config << "xwayland disable\n"
 			   << "seat * hide_cursor 100\n"
+			   // A window that asks to be activated gets the focus, as on most desktops.
+			   << "focus_on_window_activation focus\n"
 			   << "output HEADLESS-1 resolution " << kWidth * kScale << "x" << kHeight * kScale
 			   << " scale " << kScale << "\n";
 	}
@@ -150,7 +152,7 @@ std::optional<Compositor::Window> Compositor::Find(const std::string& appId) con
 		"swaymsg -t get_tree | jq -r '[.. | objects | select(.app_id? == \"" + appId
 			+ "\")] | .[0] | select(. != null) | \"\\(.type) \\(.border) \\(.rect.x + .window_rect.x) "
 			  "\\(.rect.y + .window_rect.y) \\(.window_rect.width) \\(.window_rect.height) "
-			  "\\(.pid)\"'"});
+			  "\\(.pid) \\(.focused)\"'"});
 	if (tree.status != 0 || tree.out.empty())
 		return std::nullopt;
 	std::istringstream line(tree.out);
@@ -158,6 +160,9 @@ std::optional<Compositor::Window> Compositor::Find(const std::string& appId) con
 	if (!(line >> window.type >> window.border >> window.x >> window.y >> window.width
 			>> window.height >> window.pid))
 		return std::nullopt;
+	std::string focused;
+	line >> focused;
+	window.focused = focused == "true";
 	return window;
 }
 

@@ -49,6 +49,7 @@ public:
 		int width = 0;
 		int height = 0;
 		int pid = 0;
+		bool focused = false;  // it has the keyboard, on the workspace shown
 	};
 	// The toplevel with that app id, if one is mapped.
 	std::optional<Window> Find(const std::string& appId) const;

@@ -14,8 +14,7 @@
 // children of the last plain window; raising through xdg-activation where offered.
 // Not yet: the mouse wheel, compose and dead keys, fractional scales (wp_fractional_scale_v1:
 // neither Debian 12's sway nor its GNOME offers it to test against), restoring a minimised
-// window (Wayland
-// has no request for it; the compositor restores it on activation).
+// window (Wayland has no request for it; the compositor restores it on activation).
 //
 // Threads: every request that makes, changes or commits a surface, and every dispatch of the
 // compositor's events, runs on the display's thread. Other threads copy frames into the shared
@@ -321,10 +320,17 @@ void KeyboardRepeatInfo(void* data, wl_keyboard*, int32_t rate, int32_t delay)
 const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap, KeyboardEnter, KeyboardLeave,
 	KeyboardKey, KeyboardModifiers, KeyboardRepeatInfo};
 
+// By the window's id: the window may be gone by the time the token comes.
+struct TokenRequest {
+	WaylandDisplay* display;
+	uint32_t id;
+};
+
 void TokenDone(void* data, xdg_activation_token_v1* token, const char* text)
 {
-	auto native = static_cast<Native*>(data);
-	native->display->OnActivationToken(*native, text);
+	auto request = static_cast<TokenRequest*>(data);
+	request->display->OnActivationToken(request->id, text);
+	delete request;
 	xdg_activation_token_v1_destroy(token);
 }
 
@@ -361,6 +367,8 @@ bool WaylandDisplay::Open(std::string* error)
 		*error = "the Wayland display '" + fName + "' offers no " + missing;
 		return false;
 	}
+	if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN"))
+		fLaunchToken = token;
 	fXkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
 	fLink->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 	fRepeatFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -810,6 +818,12 @@ void WaylandDisplay::OnConfigure(NativeWindow& native, uint32_t serial)
 void WaylandDisplay::_FirstConfigure(NativeWindow& native)
 {
 	native.configured = true;
+	// The launcher's token, if it gave one: the window it started is here (and may come to the
+	// front), once.
+	if (!fLaunchToken.empty() && fActivation != nullptr) {
+		xdg_activation_v1_activate(fActivation, fLaunchToken.c_str(), native.surface);
+		fLaunchToken.clear();
+	}
 	// The first buffer goes with the answer to the first configure: the whole frame, from
 	// whatever the buffers hold, or asked for when they hold nothing yet.
 	bool ready;
@@ -947,29 +961,21 @@ void WaylandDisplay::RaiseNative(uint32_t id)
 	NativeWindow* native = _Find(id);
 	if (native == nullptr || native->surface == nullptr || fActivation == nullptr)
 		return;
-	// The compositor decides; a token that carries the newest input's serial, or the one a
-	// later start was given, stands the best chance.
-	const char* given = std::getenv("XDG_ACTIVATION_TOKEN");
-	if (given != nullptr && given[0] != '\0') {
-		xdg_activation_v1_activate(fActivation, given, native->surface);
-		unsetenv("XDG_ACTIVATION_TOKEN");
-		wl_display_flush(fDisplay);
-		return;
-	}
+	// The compositor decides (sway, by its focus_on_window_activation). No input serial goes
+	// with it: one from a window without the focus makes wlroots refuse the token.
 	xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(fActivation);
-	xdg_activation_token_v1_add_listener(token, &kTokenListener, native);
-	if (fSeat != nullptr && fLastSerial != 0)
-		xdg_activation_token_v1_set_serial(token, fLastSerial, fSeat);
+	xdg_activation_token_v1_add_listener(token, &kTokenListener, new TokenRequest{this, id});
 	xdg_activation_token_v1_set_app_id(token, "morvax");
 	xdg_activation_token_v1_set_surface(token, native->surface);
 	xdg_activation_token_v1_commit(token);
 	wl_display_flush(fDisplay);
 }
 
-void WaylandDisplay::OnActivationToken(NativeWindow& native, const char* token)
+void WaylandDisplay::OnActivationToken(uint32_t id, const char* token)
 {
-	if (fActivation != nullptr && native.surface != nullptr)
-		xdg_activation_v1_activate(fActivation, token, native.surface);
+	NativeWindow* native = _Find(id);
+	if (fActivation != nullptr && native != nullptr && native->surface != nullptr)
+		xdg_activation_v1_activate(fActivation, token, native->surface);
 }
 
 void WaylandDisplay::MinimizeNative(uint32_t id, bool minimize)
@@ -1168,7 +1174,7 @@ void WaylandDisplay::OnPointerMotion(uint32_t time, double x, double y)
 
 void WaylandDisplay::OnPointerButton(uint32_t serial, uint32_t time, uint32_t button, bool down)
 {
-	fLastSerial = serial;
+	(void)serial;
 	const uint32 kitButton = TranslateLinuxButton(button);
 	NativeWindow* native = _Find(fPointerWindow);
 	if (kitButton == 0 || native == nullptr)
@@ -1236,7 +1242,7 @@ void WaylandDisplay::OnKeyboardLeave()
 
 void WaylandDisplay::OnKey(uint32_t serial, uint32_t key, bool down)
 {
-	fLastSerial = serial;
+	(void)serial;
 	NativeWindow* native = _Find(fKeyWindow);
 	if (native == nullptr || fKeyState == nullptr)
 		return;

@@ -96,7 +96,7 @@ public:
 	void OnKey(uint32_t serial, uint32_t key, bool down);
 	void OnModifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group);
 	void OnRepeatInfo(int32_t rate, int32_t delay);
-	void OnActivationToken(NativeWindow& native, const char* token);
+	void OnActivationToken(uint32_t id, const char* token);
 	void OnClose(NativeWindow& native);
 	void SetActivated(NativeWindow& native, bool activated);
 
@@ -126,6 +126,7 @@ private:
 	std::shared_ptr<WaylandLink> fLink;
 	RealClock fClock;
 	std::string fName;  // WAYLAND_DISPLAY, for messages
+	std::string fLaunchToken;  // XDG_ACTIVATION_TOKEN, from whoever started the program
 	wl_display* fDisplay = nullptr;
 	wl_registry* fRegistry = nullptr;
 	wl_compositor* fCompositor = nullptr;
@@ -157,7 +158,6 @@ private:
 	uint32_t fOwnerID = 0;  // the last plain window: modal windows are its children
 	uint32_t fPointerWindow = 0;
 	uint32_t fKeyWindow = 0;
-	uint32_t fLastSerial = 0;  // of the newest input, for activation requests
 	uint32 fButtons = 0;
 	double fPointerX = 0;  // surface coordinates of the last motion
 	double fPointerY = 0;
