@@ -5,8 +5,8 @@
 // under the app id "morvax"; frames at the output's integer scale (wl_surface.set_buffer_scale,
 // from the outputs the surface is on) where the application's scale is a multiple of it,
 // else at scale 1 for the compositor to enlarge; two wl_shm buffers with only the changed
-// rectangles damaged, commits paced by frame callbacks (a frame that waits longer than
-// kFrameWaitMs is committed anyway, as a hidden surface gets no callbacks); pointer enter,
+// rectangles damaged, commits paced by frame callbacks (nothing is committed while the
+// compositor does not ask: a frame waits in its buffer, the newest one only); pointer enter,
 // motion, buttons and leave (reported just past the edge it left by), with clicks counted;
 // keys through xkbcommon with the compositor's repeat; the activated state as focus; the close
 // box; server-side decorations where xdg-decoration is offered, else client-side ones through
@@ -50,8 +50,6 @@ namespace kit {
 
 namespace {
 
-// How long a frame waits for the compositor's frame callback before it is committed anyway.
-constexpr int kFrameWaitMs = 250;
 // Clicks closer in time and place than this count as one more click of a series.
 constexpr uint32_t kClickTimeMs = 500;
 constexpr double kClickDistance = 4;
@@ -79,7 +77,6 @@ struct WaylandDisplay::NativeWindow {
 	zxdg_toplevel_decoration_v1* decoration = nullptr;
 	libdecor_frame* decorated = nullptr;  // instead of shell and toplevel, with libdecor
 	wl_callback* frame = nullptr;  // the compositor has not yet asked for the next frame
-	bigtime_t frameAsked = 0;  // when the commit that asked for it went
 	bool commitWaiting = false;  // a ready frame waits for the callback
 	bool shown = false;
 	bool configured = false;
@@ -889,6 +886,13 @@ void WaylandDisplay::CommitNative(uint32_t id)
 			serial = state.readySerial;
 		}
 		native->commitWaiting = !resized && buffer == nullptr && state.buffers.HasReady();
+		// A frame that waits for the compositor to ask (or for the window to be shown) is
+		// as good as shown to whoever waits for it: it goes out whole at the compositor's
+		// next request, and a window's thread that syncs must not stall until then.
+		if (native->commitWaiting && state.readySerial > state.presentedSerial) {
+			state.presentedSerial = state.readySerial;
+			state.presentedCondition.notify_all();
+		}
 	}
 	if (resized) {
 		native->spec.width = state.buffers.Width() / native->scale;
@@ -911,7 +915,6 @@ void WaylandDisplay::CommitNative(uint32_t id)
 	}
 	native->frame = wl_surface_frame(native->surface);
 	wl_callback_add_listener(native->frame, &kFrameListener, native);
-	native->frameAsked = RealClock::SteadyNow();
 	wl_surface_commit(native->surface);
 	wl_display_flush(fDisplay);
 	{
@@ -1370,19 +1373,9 @@ bool WaylandDisplay::_Wait()
 		wl_display_cancel_read(fDisplay);
 		return false;
 	}
-	// A frame whose callback is late is committed when it falls due.
-	int timeout = -1;
-	const bigtime_t now = RealClock::SteadyNow();
-	for (auto& [id, native] : fWindows) {
-		if (native->frame == nullptr || !native->commitWaiting)
-			continue;
-		const bigtime_t due = native->frameAsked + bigtime_t(kFrameWaitMs) * 1000;
-		const int wait = due <= now ? 0 : int((due - now + 999) / 1000);
-		timeout = timeout < 0 ? wait : std::min(timeout, wait);
-	}
 	pollfd fds[3] = {{wl_display_get_fd(fDisplay), POLLIN, 0}, {fLink->wakeFd, POLLIN, 0},
 		{fRepeatFd, POLLIN, 0}};
-	int ready = poll(fds, 3, timeout);
+	int ready = poll(fds, 3, -1);
 	if (ready < 0 && errno != EINTR) {
 		wl_display_cancel_read(fDisplay);
 		return false;
@@ -1402,15 +1395,6 @@ bool WaylandDisplay::_Wait()
 	}
 	if (ready > 0 && (fds[2].revents & POLLIN) != 0)
 		_Repeat();
-	const bigtime_t after = RealClock::SteadyNow();
-	for (auto& [id, native] : fWindows) {
-		if (native->frame != nullptr && native->commitWaiting
-			&& after - native->frameAsked >= bigtime_t(kFrameWaitMs) * 1000) {
-			wl_callback_destroy(native->frame);
-			native->frame = nullptr;
-			CommitNative(id);
-		}
-	}
 	return true;
 }
 
