@@ -21,6 +21,14 @@ constexpr int kWidth = 321;  // the window's content, in the game's pixels
 constexpr int kHeight = 321;
 constexpr int kPollMs = 25;
 
+// The sanitizer build's options with the leak checker off: it cannot run under a tracer, and
+// libdecor's drawing plugin keeps its fonts (fontconfig's patterns) to the end.
+std::pair<std::string, std::string> WithoutLeakCheck()
+{
+	const char* sanitizer = getenv("ASAN_OPTIONS");
+	return {"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0"};
+}
+
 std::string ReadText(const std::string& path)
 {
 	std::ifstream in(path);
@@ -319,6 +327,7 @@ TEST_F(WaylandGame, NoSharedMemorySaysSoOnOneLine)
 	ChildProcess::Options options = fCompositor.Session({"strace", "-f", "-o", "/dev/null", "-e",
 		"trace=memfd_create", "-e", "inject=memfd_create:error=EMFILE", fFolder + "/morvax"});
 	options.workingDirectory = fFolder;
+	options.set.push_back(WithoutLeakCheck());
 	ChildProcess::Result result = ChildProcess::Run(options, 30000);
 	ASSERT_TRUE(result.status);
 	EXPECT_EQ(*result.status, 1);
@@ -372,7 +381,7 @@ TEST_F(WaylandGame, ClientSideDecorationsKeepItsSizeAndPlay)
 {
 	// libdecor draws the title bar where the compositor draws none; LIBDECOR_FORCE_CSD asks
 	// for that here.
-	ASSERT_TRUE(Launch({{"LIBDECOR_FORCE_CSD", "1"}}));
+	ASSERT_TRUE(Launch({{"LIBDECOR_FORCE_CSD", "1"}, WithoutLeakCheck()}));
 	EXPECT_EQ(fWindow->border, "csd");
 	EXPECT_EQ(fWindow->type, "floating_con");
 	EXPECT_EQ(fWindow->width, kWidth);
