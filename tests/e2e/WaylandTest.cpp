@@ -151,6 +151,56 @@ protected:
 	// draws itself through libdecor, if any.
 	int ContentTop() const { return fWindow->y + fWindow->height - kHeight; }
 
+	// The game's title screen on X11 (a private Xvfb) at that scale, its pixels row by row;
+	// empty if none came.
+	std::vector<uint32_t> X11Picture(int scale)
+	{
+		XServer server("", "1280x1024x24");
+		if (!server.IsReady())
+			return {};
+		ChildProcess::Options options;
+		options.argv = {fFolder + "/morvax"};
+		options.display = server.Name();
+		options.set = {{"MORVAX_SCALE", std::to_string(scale)}};
+		options.workingDirectory = fFolder;
+		ChildProcess x11(options);
+		const int side = kWidth * scale;
+		std::vector<uint32_t> picture;
+		std::vector<uint32_t> previous;
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+		while (std::chrono::steady_clock::now() < deadline) {
+			for (unsigned long window : server.ViewableWindows()) {
+				std::optional<XServer::Geometry> geometry = server.ViewableGeometry(window);
+				if (geometry && geometry->width == side && geometry->height == side)
+					server.Capture(geometry->x, geometry->y, side, side, &picture);
+			}
+			std::string why;
+			if (!picture.empty() && picture == previous
+				&& GameFrame(side, side, scale, picture).IsTitleScreen(&why))
+				return picture;
+			previous = picture;
+			std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+		}
+		return {};
+	}
+
+	// The share of the reference's pixels (side x side) that the top left of the capture
+	// (pitch pixels wide) shows unchanged.
+	static double SameShare(const std::vector<uint32_t>& pixels, int pitch,
+		const std::vector<uint32_t>& reference, int side)
+	{
+		size_t same = 0;
+		for (int y = 0; y < side; y++) {
+			for (int x = 0; x < side; x++) {
+				const size_t at = size_t(y) * size_t(pitch) + size_t(x);
+				if (at < pixels.size()
+					&& pixels[at] == reference[size_t(y) * size_t(side) + size_t(x)])
+					same++;
+			}
+		}
+		return reference.empty() ? 0 : double(same) / double(reference.size());
+	}
+
 	// A point of the window, in the game's pixels, on the compositor's layout: at the output's
 	// scale a pixel of the game's is one unit of the compositor's.
 	int ScreenX(int x) const { return fWindow->x + x; }
@@ -181,40 +231,48 @@ TEST_F(WaylandGame, FloatsAtItsOwnSizeInTheOutputsPixelsWithoutGL)
 
 	// The same pixels as the X11 window at that scale: drawn at the output's scale, not
 	// enlarged by the compositor.
-	XServer server("");
-	ASSERT_TRUE(server.IsReady()) << server.Error();
-	ChildProcess::Options options;
-	options.argv = {fFolder + "/morvax"};
-	options.display = server.Name();
-	options.set = {{"MORVAX_SCALE", "2"}};
-	options.workingDirectory = fFolder;
-	ChildProcess x11(options);
-	std::vector<uint32_t> reference;
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-	GameFrame previous;
-	while (std::chrono::steady_clock::now() < deadline) {
-		for (unsigned long window : server.ViewableWindows()) {
-			std::optional<XServer::Geometry> geometry = server.ViewableGeometry(window);
-			if (geometry && geometry->width == kWidth * 2 && geometry->height == kHeight * 2)
-				server.Capture(
-					geometry->x, geometry->y, geometry->width, geometry->height, &reference);
-		}
-		std::string why;
-		GameFrame frame(kWidth * 2, kHeight * 2, 2, reference);
-		if (!reference.empty() && frame == previous && frame.IsTitleScreen(&why))
-			break;
-		previous = frame;
-		std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-	}
+	std::vector<uint32_t> reference = X11Picture(2);
 	ASSERT_EQ(reference.size(), size_t(kWidth * 2 * kHeight * 2)) << "no X11 window";
-	size_t same = 0;
 	std::vector<uint32_t> pixels;
 	ASSERT_TRUE(fCompositor.Capture(fWindow->x, fWindow->y, kWidth, kHeight, &pixels));
-	for (size_t i = 0; i < pixels.size(); i++)
-		same += pixels[i] == reference[i] ? 1 : 0;
-	EXPECT_GE(double(same) / double(pixels.size()), 0.99)
-		<< same << " of " << pixels.size() << " pixels equal";
+	EXPECT_GE(SameShare(pixels, kWidth * 2, reference, kWidth * 2), 0.99);
 }
+
+// A scale of the player's that the output's does not divide: still the screen's pixels one
+// for one, as on X11 at that scale, the window rounded up to whole units of the compositor's.
+class WaylandScale : public WaylandGame, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WaylandScale, MorvaxScaleGivesTheX11PixelsAtThatScale)
+{
+	const int scale = GetParam();
+	const int side = kWidth * scale;  // the X11 window's, in pixels
+	const int units = (side + Compositor::kScale - 1) / Compositor::kScale;
+	std::vector<uint32_t> reference = X11Picture(scale);
+	ASSERT_EQ(reference.size(), size_t(side) * size_t(side)) << "no X11 window";
+
+	ChildProcess::Options options = fCompositor.Session({fFolder + "/morvax"});
+	options.set.emplace_back("MORVAX_SCALE", std::to_string(scale));
+	options.workingDirectory = fFolder;
+	options.stderrPath = fFolder + "/game.err";
+	fGame = std::make_unique<ChildProcess>(options);
+	double share = 0;
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (share < 0.99 && std::chrono::steady_clock::now() < deadline) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+		fWindow = fCompositor.Find("morvax");
+		std::vector<uint32_t> pixels;
+		if (!fWindow || fWindow->width != units || fWindow->height != units
+			|| !fCompositor.Capture(fWindow->x, fWindow->y, units, units, &pixels))
+			continue;
+		share = SameShare(pixels, units * Compositor::kScale, reference, side);
+	}
+	ASSERT_TRUE(fWindow);
+	EXPECT_EQ(fWindow->width, units);
+	EXPECT_EQ(fWindow->height, units);
+	EXPECT_GE(share, 0.99);
+}
+
+INSTANTIATE_TEST_SUITE_P(Odd, WaylandScale, ::testing::Values(1, 3));
 
 TEST_F(WaylandGame, AConfigureOfAnotherSizeDoesNotStretchIt)
 {

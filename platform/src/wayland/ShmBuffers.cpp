@@ -31,18 +31,23 @@ void ShmBuffers::Destroy()
 	fSize = 0;
 	fWidth = 0;
 	fHeight = 0;
+	fBufferWidth = 0;
+	fBufferHeight = 0;
 	fReady = -1;
 	fCommitDamage.Clear();
 	fKept = Surface();
 	fHasKept = false;
 }
 
-bool ShmBuffers::Allocate(wl_shm* shm, int32_t width, int32_t height,
+bool ShmBuffers::Allocate(wl_shm* shm, int32_t width, int32_t height, int32_t unit,
 	const wl_buffer_listener* listener, void* data, std::string* error)
 {
 	Destroy();
-	const size_t stride = size_t(width) * sizeof(uint32_t);
-	const size_t one = stride * size_t(height);
+	unit = unit > 0 ? unit : 1;
+	const int32_t bufferWidth = (width + unit - 1) / unit * unit;
+	const int32_t bufferHeight = (height + unit - 1) / unit * unit;
+	const size_t stride = size_t(bufferWidth) * sizeof(uint32_t);
+	const size_t one = stride * size_t(bufferHeight);
 	const size_t size = one * kCount;
 	int fd = memfd_create("morvax-window", MFD_CLOEXEC | MFD_ALLOW_SEALING);
 	if (fd < 0) {
@@ -65,11 +70,13 @@ bool ShmBuffers::Allocate(wl_shm* shm, int32_t width, int32_t height,
 		close(fd);
 		return false;
 	}
+	// White where no frame pixel comes: the strip that rounds the buffer up to its scale.
+	std::memset(memory, 0xff, size);
 	wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(size));
 	for (int i = 0; i < kCount; i++) {
 		Buffer& buffer = fBuffers[i];
-		buffer.buffer = wl_shm_pool_create_buffer(
-			pool, int32_t(one * size_t(i)), width, height, int32_t(stride), WL_SHM_FORMAT_XRGB8888);
+		buffer.buffer = wl_shm_pool_create_buffer(pool, int32_t(one * size_t(i)), bufferWidth,
+			bufferHeight, int32_t(stride), WL_SHM_FORMAT_XRGB8888);
 		wl_buffer_add_listener(buffer.buffer, listener, data);
 		buffer.pixels = reinterpret_cast<uint32_t*>(static_cast<char*>(memory) + one * size_t(i));
 		buffer.stale.SetBounds(IntRect{0, 0, width - 1, height - 1});
@@ -82,7 +89,11 @@ bool ShmBuffers::Allocate(wl_shm* shm, int32_t width, int32_t height,
 	fSize = size;
 	fWidth = width;
 	fHeight = height;
-	fCommitDamage.SetBounds(IntRect{0, 0, width - 1, height - 1});
+	fBufferWidth = bufferWidth;
+	fBufferHeight = bufferHeight;
+	fCommitDamage.SetBounds(IntRect{0, 0, bufferWidth - 1, bufferHeight - 1});
+	// The first commit shows the whole buffer, the white strip with it.
+	fCommitDamage.AddAll();
 	return true;
 }
 
@@ -113,7 +124,7 @@ bool ShmBuffers::Write(const Surface& frame, const std::vector<IntRect>& changed
 	}
 	Buffer& buffer = fBuffers[target];
 	for (const IntRect& rect : buffer.stale.Rects()) {
-		CopyArea(buffer.pixels, size_t(fWidth), frame.Data(), size_t(frame.Width()), rect);
+		CopyArea(buffer.pixels, size_t(fBufferWidth), frame.Data(), size_t(frame.Width()), rect);
 		fCommitDamage.Add(rect);
 	}
 	buffer.stale.Clear();

@@ -26,14 +26,19 @@ public:
 	ShmBuffers(const ShmBuffers&) = delete;
 	ShmBuffers& operator=(const ShmBuffers&) = delete;
 
-	// Two buffers of that size in one memfd, the old ones gone; the compositor's release of
-	// either goes to the listener, with data. False, with the reason, when the shared memory
-	// cannot be had.
-	bool Allocate(wl_shm* shm, int32_t width, int32_t height, const wl_buffer_listener* listener,
-		void* data, std::string* error);
+	// Two buffers for frames of that size in one memfd, the old ones gone; the compositor's
+	// release of either goes to the listener, with data. Each buffer is as large as the frame
+	// rounded up to a multiple of unit (the buffer's scale, which must divide its size), the
+	// strip past the frame white. False, with the reason, when the shared memory cannot be
+	// had.
+	bool Allocate(wl_shm* shm, int32_t width, int32_t height, int32_t unit,
+		const wl_buffer_listener* listener, void* data, std::string* error);
 	void Destroy();
+	// The frame's size, and the buffers'.
 	int32_t Width() const { return fWidth; }
 	int32_t Height() const { return fHeight; }
+	int32_t BufferWidth() const { return fBufferWidth; }
+	int32_t BufferHeight() const { return fBufferHeight; }
 
 	// Copies the frame's changed rectangles, and whatever the buffer written to missed of
 	// earlier frames, into the ready buffer or a free one. False when the compositor holds
@@ -64,8 +69,10 @@ private:
 	size_t fSize = 0;
 	int32_t fWidth = 0;
 	int32_t fHeight = 0;
+	int32_t fBufferWidth = 0;
+	int32_t fBufferHeight = 0;
 	int fReady = -1;
-	Damage fCommitDamage;  // of the ready buffer, since the last commit
+	Damage fCommitDamage;  // of the ready buffer, since the last commit; in buffer pixels
 	// The newest frame, while both buffers were held when it came. Rare: the compositor lets
 	// go of the buffer before last soon after a commit, and the next frame waits for the
 	// compositor's frame callback anyway.

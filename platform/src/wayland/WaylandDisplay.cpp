@@ -2,9 +2,10 @@
 // buffers (no GL), the compositor's pointer and keys (xkbcommon), on one plain connection.
 //
 // Supports: toplevels of a fixed size (minimum = maximum, so tiling compositors float them)
-// under the app id "morvax"; frames at the output's integer scale (wl_surface.set_buffer_scale,
-// from the outputs the surface is on) where the application's scale is a multiple of it,
-// else at scale 1 for the compositor to enlarge; two wl_shm buffers with only the changed
+// under the app id "morvax"; buffers at the output's integer scale (wl_surface.set_buffer_scale,
+// from the outputs the surface is on), so that the frame's pixels are the screen's one for one
+// at any scale of the application's (a frame that scale does not divide is rounded up with a
+// white strip); two wl_shm buffers with only the changed
 // rectangles damaged, commits paced by frame callbacks (nothing is committed while the
 // compositor does not ask: a frame waits in its buffer, the newest one only); pointer enter,
 // motion, buttons and leave (reported just past the edge it left by), with clicks counted;
@@ -84,6 +85,10 @@ struct WaylandDisplay::NativeWindow {
 	bool pendingActivated = false;
 	int32 scale = 1;  // screen pixels per window pixel
 	int32 bufferScale = 1;  // buffer pixels per surface unit
+	int32 frameWidth = 0;  // of the frames handed over, in pixels
+	int32 frameHeight = 0;
+	int32 width = 0;  // the surface's size, in the compositor's units
+	int32 height = 0;
 	std::vector<wl_output*> outputs;  // those the surface is on
 };
 
@@ -492,7 +497,7 @@ void WaylandDisplay::OnGlobalRemove(uint32_t name)
 void WaylandDisplay::OnOutputChanged()
 {
 	for (auto& [id, native] : fWindows)
-		_UpdateScale(*native);
+		OnSurfaceOutputs(*native);
 }
 
 int32 WaylandDisplay::_OutputScale() const
@@ -572,17 +577,16 @@ uint32_t WaylandDisplay::CreateNative(
 	native->state = std::move(state);
 	native->spec = spec;
 	native->scale = std::max(spec.scale, 1);
-	{
-		std::lock_guard<std::mutex> guard(native->state->lock);
-		if (!native->state->buffers.Allocate(fShm, spec.width * native->scale,
-				spec.height * native->scale, &kBufferListener, native.get(), error))
-			return 0;
-	}
+	native->frameWidth = spec.width * native->scale;
+	native->frameHeight = spec.height * native->scale;
 	native->surface = wl_compositor_create_surface(fCompositor);
 	wl_surface_add_listener(native->surface, &kSurfaceListener, native.get());
 	// Before the surface is on any output: the first output's scale, as the scale was chosen.
 	native->bufferScale = 0;
-	_UpdateScale(*native);
+	if (!_UpdateScale(*native, error)) {
+		wl_surface_destroy(native->surface);
+		return 0;
+	}
 	const uint32_t id = native->id;
 	if (!spec.modal)
 		fOwnerID = id;
@@ -590,48 +594,52 @@ uint32_t WaylandDisplay::CreateNative(
 	return id;
 }
 
-void WaylandDisplay::_UpdateScale(NativeWindow& native)
+bool WaylandDisplay::_UpdateScale(NativeWindow& native, std::string* error)
 {
-	int32 output = 0;
+	int32 scale = 0;
 	for (wl_output* on : native.outputs) {
 		for (auto& known : fOutputs) {
 			if (known->output == on)
-				output = std::max(output, known->scale);
+				scale = std::max(scale, known->scale);
 		}
 	}
-	if (output == 0)
-		output = std::max(_OutputScale(), 1);
-	// The buffer's pixels are the screen's where the window's scale allows; a scale that the
-	// output's does not divide is drawn at 1 and left to the compositor.
-	const int32 frameWidth = native.spec.width * native.scale;
-	const int32 frameHeight = native.spec.height * native.scale;
-	int32 scale = output;
-	if (frameWidth % scale != 0 || frameHeight % scale != 0)
-		scale = 1;
+	if (scale == 0)
+		scale = std::max(_OutputScale(), 1);
 	if (scale == native.bufferScale)
-		return;
+		return true;
+	// The buffer's pixels are the screen's, one for one, whatever the window's own scale:
+	// a frame the output's scale does not divide is rounded up with a white strip.
+	{
+		std::lock_guard<std::mutex> guard(native.state->lock);
+		if (!native.state->buffers.Allocate(fShm, native.frameWidth, native.frameHeight, scale,
+				&kBufferListener, &native, error))
+			return false;
+		native.width = native.state->buffers.BufferWidth() / scale;
+		native.height = native.state->buffers.BufferHeight() / scale;
+	}
 	native.bufferScale = scale;
 	wl_surface_set_buffer_scale(native.surface, scale);
 	if (native.toplevel != nullptr) {
-		xdg_toplevel_set_min_size(native.toplevel, frameWidth / scale, frameHeight / scale);
-		xdg_toplevel_set_max_size(native.toplevel, frameWidth / scale, frameHeight / scale);
+		xdg_toplevel_set_min_size(native.toplevel, native.width, native.height);
+		xdg_toplevel_set_max_size(native.toplevel, native.width, native.height);
 	}
 	if (native.decorated != nullptr) {
-		libdecor_frame_set_min_content_size(
-			native.decorated, frameWidth / scale, frameHeight / scale);
-		libdecor_frame_set_max_content_size(
-			native.decorated, frameWidth / scale, frameHeight / scale);
+		libdecor_frame_set_min_content_size(native.decorated, native.width, native.height);
+		libdecor_frame_set_max_content_size(native.decorated, native.width, native.height);
 	}
-	// The next commit carries the new scale with a whole frame.
-	std::lock_guard<std::mutex> guard(native.state->lock);
-	native.state->buffers.Forget();
+	return true;
 }
 
 void WaylandDisplay::OnSurfaceOutputs(NativeWindow& native)
 {
 	const int32 before = native.bufferScale;
-	_UpdateScale(native);
-	if (native.bufferScale != before)
+	std::string reason;
+	if (!_UpdateScale(native, &reason)) {
+		fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
+		exit(1);
+	}
+	// New buffers, empty: the next commit carries the new scale with the whole frame.
+	if (native.bufferScale != before && native.state->lastSerial > 0)
 		_AskWholeFrame(native);
 }
 
@@ -655,11 +663,9 @@ bool WaylandDisplay::_MakeRole(NativeWindow& native)
 	xdg_toplevel_set_title(native.toplevel, native.spec.title.c_str());
 	// The desktop entry's name: the compositor finds the icon and the name there.
 	xdg_toplevel_set_app_id(native.toplevel, "morvax");
-	const int32 width = native.spec.width * native.scale / native.bufferScale;
-	const int32 height = native.spec.height * native.scale / native.bufferScale;
 	// One size, so that a tiling compositor floats the window rather than stretch it.
-	xdg_toplevel_set_min_size(native.toplevel, width, height);
-	xdg_toplevel_set_max_size(native.toplevel, width, height);
+	xdg_toplevel_set_min_size(native.toplevel, native.width, native.height);
+	xdg_toplevel_set_max_size(native.toplevel, native.width, native.height);
 	if (native.spec.modal) {
 		NativeWindow* owner = _Find(fOwnerID);
 		if (owner != nullptr && owner != &native && owner->toplevel != nullptr)
@@ -683,10 +689,8 @@ void WaylandDisplay::_MakeDecoratedRole(NativeWindow& native)
 	native.decorated = libdecor_decorate(fLibdecor, native.surface, &kFrameInterface, &native);
 	libdecor_frame_set_title(native.decorated, native.spec.title.c_str());
 	libdecor_frame_set_app_id(native.decorated, "morvax");
-	const int32 width = native.spec.width * native.scale / native.bufferScale;
-	const int32 height = native.spec.height * native.scale / native.bufferScale;
-	libdecor_frame_set_min_content_size(native.decorated, width, height);
-	libdecor_frame_set_max_content_size(native.decorated, width, height);
+	libdecor_frame_set_min_content_size(native.decorated, native.width, native.height);
+	libdecor_frame_set_max_content_size(native.decorated, native.width, native.height);
 	// One size: no resize handles, no maximise or full screen buttons.
 	libdecor_frame_unset_capabilities(native.decorated,
 		libdecor_capabilities(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN));
@@ -706,9 +710,7 @@ void WaylandDisplay::OnDecoratedConfigure(
 	if (libdecor_configuration_get_window_state(configuration, &state))
 		native.pendingActivated = (state & LIBDECOR_WINDOW_STATE_ACTIVE) != 0;
 	// The content keeps its one size, whatever size was asked for.
-	const int32 width = native.spec.width * native.scale / native.bufferScale;
-	const int32 height = native.spec.height * native.scale / native.bufferScale;
-	libdecor_state* size = libdecor_state_new(width, height);
+	libdecor_state* size = libdecor_state_new(native.width, native.height);
 	libdecor_frame_commit(native.decorated, size, configuration);
 	libdecor_state_free(size);
 	SetActivated(native, native.pendingActivated);
@@ -865,20 +867,17 @@ void WaylandDisplay::CommitNative(uint32_t id)
 	wl_buffer* buffer = nullptr;
 	uint64_t serial = 0;
 	bool resized = false;
+	int32_t wantedWidth = 0;
+	int32_t wantedHeight = 0;
 	{
 		std::lock_guard<std::mutex> guard(state.lock);
 		state.commitPosted = false;
 		if (state.wantedWidth > 0) {
 			// A frame of another size: buffers of that size, and the frame again whole.
-			std::string reason;
-			const int32_t width = state.wantedWidth;
-			const int32_t height = state.wantedHeight;
+			wantedWidth = state.wantedWidth;
+			wantedHeight = state.wantedHeight;
 			state.wantedWidth = 0;
 			state.wantedHeight = 0;
-			if (!state.buffers.Allocate(fShm, width, height, &kBufferListener, native, &reason)) {
-				fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
-				exit(1);
-			}
 			resized = true;
 		}
 		if (!resized && native->configured && native->frame == nullptr) {
@@ -895,11 +894,10 @@ void WaylandDisplay::CommitNative(uint32_t id)
 		}
 	}
 	if (resized) {
-		native->spec.width = state.buffers.Width() / native->scale;
-		native->spec.height = state.buffers.Height() / native->scale;
+		native->frameWidth = wantedWidth;
+		native->frameHeight = wantedHeight;
 		native->bufferScale = 0;
-		_UpdateScale(*native);
-		_AskWholeFrame(*native);
+		OnSurfaceOutputs(*native);
 		return;
 	}
 	if (buffer == nullptr)

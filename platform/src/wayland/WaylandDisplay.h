@@ -112,7 +112,9 @@ private:
 	void _MakeDecoratedRole(NativeWindow& native);
 	void _FirstConfigure(NativeWindow& native);
 	void _DropRole(NativeWindow& native);
-	void _UpdateScale(NativeWindow& native);
+	// Buffers at the scale of the outputs the surface is on, and the surface's size from them;
+	// false, with the reason, when the shared memory cannot be had.
+	bool _UpdateScale(NativeWindow& native, std::string* error);
 	void _Deliver(NativeWindow* native, InputEvent& event);
 	NativeWindow* _Find(wl_surface* surface);
 	NativeWindow* _Find(uint32_t id);
