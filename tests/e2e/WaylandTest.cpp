@@ -356,6 +356,17 @@ TEST_F(WaylandGame, KeysMoveTheCursorAndTheKeyboardOpensTheMenu)
 	EXPECT_TRUE(WaitForCursor("the cursor moved by the arrows", 2, 1));
 }
 
+TEST_F(WaylandGame, AHeldKeyRepeatsAtTheCompositorsRate)
+{
+	ASSERT_TRUE(Launch());
+	ASSERT_TRUE(fCompositor.Type({"-M", "ctrl", "p", "-m", "ctrl"}));
+	ASSERT_TRUE(WaitForCursor("a new puzzle round", 0, 0));
+	// Held for 1.5 s: sway repeats 25 times a second after 600 ms, so the cursor runs on to
+	// the right edge, fifteen cells over; a key that did not repeat moves it one.
+	ASSERT_TRUE(fCompositor.Type({"-P", "Right", "-s", "1500", "-p", "Right"}));
+	EXPECT_TRUE(WaitForCursor("the cursor at the right edge", Board::kColumns - 1, 0));
+}
+
 TEST_F(WaylandGame, TheCompositorGoneEndsItWithOneLineAndStatusOne)
 {
 	// Best scores on disk from before: they must survive the end.
