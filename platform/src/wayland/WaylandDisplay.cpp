@@ -1367,11 +1367,16 @@ bool WaylandDisplay::_Wait()
 		if (wl_display_dispatch_pending(fDisplay) < 0)
 			return false;
 	}
-	if (wl_display_flush(fDisplay) < 0 && errno != EAGAIN) {
-		wl_display_cancel_read(fDisplay);
-		return false;
+	// A socket that is full takes the rest once the compositor has read some.
+	short events = POLLIN;
+	if (wl_display_flush(fDisplay) < 0) {
+		if (errno != EAGAIN) {
+			wl_display_cancel_read(fDisplay);
+			return false;
+		}
+		events |= POLLOUT;
 	}
-	pollfd fds[3] = {{wl_display_get_fd(fDisplay), POLLIN, 0}, {fLink->wakeFd, POLLIN, 0},
+	pollfd fds[3] = {{wl_display_get_fd(fDisplay), events, 0}, {fLink->wakeFd, POLLIN, 0},
 		{fRepeatFd, POLLIN, 0}};
 	int ready = poll(fds, 3, -1);
 	if (ready < 0 && errno != EINTR) {
