@@ -3,8 +3,9 @@
 // The file lies beside the executable, or in the player's data folder when the executable's
 // folder may not be written (ScoreLocation decides). It holds the two best scores as
 // "%u %u", no line end; ScoreFile decides what may be read and replaced and replaces it
-// whole. Nothing here reports, shows or logs anything: a file that cannot be read or written
-// is simply not read or not written, and the best scores live on in memory.
+// whole. A file that cannot be read or written is simply not read or not written, and the
+// best scores live on in memory; the one thing said is that the player's folder is refused
+// (a link or another user's), once, since only the player can mend that.
 #include "MorvaxView.h"
 
 #include "ScoreFile.h"
@@ -16,7 +17,23 @@
 
 #include <unistd.h>
 
-void MorvaxView::ReadScores()
+bool MorvaxView::_MayUsePlayerFolder(bool forWriting)
+{
+	if (fScoreLocation.privateFolder.empty())
+		return true;
+	switch (PreparePrivateFolder(fScoreLocation.privateFolder, forWriting)) {
+		case PrivateFolder::kReady: return true;
+		case PrivateFolder::kUnavailable: return false;
+		case PrivateFolder::kRefused: break;
+	}
+	// Said once: from now on the scores are neither read nor written there, for this run.
+	ReportRefusedFolder(fScoreLocation.privateFolder);
+	fScoreLocation.file.clear();
+	fScoreLocation.privateFolder.clear();
+	return false;
+}
+
+void MorvaxView::ReadScores(const ScoreEnvironment& environment)
 {
 	// The executable's own folder, not followed through a link, becomes the working folder
 	// for the rest of the run; when it cannot be found the starting folder serves.
@@ -30,7 +47,8 @@ void MorvaxView::ReadScores()
 	}
 
 	// The player's own file once it exists; until then the one beside the executable.
-	fScoreLocation = ChooseScoreLocation(".", ScoreEnvironment::FromProcess());
+	fScoreLocation = ChooseScoreLocation(".", environment);
+	_MayUsePlayerFolder(false);
 	ScoreFile::Pair pair;
 	ScoreFile::Status status = ScoreFile::SCORES_MISSING;
 	if (!fScoreLocation.file.empty())
@@ -54,7 +72,7 @@ void MorvaxView::WriteScores(bool reset)
 	const std::string& path = fScoreLocation.file;
 	if (path.empty())
 		return;
-	if (!fScoreLocation.privateFolder.empty() && !MakePrivateFolder(fScoreLocation.privateFolder))
+	if (!fScoreLocation.privateFolder.empty() && !_MayUsePlayerFolder(true))
 		return;
 
 	// A better score that another instance wrote meanwhile is kept, here as on disk.

@@ -58,8 +58,8 @@ public:
 	void PauseRound();
 	void ResumeRound();
 
-	// The score file.
-	void ReadScores();
+	// The score file, found as the environment says (the running process's by default).
+	void ReadScores(const ScoreEnvironment& environment = ScoreEnvironment::FromProcess());
 	// reset: the reset command's write, the only one that may lower a best score on disk.
 	void WriteScores(bool reset = false);
 
@@ -93,6 +93,11 @@ public:
 	// Where ReadScores found the score file to live; WriteScores writes there.
 	ScoreLocation fScoreLocation;
 	bool fPaused;  // an action round whose clock stands still until the player goes on
+
+private:
+	// Whether the player's data folder may be used now (true when the scores do not live
+	// there); one that is a link or another user's is said once and given up for the run.
+	bool _MayUsePlayerFolder(bool forWriting);
 };
 
 #endif

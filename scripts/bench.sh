@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything into build/ (installing what is missing), runs every benchmark and prints
-# one markdown table of the figures, also written to build/bench/results.md.
+# one markdown table of the figures, also written to build/bench/results.md. The published
+# table, how each figure is taken and what the figures show are in docs/BENCHMARKS.md.
 # Takes about seven minutes: the pulse runs 2 x 20 s, the window figures 3 x ~75 s plus two
 # pulse floors of 20 s, the Wayland figures ~20 s.
 source "$(dirname "$0")/common.sh"
@@ -29,3 +30,5 @@ echo "Running the Wayland figures under headless sway..." >&2
 
 "$MORVAX_ROOT/bench/results_table.sh" "$OUT" | tee "$OUT/results.md"
 "$MORVAX_ROOT/bench/wayland_table.sh" "$OUT/process" | tee -a "$OUT/results.md"
+echo "Written to $OUT/results.md; docs/BENCHMARKS.md holds the published table (replace it" \
+  "with this one to publish a run), how each figure is taken and what the figures show." >&2

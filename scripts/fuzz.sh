@@ -21,14 +21,16 @@ cmake -S "$MORVAX_ROOT" -B "$MORVAX_BUILD" -G Ninja -DMORVAX_WERROR="$werror" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORVAX_FUZZ=ON -DMORVAX_TESTS=OFF \
   -DMORVAX_BENCH=OFF
 # Only what the targets link: the game and the kit, not the packaged program.
-cmake --build "$MORVAX_BUILD" -j "$MORVAX_JOBS" --target score_reader_fuzz event_stream_fuzz
+cmake --build "$MORVAX_BUILD" -j "$MORVAX_JOBS" --target score_reader_fuzz event_stream_fuzz \
+  resource_container_fuzz
 
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$MORVAX_ROOT/tests/reliability/lsan.supp"
 
 # target, seed folder, longest input
-targets=("score_reader_fuzz scores 64" "event_stream_fuzz events 1024")
+targets=("score_reader_fuzz scores 64" "event_stream_fuzz events 1024"
+  "resource_container_fuzz resources 8192")
 report=()
 status=0
 mkdir -p "$MORVAX_BUILD/artifacts"

@@ -35,6 +35,10 @@ desktop-file-validate "$contents/usr/share/applications/morvax.desktop"
 echo "== man --warnings"
 warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$contents/usr/share/man/man6/morvax.6.gz" 2>&1 >/dev/null)"
 [ -z "$warnings" ] || { echo "$warnings" >&2; exit 1; }
+echo "== built for a system-wide install"
+# Then no player, root included, writes a score file into /usr/games.
+grep -q '^MORVAX_SYSTEM_INSTALL:BOOL=ON$' "$source_copy"/obj-*/CMakeCache.txt \
+  || { echo "package.sh: the package was not built with MORVAX_SYSTEM_INSTALL=ON" >&2; exit 1; }
 echo "== the packaged, stripped program"
 [ "$("$contents/usr/games/morvax" --version)" = "Morvax $version" ]
 

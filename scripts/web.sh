@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the game for the browser into build-web/ (index.html, morvax.js, morvax.wasm), with
-# FreeType compiled for the page from Debian's own source package; then
+# Builds the game for the browser into build-web/ (index.html, morvax.js, morvax.wasm, the
+# page's icons and the licences of what it carries), with FreeType compiled for the page from
+# Debian's own source package; then
 #   --serve  serves it on 127.0.0.1 (MORVAX_WEB_PORT, default 8020) to play,
 #   --test   plays it in a headless Chromium (tests/web; needs the native build's frame reader),
-#   --bench  measures it (bench/web_bench.mjs) and prints the table.
+#   --bench  measures it (bench/web_bench.mjs) and prints the tables (docs/BENCHMARKS.md).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -20,8 +21,8 @@ for arg in "$@"; do
 done
 
 # Emscripten (with its clang, binaryen and Node), dpkg-source to unpack FreeType's source,
-# and the face the page embeds.
-morvax_install emscripten dpkg-dev xz-utils cmake ninja-build fonts-dejavu-core fonttools
+# the face the page embeds, and the native build's tools for the page's icon.
+morvax_install emscripten dpkg-dev xz-utils fonts-dejavu-core fonttools "${MORVAX_BUILD_PACKAGES[@]}"
 # Debian's emcc finds its JavaScript modules (acorn) through Debian's Node path.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 # Debian's emscripten brings its system libraries prebuilt (a frozen cache): use its own Python.
@@ -52,8 +53,9 @@ fetch_freetype_source() {
 }
 
 FT_PREFIX="$WEB_WORK/freetype"
+# The source stays beside the library: the page ships its licence.
+[ -f "$WEB_WORK/freetype-src/docs/FTL.TXT" ] || fetch_freetype_source
 if [ ! -f "$FT_PREFIX/lib/libfreetype.a" ]; then
-  [ -f "$WEB_WORK/freetype-src/CMakeLists.txt" ] || fetch_freetype_source
   # Only what the game's one TrueType face needs: no compressed fonts, PNG glyphs or shaping.
   emcmake cmake -S "$WEB_WORK/freetype-src" -B "$WEB_WORK/freetype-build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$FT_PREFIX" \
@@ -84,7 +86,29 @@ targets=(morvax)
 [ "$action" = bench ] && targets+=(pulse_probe redraw_probe)
 cmake --build "$WEB_WORK/game" -j "$MORVAX_JOBS" --target "${targets[@]}"
 cp "$WEB_WORK/game/morvax.js" "$WEB_WORK/game/morvax.wasm" "$WEB_OUT/"
-cp "$MORVAX_ROOT/web/index.html" "$WEB_OUT/index.html"
+
+# The page's icon is the application's own, drawn by the resource compiler as for the
+# desktop's icon theme: the mini icon at 16 pixels, the large one at 32.
+ICON_BUILD="$WEB_WORK/native-icons"
+[ -f "$ICON_BUILD/build.ninja" ] || cmake -S "$MORVAX_ROOT" -B "$ICON_BUILD" -G Ninja \
+  -DMORVAX_TESTS=OFF -DMORVAX_BENCH=OFF -DMORVAX_WERROR="$werror" >/dev/null
+cmake --build "$ICON_BUILD" -j "$MORVAX_JOBS" --target morvax_icons >/dev/null
+for size in 16 32; do
+  cp "$ICON_BUILD/resources/icons/${size}x$size/morvax.png" "$WEB_OUT/icon-$size.png"
+done
+
+# What the page carries under other licences, their notices beside it with the game's own:
+# the FreeType License of the very source compiled above (which asks for the credit line the
+# page shows, with the year of that version) and Debian's statement of the face's licence
+# (its packaging's own licence left out: the page carries none of that).
+cp "$MORVAX_ROOT/LICENSE" "$WEB_OUT/LICENSE.txt"
+cp "$WEB_WORK/freetype-src/docs/FTL.TXT" "$WEB_OUT/FreeType-License.txt"
+awk '/^Files: debian\//{ exit } { print }' /usr/share/doc/fonts-dejavu-core/copyright \
+  > "$WEB_OUT/DejaVu-License.txt"
+ft_year="$(sed -n 's/.*Copyright (C) [0-9]*-\([0-9]\{4\}\) by.*/\1/p' \
+  "$WEB_WORK/freetype-src/include/freetype/freetype.h" | head -n 1)"
+[ -n "$ft_year" ] || { echo "scripts/web.sh: FreeType's copyright year not found" >&2; exit 1; }
+sed "s/@FREETYPE_YEAR@/$ft_year/" "$MORVAX_ROOT/web/index.html" > "$WEB_OUT/index.html"
 echo "Built $WEB_OUT/index.html"
 
 # The browser tests and the benchmark read the canvas with the end-to-end suite's own reader,
@@ -110,5 +134,6 @@ case "$action" in
     cmake --build "$MORVAX_BUILD" -j "$MORVAX_JOBS" --target game_bench
     MORVAX_WEB_PULSE_SITE="$WEB_WORK/game/pulse-site" MORVAX_WEB_REDRAW_SITE="$WEB_WORK/game/redraw-site" \
       MORVAX_GAME_BENCH="$MORVAX_BUILD/bench/game_bench" \
-      node "$MORVAX_ROOT/bench/web_bench.mjs" ;;
+      node "$MORVAX_ROOT/bench/web_bench.mjs"
+    echo "docs/BENCHMARKS.md (In the browser) holds the published tables and how they are taken." >&2 ;;
 esac

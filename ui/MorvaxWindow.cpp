@@ -58,8 +58,10 @@ MorvaxWindow::MorvaxWindow()
 	fNewActionItem = new BMenuItem("New action game", new BMessage(MSG_NEW_ACTION), 'A', 0);
 	game->AddItem(fNewActionItem);
 	game->AddSeparatorItem();
-	// No command-key shortcut: the Pause key and P pause (see MorvaxView::KeyDown).
+	// No command-key shortcut: the Pause key and P pause (see MorvaxView::KeyDown), so P is
+	// shown as its key.
 	fPauseItem = new BMenuItem("Pause", new BMessage(MSG_PAUSE));
+	fPauseItem->SetKeyLabel("P");
 	game->AddItem(fPauseItem);
 	fEndItem = new BMenuItem("End current game", new BMessage(MSG_END_GAME), 'E', 0);
 	game->AddItem(fEndItem);

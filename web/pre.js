@@ -35,6 +35,57 @@
     });
   }
 
+  // A stored entry that the browser's storage cannot load as a file or a folder (no contents,
+  // no known mode) would end the loading with an error, and a folder stored where the score
+  // file goes would keep every new best from being written. Such entries are taken out of
+  // the store before it is loaded; the game's next write stores a good one in their place.
+  var kScoreFile = "/morvax/Scores.txt";
+
+  function loadable(path, entry) {
+    if (entry === null || typeof entry !== "object" || typeof entry["mode"] !== "number" ||
+        !(entry["timestamp"] instanceof Date))
+      return false;
+    if (FS.isDir(entry["mode"]))
+      return path !== kScoreFile;
+    if (FS.isFile(entry["mode"]))
+      return typeof entry["contents"] === "string" || ArrayBuffer.isView(entry["contents"]);
+    return false;
+  }
+
+  function mendStore(done) {
+    var finished = false;
+    function finish(error) {
+      if (!finished) {
+        finished = true;
+        done(error);
+      }
+    }
+    IDBFS.getDB("/morvax", function(error, db) {
+      if (error)
+        return finish(error);
+      var transaction;
+      try {
+        transaction = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+      } catch (e) {
+        return finish(e);
+      }
+      transaction.oncomplete = function() { finish(null); };
+      transaction.onabort = function() { finish(transaction.error || new Error("aborted")); };
+      transaction.onerror = function(event) {
+        event.preventDefault();
+        finish(transaction.error || event.target.error || new Error("failed"));
+      };
+      transaction.objectStore(IDBFS.DB_STORE_NAME).openCursor().onsuccess = function(event) {
+        var cursor = event.target.result;
+        if (!cursor)
+          return;
+        if (!loadable(cursor.key, cursor.value))
+          cursor.delete();
+        cursor.continue();
+      };
+    });
+  }
+
   Module["preRun"] = Module["preRun"] || [];
   if (typeof Module["preRun"] === "function")
     Module["preRun"] = [Module["preRun"]];
@@ -51,12 +102,19 @@
       return;
     }
     addRunDependency("morvax-storage");
-    FS.syncfs(true, function(error) {
-      if (error)
+    mendStore(function(error) {
+      if (error) {
         problem("The browser refused its storage (" + error + "): the scores last for this visit.");
-      else
-        persistent = true;
-      removeRunDependency("morvax-storage");
+        removeRunDependency("morvax-storage");
+        return;
+      }
+      FS.syncfs(true, function(error) {
+        if (error)
+          problem("The browser refused its storage (" + error + "): the scores last for this visit.");
+        else
+          persistent = true;
+        removeRunDependency("morvax-storage");
+      });
     });
     // The score file is written beside and renamed over the old one: the rename is the
     // moment the new scores count, so it is the moment they go to the browser's storage.

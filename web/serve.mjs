@@ -16,6 +16,11 @@ const files = new Map([
   ["/index.html", ["index.html", "text/html; charset=utf-8"]],
   ["/morvax.js", ["morvax.js", "text/javascript; charset=utf-8"]],
   ["/morvax.wasm", ["morvax.wasm", "application/wasm"]],
+  ["/icon-16.png", ["icon-16.png", "image/png"]],
+  ["/icon-32.png", ["icon-32.png", "image/png"]],
+  ["/LICENSE.txt", ["LICENSE.txt", "text/plain; charset=utf-8"]],
+  ["/FreeType-License.txt", ["FreeType-License.txt", "text/plain; charset=utf-8"]],
+  ["/DejaVu-License.txt", ["DejaVu-License.txt", "text/plain; charset=utf-8"]],
 ]);
 
 // Only the page's own files, by their fixed names: a request names no path of its own.

@@ -22,6 +22,12 @@ public:
 	BMenu* Submenu() const;
 	BMenu* Menu() const;
 
+	// Not on the platform: a key the window answers to by itself, without the command key,
+	// shown where a shortcut goes ("P"); the menu bar never matches it. A shortcut, if the
+	// item has one, is shown instead.
+	void SetKeyLabel(const char* label);
+	const char* KeyLabel() const;
+
 	virtual void SetEnabled(bool enabled);
 	bool IsEnabled() const;
 	bool IsSeparator() const;
@@ -32,6 +38,7 @@ protected:
 
 private:
 	char* fLabel;
+	char* fKeyLabel;
 	BMessage* fMessage;
 	BMenu* fSubmenu;
 	BMenu* fSuper;
@@ -45,6 +52,12 @@ class BSeparatorItem : public BMenuItem {
 public:
 	BSeparatorItem();
 	virtual ~BSeparatorItem();
+	// Not on the platform: a key the window answers to by itself, without the command key,
+	// shown where a shortcut goes ("P"); the menu bar never matches it. A shortcut, if the
+	// item has one, is shown instead.
+	void SetKeyLabel(const char* label);
+	const char* KeyLabel() const;
+
 	virtual void SetEnabled(bool enabled);
 };
 

@@ -7,7 +7,9 @@
 #include "TempFolder.h"
 #include "WholeFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -192,7 +194,9 @@ TEST(KilledWriterTest, FileAlwaysHoldsOneWholePair)
 }
 
 // A user that may not write the folder: nothing is written beyond what the file itself
-// allows, nothing is reported, and the new scores live on in memory.
+// allows, nothing is reported, and the new scores live on in memory. Run by root, the game
+// runs as nobody; else as the test's own user, the file's owner: a read-only file has no
+// write bit at all.
 struct PermissionCase {
 	const char* name;
 	int folderMode;
@@ -241,7 +245,7 @@ TEST_P(NoWritePermissionTest, WritesOnlyWhatIsAllowed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, NoWritePermissionTest,
-	::testing::Values(PermissionCase{"ReadOnlyFolderAndFile", 0555, 0644, "500 40"},
+	::testing::Values(PermissionCase{"ReadOnlyFolderAndFile", 0555, 0444, "500 40"},
 		PermissionCase{"ReadOnlyFolderNoFile", 0555, -1, std::nullopt},
 		PermissionCase{"ReadOnlyFolderWritableFile", 0555, 0666, "900 800"},
 		PermissionCase{"WritableFolderReadOnlyFile", 0777, 0444, "500 40"}),
@@ -372,7 +376,11 @@ TEST_P(PerUserScoresTest, ScoresLastForAPlayerWhoCannotWriteTheInstallFolder)
 	ChildProcess::Result write = RunToEnd(launch);
 	ASSERT_EQ(write.status, 0) << write.err;
 	EXPECT_EQ("900 800 " + Canonical(app) + "\n", write.out);
-	EXPECT_EQ("", write.err);
+	if (std::string(c.prepare) == "closed-folder") {
+		EXPECT_NE(std::string::npos, write.err.find("is a link or another user's")) << write.err;
+	} else {
+		EXPECT_EQ("", write.err);
+	}
 
 	// Nothing beside the executable changes unless that file was the player's to write.
 	EXPECT_EQ(std::string(c.prepare) == "writable-beside" ? "900 800" : "12 34",
@@ -418,7 +426,8 @@ INSTANTIATE_TEST_SUITE_P(Places, PerUserScoresTest,
 		PerUserCase{"NoHome", nullptr, false, "", nullptr, "12 34"},
 		PerUserCase{"NoHomeRelativeDataHome", "xdg", false, "", nullptr, "12 34"},
 		PerUserCase{"FileWhereTheFolderGoes", nullptr, true, "file-as-folder", nullptr, "12 34"},
-		PerUserCase{"FolderOfSomeoneElse", nullptr, true, "closed-folder", nullptr, "7 7"},
+		// Another user's file is not the player's best: the one beside the executable is.
+		PerUserCase{"FolderOfSomeoneElse", nullptr, true, "closed-folder", nullptr, "12 34"},
 		// The player's own file, once there, counts over the one beside the executable.
 		PerUserCase{"ExistingOwnFile", nullptr, true, "own-file",
 			"/home/.local/share/morvax/Scores.txt", "900 800"},
@@ -429,5 +438,275 @@ INSTANTIATE_TEST_SUITE_P(Places, PerUserScoresTest,
 		PerUserCase{"FullDisk", "/xdg", true, "full-disk", nullptr, "70 80"},
 		PerUserCase{"FullDiskFirstWrite", "/xdg", true, "full-disk-first", nullptr, "12 34"}),
 	[](const ::testing::TestParamInfo<PerUserCase>& item) { return item.param.name; });
+
+// The player's data folder is used only when it is the player's own: a folder (not a link)
+// that the player owns, narrowed to 0700 before the first write when others may write it.
+// Anything else keeps the scores for the run and is said once on standard error.
+enum class Foreign {
+	kOthersOpenFolder,  // ~/.local/share/morvax: another user's, mode 0777
+	kLinkToOthersFolder,  // ~/.local/share/morvax: a link to another user's folder, 0777
+	kOwnOpenFolder,  // ~/.local/share/morvax: the player's own, mode 0777
+	kOthersDataHome,  // XDG_DATA_HOME: another user's tree, its morvax/ theirs too
+	kOthersDataHomeNoFolder,  // XDG_DATA_HOME: another user's tree, no morvax/ in it yet
+	kDataHomeTooLong,  // XDG_DATA_HOME: longer than a path may be
+};
+
+struct ForeignCase {
+	const char* name;
+	Foreign prepare;
+	const char* expectedFile;  // where the pair lands, relative to the root; null: nowhere
+	const char* checkedFolder;  // a folder whose mode is checked afterwards
+	int modeAfter;
+	bool refused;  // the one line on standard error
+	const char* afterRestart;
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class PlayerFolderTest : public ::testing::TestWithParam<ForeignCase> {};
+
+TEST_P(PlayerFolderTest, UsesOnlyThePlayersOwnFolder)
+{
+	const ForeignCase& c = GetParam();
+	if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+		GTEST_SKIP() << "needs root and setpriv to run as a player beside another user's folders";
+
+	// Everything the player runs lies in this folder, whatever the clone's folder allows.
+	TempFolder root("morvax-foreign");
+	ASSERT_EQ(0, chmod(root.Path().c_str(), 0755));
+	const std::string app = root / "app";
+	const std::string home = root / "home";
+	const std::string share = home + "/.local/share";
+	fs::create_directories(app);
+	fs::create_directories(share);
+	for (const std::string& path : {home, home + "/.local", share})
+		ASSERT_EQ(0, chown(path.c_str(), 65534, 65534));
+	CopyProbe(app + "/morvax");
+	WriteWholeFile(app + "/Scores.txt", "12 34");
+
+	const std::string xdg = root / "xdg";
+	std::optional<std::string> dataHome;
+	switch (c.prepare) {
+		case Foreign::kOthersOpenFolder:
+			fs::create_directories(share + "/morvax");
+			ASSERT_EQ(0, chmod((share + "/morvax").c_str(), 0777));
+			break;
+		case Foreign::kLinkToOthersFolder:
+			fs::create_directories(root / "theirs");
+			ASSERT_EQ(0, chmod((root / "theirs").c_str(), 0777));
+			fs::create_symlink(root / "theirs", share + "/morvax");
+			ASSERT_EQ(0, lchown((share + "/morvax").c_str(), 65534, 65534));
+			break;
+		case Foreign::kOwnOpenFolder:
+			fs::create_directories(share + "/morvax");
+			ASSERT_EQ(0, chown((share + "/morvax").c_str(), 65534, 65534));
+			ASSERT_EQ(0, chmod((share + "/morvax").c_str(), 0777));
+			break;
+		case Foreign::kOthersDataHome:
+			fs::create_directories(xdg + "/morvax");
+			ASSERT_EQ(0, chmod(xdg.c_str(), 0777));
+			ASSERT_EQ(0, chmod((xdg + "/morvax").c_str(), 0777));
+			dataHome = xdg;
+			break;
+		case Foreign::kOthersDataHomeNoFolder:
+			fs::create_directories(xdg);
+			ASSERT_EQ(0, chmod(xdg.c_str(), 0777));
+			dataHome = xdg;
+			break;
+		case Foreign::kDataHomeTooLong:
+			fs::create_directories(xdg);
+			ASSERT_EQ(0, chown(xdg.c_str(), 65534, 65534));
+			dataHome = xdg;
+			while (dataHome->size() <= PATH_MAX)
+				*dataHome += "/deeper";
+			break;
+	}
+
+	Launch launch;
+	launch.program = app + "/morvax";
+	launch.folder = "/";
+	launch.asNobody = true;
+	launch.environment = {{"HOME", home}, {"XDG_DATA_HOME", dataHome}};
+	launch.args = {"write", "900", "800"};
+	ChildProcess::Result write = RunToEnd(launch);
+	ASSERT_EQ(write.status, 0) << write.err;
+	EXPECT_EQ("900 800 " + Canonical(app) + "\n", write.out);
+	if (c.refused) {
+		// One line, naming the folder, however many times the game tried.
+		EXPECT_TRUE(std::regex_match(write.err,
+			std::regex("morvax: the score folder '[^\n]*/morvax' is a link or another user's; the "
+					   "best scores last for this run\n")))
+			<< write.err;
+	} else {
+		EXPECT_EQ("", write.err);
+	}
+
+	EXPECT_EQ("12 34", ReadWholeFile(app + "/Scores.txt"));
+	if (c.expectedFile != nullptr) {
+		EXPECT_EQ("900 800", ReadWholeFile(root.Path() + c.expectedFile));
+	}
+	for (const std::string& folder : {share + "/morvax", root / "theirs", xdg + "/morvax"}) {
+		if (c.expectedFile == nullptr || folder + "/Scores.txt" != root.Path() + c.expectedFile) {
+			EXPECT_FALSE(fs::exists(folder + "/Scores.txt")) << folder;
+		}
+	}
+	struct stat status;
+	ASSERT_EQ(0, stat((root.Path() + c.checkedFolder).c_str(), &status));
+	EXPECT_EQ(unsigned(c.modeAfter), status.st_mode & 07777) << c.checkedFolder;
+	if (c.prepare == Foreign::kDataHomeTooLong) {
+		EXPECT_TRUE(fs::is_empty(xdg)) << "no folder made that could not be finished";
+	}
+
+	launch.args = {"read"};
+	ChildProcess::Result read = RunToEnd(launch);
+	ASSERT_EQ(read.status, 0) << read.err;
+	EXPECT_EQ(std::string(c.afterRestart) + " " + Canonical(app) + "\n", read.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, PlayerFolderTest,
+	::testing::Values(ForeignCase{"OthersOpenFolder", Foreign::kOthersOpenFolder, nullptr,
+						  "/home/.local/share/morvax", 0777, true, "12 34"},
+		ForeignCase{"LinkToOthersFolder", Foreign::kLinkToOthersFolder, nullptr, "/theirs", 0777,
+			true, "12 34"},
+		ForeignCase{"OwnOpenFolder", Foreign::kOwnOpenFolder,
+			"/home/.local/share/morvax/Scores.txt", "/home/.local/share/morvax", 0700, false,
+			"900 800"},
+		ForeignCase{"OthersDataHome", Foreign::kOthersDataHome, nullptr, "/xdg/morvax", 0777, true,
+			"12 34"},
+		ForeignCase{"OthersDataHomeNoFolderYet", Foreign::kOthersDataHomeNoFolder,
+			"/xdg/morvax/Scores.txt", "/xdg/morvax", 0700, false, "900 800"},
+		ForeignCase{
+			"DataHomeTooLong", Foreign::kDataHomeTooLong, nullptr, "/xdg", 0755, false, "12 34"}),
+	[](const ::testing::TestParamInfo<ForeignCase>& item) { return item.param.name; });
+
+// Who runs it and where the program lies against where its scores go: beside the program in
+// a build tree or an install of the player's own, in the player's own folder (root's too)
+// for a program built for a system-wide install, or found in the system folder its build
+// was configured to install it in; the program's folder is left as it was.
+enum class Runner {
+	kRoot,
+	kPlayer
+};
+enum class Place {
+	kBuildTree,  // a folder of the runner's own, the program built as a build tree has it
+	kOwnInstall,  // games/ in the runner's home, installed there by the runner
+	kSystemInstall,  // a folder of root's, the program built for a system-wide install
+	kConfiguredFolder,  // a folder of root's that the build was configured to install in
+	kNotConfiguredFolder,  // a folder of root's, another one configured to install in
+};
+
+struct InstallCase {
+	const char* name;
+	Runner runner;
+	Place place;
+	bool rootsFileBeside;  // root's old Scores.txt ("500 600") lies beside the program
+	const char* firstRead;  // what the first start reads
+	bool beside;  // the pair lands beside the program (else in the runner's own folder)
+};
+
+void PrintTo(const InstallCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class InstallKindTest : public ::testing::TestWithParam<InstallCase> {};
+
+TEST_P(InstallKindTest, ScoresGoWhereTheInstallSays)
+{
+	const InstallCase& c = GetParam();
+	const bool player = c.runner == Runner::kPlayer;
+	if (geteuid() != 0 || (player && access("/usr/bin/setpriv", X_OK) != 0))
+		GTEST_SKIP() << "needs root, and setpriv to run as a player";
+
+	TempFolder root("morvax-install");
+	ASSERT_EQ(0, chmod(root.Path().c_str(), 0755));
+	const std::string home = root / "home";
+	fs::create_directories(home);
+	const uid_t owner = player ? 65534 : 0;
+	ASSERT_EQ(0, chown(home.c_str(), owner, owner));
+	const std::string app = c.place == Place::kOwnInstall ? home + "/games" : root / "app";
+	fs::create_directories(app);
+	const bool rootsFolder = c.place != Place::kBuildTree && c.place != Place::kOwnInstall;
+	if (!rootsFolder) {
+		ASSERT_EQ(0, chown(app.c_str(), owner, owner));
+	}
+	CopyProbe(app + "/morvax");
+	if (c.rootsFileBeside)
+		WriteWholeFile(app + "/Scores.txt", "500 600");
+	auto listing = [&app] {
+		std::vector<std::string> names;
+		for (const fs::directory_entry& entry : fs::directory_iterator(app))
+			names.push_back(entry.path().filename().string() + " "
+				+ std::to_string(fs::file_size(entry.path())));
+		std::sort(names.begin(), names.end());
+		return names;
+	};
+	const std::vector<std::string> before = listing();
+
+	Launch launch;
+	launch.program = app + "/morvax";
+	launch.folder = "/";
+	launch.asNobody = player;
+	launch.environment = {{"HOME", home}, {"XDG_DATA_HOME", std::nullopt}};
+	std::vector<std::string> system;
+	if (c.place == Place::kSystemInstall)
+		system = {"--system-install"};
+	if (c.place == Place::kConfiguredFolder)
+		system = {"--installed-in", app};
+	if (c.place == Place::kNotConfiguredFolder)
+		system = {"--installed-in", root / "elsewhere"};
+	fs::create_directories(root / "elsewhere");
+	auto run = [&](std::vector<std::string> args) {
+		launch.args = system;
+		launch.args.insert(launch.args.end(), args.begin(), args.end());
+		ChildProcess::Result result = RunToEnd(launch);
+		EXPECT_EQ(0, result.status) << result.err;
+		EXPECT_EQ("", result.err);
+		return result.out;
+	};
+
+	EXPECT_EQ(std::string(c.firstRead) + " " + Canonical(app) + "\n", run({"read"}));
+	EXPECT_EQ("900 800 " + Canonical(app) + "\n", run({"write", "900", "800"}));
+	EXPECT_EQ("900 800 " + Canonical(app) + "\n", run({"read"}));
+
+	const std::string own = home + "/.local/share/morvax/Scores.txt";
+	if (c.beside) {
+		EXPECT_EQ("900 800", ReadWholeFile(app + "/Scores.txt"));
+		EXPECT_FALSE(fs::exists(own));
+	} else {
+		EXPECT_EQ(before, listing()) << "the program's folder is left as it was";
+		EXPECT_EQ("900 800", ReadWholeFile(own));
+		struct stat status;
+		ASSERT_EQ(0, stat(fs::path(own).parent_path().c_str(), &status));
+		EXPECT_EQ(owner, status.st_uid);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Installs, InstallKindTest,
+	::testing::Values(
+		InstallCase{"RootBuildTree", Runner::kRoot, Place::kBuildTree, false, "0 0", true},
+		InstallCase{"PlayerBuildTree", Runner::kPlayer, Place::kBuildTree, false, "0 0", true},
+		InstallCase{"RootOwnInstall", Runner::kRoot, Place::kOwnInstall, false, "0 0", true},
+		InstallCase{"PlayerOwnInstall", Runner::kPlayer, Place::kOwnInstall, false, "0 0", true},
+		InstallCase{"RootSystemInstall", Runner::kRoot, Place::kSystemInstall, false, "0 0", false},
+		InstallCase{
+			"PlayerSystemInstall", Runner::kPlayer, Place::kSystemInstall, false, "0 0", false},
+		// What root left beside the program before is root's to start from, no one else's.
+		InstallCase{"RootSystemInstallOldFileBeside", Runner::kRoot, Place::kSystemInstall, true,
+			"500 600", false},
+		InstallCase{"PlayerSystemInstallRootsFileBeside", Runner::kPlayer, Place::kSystemInstall,
+			true, "0 0", false},
+		// cmake --install into the configured system folder, then played by root; an install
+		// elsewhere (cmake --install --prefix) is as the folder's owner may write it.
+		InstallCase{"RootConfiguredInstallFolder", Runner::kRoot, Place::kConfiguredFolder, false,
+			"0 0", false},
+		InstallCase{"PlayerConfiguredInstallFolder", Runner::kPlayer, Place::kConfiguredFolder,
+			false, "0 0", false},
+		InstallCase{"RootOtherThanConfiguredFolder", Runner::kRoot, Place::kNotConfiguredFolder,
+			false, "0 0", true}),
+	[](const ::testing::TestParamInfo<InstallCase>& item) { return item.param.name; });
 
 }  // namespace

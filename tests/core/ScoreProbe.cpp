@@ -5,6 +5,12 @@
 //   probe write P A          sets both best scores, writes the file, then prints as read
 //   probe hammer             writes ever new pairs (see ProbePair) until it is killed;
 //                            prints "ready" once the first pair is on disk
+//   probe --system-install read | write P A
+//                            as above, the score file found as a program built for a
+//                            system-wide install finds it
+//   probe --installed-in FOLDER read | write P A
+//                            as above, as a program configured to be installed for every
+//                            user in FOLDER finds it
 #include "HeadlessGame.h"
 #include "MorvaxView.h"
 #include "ProbePair.h"
@@ -27,6 +33,12 @@ static void Report(const GameState& state)
 
 int main(int argc, char** argv)
 {
+	bool systemInstall = argc > 1 && strcmp(argv[1], "--system-install") == 0;
+	const char* installedIn = argc > 2 && strcmp(argv[1], "--installed-in") == 0 ? argv[2] : NULL;
+	if (systemInstall || installedIn != NULL) {
+		argv += installedIn != NULL ? 2 : 1;
+		argc -= installedIn != NULL ? 2 : 1;
+	}
 	if (argc < 2)
 		return 2;
 	std::string command = argv[1];
@@ -38,6 +50,17 @@ int main(int argc, char** argv)
 	if (!game.IsShown())
 		return 3;
 	MorvaxView* view = game.View();
+	if (systemInstall || installedIn != NULL) {
+		game.OnWindow([&] {
+			ScoreEnvironment environment = ScoreEnvironment::FromProcess();
+			environment.systemInstall = systemInstall;
+			if (installedIn != NULL)
+				environment.systemFolder = installedIn;
+			view->fPuzzleHigh = 0;
+			view->fActionHigh = 0;
+			view->ReadScores(environment);
+		});
+	}
 
 	if (command == "write") {
 		game.OnWindow([&] {

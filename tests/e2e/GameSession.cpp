@@ -7,6 +7,7 @@
 #include "WholeFile.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -72,6 +73,7 @@ GameSession::GameSession()
 GameSession::~GameSession()
 {
 	fGame.reset();
+	fManager.reset();
 	fServer.reset();
 }
 
@@ -83,6 +85,30 @@ std::optional<std::string> GameSession::ScoreFile() const
 void GameSession::WriteScoreFile(const std::string& bytes) const
 {
 	WriteWholeFile((fFolder / "Scores.txt").string(), bytes);
+}
+
+bool GameSession::StartWindowManager(std::string* why)
+{
+	if (access("/usr/bin/openbox", X_OK) != 0) {
+		*why = "no window manager (openbox)";
+		return false;
+	}
+	ChildProcess::Options options;
+	options.argv = {"/usr/bin/openbox", "--sm-disable"};
+	options.display = fServer->Name();
+	options.stdoutPath = (fFolder / "openbox.out").string();
+	options.stderrPath = (fFolder / "openbox.err").string();
+	fManager = std::make_unique<ChildProcess>(options);
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+	while (fManager->IsStarted() && !fServer->HasWindowManager()) {
+		if (std::chrono::steady_clock::now() > deadline || !fManager->IsRunning())
+			break;
+		std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+	}
+	if (fServer->HasWindowManager())
+		return true;
+	*why = "openbox did not start";
+	return false;
 }
 
 bool GameSession::Launch()

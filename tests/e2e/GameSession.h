@@ -32,6 +32,9 @@ public:
 	std::optional<std::string> ScoreFile() const;
 	void WriteScoreFile(const std::string& bytes) const;
 
+	// Starts openbox, a small window manager that follows the desktop conventions (click to
+	// focus), and waits until it runs; false, with the reason, when it cannot.
+	bool StartWindowManager(std::string* why);
 	// Starts the game and waits for its window to show the title screen.
 	bool Launch();
 	// Starts the game once more (with the given arguments) without waiting for anything; the
@@ -124,6 +127,7 @@ private:
 	TempFolder fTemp{"morvax-e2e"};
 	std::filesystem::path fFolder = fTemp.Path();
 	std::unique_ptr<XServer> fServer;
+	std::unique_ptr<ChildProcess> fManager;
 	std::unique_ptr<ChildProcess> fGame;
 	unsigned long fWindow = 0;
 	int fScale = 1;

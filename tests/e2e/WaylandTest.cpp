@@ -386,7 +386,8 @@ TEST_F(WaylandGame, TheCompositorGoneEndsItWithOneLineAndStatusOne)
 	EXPECT_EQ(*status, 1);
 	const std::string err = ReadText(fFolder + "/game.err");
 	EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
-	EXPECT_NE(err.find("Wayland display"), std::string::npos) << err;
+	EXPECT_EQ(
+		err, "morvax: the connection to the display '" + fCompositor.SocketName() + "' was lost\n");
 	EXPECT_EQ(ReadText(scores), "512 97");
 }
 

@@ -58,6 +58,99 @@ TEST_F(AlertTest, GoReturnsThePressedButton)
 	}
 }
 
+// Tab and Shift+Tab go round the buttons, Left and Right stop at the ends; Space presses the
+// focused one, while Enter stays the default's and Escape the first's.
+TEST_F(AlertTest, TheKeyboardFocusMovesAlongTheButtons)
+{
+	struct Key {
+		const char* bytes;
+		uint32 modifiers;
+	};
+	const Key tab = {"\t", 0}, backTab = {"\t", B_SHIFT_KEY}, left = {"\x1c", 0},
+			  right = {"\x1d", 0}, space = {" ", 0}, enter = {"\n", 0}, escape = {"\x1b", 0};
+	struct Case {
+		const char* name;
+		std::vector<Key> keys;
+		int32 expected;
+	};
+	const Case cases[] = {
+		{"Tab from the default goes round to the first", {tab, space}, 0},
+		{"Tab twice", {tab, tab, space}, 1},
+		{"Shift+Tab goes back", {backTab, space}, 1},
+		{"Shift+Tab goes round from the first", {left, left, backTab, space}, 2},
+		{"Left stops at the first", {left, left, left, space}, 0},
+		{"Right stops at the last", {tab, right, right, right, space}, 2},
+		{"Enter stays the default's", {tab, enter}, 2},
+		{"Escape stays the first's", {backTab, escape}, 0},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		fAlertResult = -100;
+		BAlert* alert = ShowAlert({"Cancel", "Maybe", "OK"});
+		ASSERT_NE(alert, nullptr);
+		for (const Key& key : c.keys)
+			fDriver->PressKey(alert, key.bytes, key.modifiers);
+		ASSERT_TRUE(fMenus->WaitForAlertToClose());
+		fDriver->WaitIdle();
+		EXPECT_EQ(fAlertResult.load(), c.expected);
+	}
+}
+
+// The alert is modal for its window: what is typed while the window has the keyboard (it was
+// clicked, or a window manager gave it back before the alert took it) is the alert's.
+TEST_F(AlertTest, KeysTypedInTheBlockedWindowAreTheAlerts)
+{
+	BAlert* alert = ShowAlert({"Reset", "Cancel"});
+	ASSERT_NE(alert, nullptr);
+	ClearRecords();
+	fDriver->PressKey(fWindow, "\t");
+	fDriver->PressKey(fWindow, " ");
+	ASSERT_TRUE(fMenus->WaitForAlertToClose());
+	fDriver->WaitIdle();
+	EXPECT_EQ(fAlertResult.load(), 0);
+	EXPECT_TRUE(Keys().empty()) << "the blocked window's view saw a key";
+}
+
+// The focused button shows a blue line under its label, and only that one.
+TEST_F(AlertTest, TheFocusedButtonIsMarked)
+{
+	BAlert* alert = ShowAlert({"Cancel", "OK"});
+	ASSERT_NE(alert, nullptr);
+	auto marks = [&](int32 index) {
+		BRect frame = fMenus->ButtonFrame(alert, index);
+		kit::Surface shown = fDriver->Screenshot(alert);
+		int32 scale = fDriver->Scale(alert);
+		int32 count = 0;
+		for (int32 y = int32(frame.top) * scale; y <= int32(frame.bottom) * scale; y++) {
+			for (int32 x = int32(frame.left) * scale; x <= int32(frame.right) * scale; x++)
+				count += Rgb(shown.Pixel(x, y)) == 0x0000e5u;
+		}
+		return count;
+	};
+	float okWidth = kit::MenuLook::StringWidth("OK");
+	EXPECT_GE(marks(1), int32(okWidth) - 1) << "the default button starts with the focus";
+	EXPECT_EQ(marks(0), 0);
+	fDriver->PressKey(alert, "\t");
+	EXPECT_GE(marks(0), int32(kit::MenuLook::StringWidth("Cancel")) - 1);
+	EXPECT_EQ(marks(1), 0);
+	fMenus->PressAlertKey(alert, "\x1b");
+	ASSERT_TRUE(fMenus->WaitForAlertToClose());
+}
+
+// A close request to the window it blocks closes the alert as if cancelled (Go() answers -1)
+// and is then handled by the window, which is asked whether it may close.
+TEST_F(AlertTest, ClosingTheBlockedWindowClosesTheAlertAndIsNotLost)
+{
+	BAlert* alert = ShowAlert({"Reset", "Cancel"});
+	ASSERT_NE(alert, nullptr);
+	fDriver->CloseWindow(fWindow);
+	ASSERT_TRUE(fMenus->WaitForAlertToClose());
+	fDriver->WaitIdle();
+	EXPECT_EQ(fAlertResult.load(), -1);
+	// The window agrees by default, and quitting its last window ends the application.
+	EXPECT_EQ(fDriver->FindWindow("Menus"), nullptr);
+}
+
 TEST_F(AlertTest, APressThatLeavesTheButtonDoesNotCount)
 {
 	BAlert* alert = ShowAlert({"Cancel", "OK"});

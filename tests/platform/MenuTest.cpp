@@ -219,21 +219,47 @@ TEST_F(MenuTest, SlidingAlongTheBarSwitchesMenus)
 	EXPECT_EQ(Commands(), std::vector<uint32>{CMD_ABOUT});
 }
 
-TEST_F(MenuTest, AnOpenMenuKeepsInputFromTheViewButNotItsPulses)
+// The window stands still under an open menu, as under an alert: its pulses wait, and the
+// one that fell due meanwhile comes as the menu closes, without a burst of the missed ones.
+TEST_F(MenuTest, AnOpenMenuKeepsInputAndPulsesFromTheView)
 {
-	ASSERT_TRUE(fMenus->OpenMenu(fWindow, "File"));
-	ClearRecords();
-	fDriver->MoveMouse(fWindow, 250, 250);
-	Press("a");
-	fDriver->AdvanceClock(3000000);
-	EXPECT_EQ(PointerEvents(), 0);
-	EXPECT_TRUE(Keys().empty());
-	EXPECT_GE(Pulses(), 2) << "pulses stopped while the menu was open";
-	EXPECT_EQ(fMenus->OpenTitle(fWindow), "File");
+	const struct {
+		const char* name;
+		bool byKeyboard;  // F10, else a click on the title
+		const char* closeKey;  // nullptr: a click outside the menu
+	} cases[] = {
+		{"a click opens, Escape closes", false, "\x1b"},
+		{"F10 opens, a click outside closes", true, nullptr},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		fDriver->AdvanceClock(1000000);
+		if (c.byKeyboard)
+			fDriver->PressKey(fWindow, std::string(1, B_FUNCTION_KEY), 0, B_F10_KEY);
+		else
+			ASSERT_TRUE(fMenus->OpenMenu(fWindow, "File"));
+		ASSERT_EQ(fMenus->OpenTitle(fWindow), "File");
+		ClearRecords();
+		fDriver->MoveMouse(fWindow, 250, 250);
+		Press("a");
+		fDriver->AdvanceClock(3000000);
+		EXPECT_EQ(PointerEvents(), 0);
+		EXPECT_TRUE(Keys().empty());
+		EXPECT_EQ(Pulses(), 0) << "pulses went on under the open menu";
+		EXPECT_EQ(fMenus->OpenTitle(fWindow), "File");
 
-	Press("\x1b");
-	Press("a");
-	EXPECT_EQ(Keys(), std::vector<std::string>{"a"});
+		if (c.closeKey != nullptr)
+			Press(c.closeKey);
+		else
+			fDriver->Click(fWindow, 250, 250);
+		ASSERT_EQ(fMenus->OpenTitle(fWindow), "");
+		EXPECT_EQ(Pulses(), 1) << "the pulse due did not come once";
+		fDriver->AdvanceClock(1000000);
+		EXPECT_EQ(Pulses(), 2) << "the pulses did not go on";
+		ClearRecords();
+		Press("a");
+		EXPECT_EQ(Keys(), std::vector<std::string>{"a"});
+	}
 }
 
 TEST_F(MenuTest, TheMenuDrawsOverTheViewAndLeavesItsPixelsAlone)

@@ -79,7 +79,7 @@ protected:
 	const std::string fDir = fFolder.Path();
 };
 
-const uint32_t kMims = 0x4D494D53, kAppf = 0x41505046, kIcon = 0x49434F4E;
+const uint32_t kMims = 0x4D494D53, kAppf = 0x41505046, kIcon = 0x49434F4E, kMicn = 0x4D49434E;
 
 TEST_F(ResourceLaunch, LaunchFlagsDecideWhetherALaterStartRuns)
 {
@@ -175,6 +175,40 @@ TEST_F(ResourceLaunch, TheLargeIconBecomesAnArgbSurface)
 	EXPECT_FALSE(kit::LoadAppIcon(&icon));
 	kit::SetExecutablePathOverride(MakeExecutable("bare", {}));
 	EXPECT_FALSE(kit::LoadAppIcon(&icon));
+}
+
+// Both icons are read at start, each only at its own size, for the windows to offer.
+TEST_F(ResourceLaunch, BothIconsAreReadForTheWindows)
+{
+	const struct {
+		const char* name;
+		size_t largeBytes;  // 0: none stored
+		size_t smallBytes;
+		int32_t largeWidth;  // 0: none read
+		int32_t smallWidth;
+	} cases[] = {
+		{"both", 1024, 256, 32, 16},
+		{"the large one only", 1024, 0, 32, 0},
+		{"a small one of the wrong size", 1024, 1024, 32, 0},
+		{"the small one only", 0, 256, 0, 16},
+	};
+	int made = 0;
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<kit::Resource> resources;
+		if (c.largeBytes > 0)
+			resources.push_back(
+				{kIcon, 101, "BEOS:L:STD_ICON", std::vector<uint8_t>(c.largeBytes)});
+		if (c.smallBytes > 0)
+			resources.push_back(
+				{kMicn, 101, "BEOS:M:STD_ICON", std::vector<uint8_t>(c.smallBytes)});
+		kit::SetExecutablePathOverride(MakeExecutable("icons" + std::to_string(made++), resources));
+		kit::LaunchInfo info;
+		ASSERT_TRUE(kit::ApplyLaunchResources("application/x-vnd.Icons", nullptr, &info, &fClaim));
+		EXPECT_EQ(info.icon.Width(), c.largeWidth);
+		EXPECT_EQ(info.smallIcon.Width(), c.smallWidth);
+		EXPECT_EQ(info.smallIcon.Height(), c.smallWidth);
+	}
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,6 +115,40 @@ TEST_F(StorageSingleLaunch, LaterStartsOfTheSameFileGiveWay)
 	// Once given up, the file can be claimed again.
 	first.reset();
 	EXPECT_TRUE(ClaimInChild(fDir + "/app"));
+}
+
+// Connections that never say a word delay no real start, and the holder drops them.
+TEST_F(StorageSingleLaunch, IdleConnectionsDoNotStallALaterStart)
+{
+	std::atomic<int> relaunches{0};
+	std::unique_ptr<kit::SingleLaunch> first =
+		kit::SingleLaunch::Claim(fDir + "/app", kDisplay, [&relaunches] {
+			relaunches++;
+			return true;
+		});
+	ASSERT_NE(first, nullptr);
+	sockaddr_un address;
+	socklen_t length =
+		AbstractAddress(kit::SingleLaunch::SocketName(fDir + "/app", getuid(), kDisplay), &address);
+	std::vector<int> idle;
+	for (int i = 0; i < 3; i++) {
+		int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		ASSERT_GE(fd, 0);
+		ASSERT_EQ(0, connect(fd, reinterpret_cast<const sockaddr*>(&address), length));
+		idle.push_back(fd);
+	}
+
+	// Answered within the later start's own wait: it gives way instead of opening a window.
+	EXPECT_FALSE(ClaimInChild(fDir + "/app"));
+	EXPECT_EQ(relaunches.load(), 1);
+
+	for (int fd : idle) {
+		pollfd waiter = {fd, POLLIN, 0};
+		EXPECT_EQ(1, poll(&waiter, 1, 10000)) << "an idle connection was kept";
+		char byte;
+		EXPECT_EQ(0, recv(fd, &byte, 1, 0)) << "closed by the holder, with no answer";
+		close(fd);
+	}
 }
 
 TEST_F(StorageSingleLaunch, ACrashedHolderDoesNotBlock)

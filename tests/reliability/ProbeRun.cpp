@@ -1,4 +1,4 @@
-// RunProbe: the fault probe as a child process, linked into the test's folder.
+// RunProbe: the fault probe as a child process, copied into the test's folder.
 #include "ProbeRun.h"
 
 #include "TempFolder.h"
@@ -20,14 +20,20 @@ ProbeOptions AsNobody(bool asNobody)
 	return options;
 }
 
+void PlaceProbe(const TempFolder& folder)
+{
+	std::string probe = folder / "morvax";
+	fs::copy_file(MORVAX_PROBE, probe, fs::copy_options::overwrite_existing);
+	fs::permissions(probe, fs::perms(0755));
+}
+
 ChildProcess::Result RunProbe(const TempFolder& folder, const std::vector<std::string>& arguments,
 	const ProbeOptions& options)
 {
-	// The probe's folder is the link's: the game finds its files beside the name it was
-	// started by.
+	// The game finds its files beside the name it was started by.
 	std::string probe = folder / "morvax";
 	if (!fs::exists(fs::symlink_status(probe)))
-		fs::create_symlink(MORVAX_PROBE, probe);
+		PlaceProbe(folder);
 	ChildProcess::Options child;
 	child.workingDirectory = "/";
 	if (!options.fault.empty()) {

@@ -22,6 +22,12 @@ struct ProbeOptions {
 // Options for a plain run, as nobody or as the test's own user.
 ProbeOptions AsNobody(bool asNobody);
 
+// Puts a copy of the probe into the folder as "morvax". A copy, not a link: a link into the
+// build tree leads nowhere for another user when the clone lies in a folder only its owner
+// may enter.
+void PlaceProbe(const TempFolder& folder);
+
+// Places the probe unless the folder holds it already, and runs it.
 ChildProcess::Result RunProbe(const TempFolder& folder, const std::vector<std::string>& arguments,
 	const ProbeOptions& options = {});
 

@@ -236,7 +236,7 @@ TEST(FullDiskTest, FileRewrittenInPlaceStaysWhole)
 	const std::string old = "5 4294967295";
 	WriteWholeFile(folder / "Scores.txt", old);
 	ASSERT_EQ(chmod((folder / "Scores.txt").c_str(), 0666), 0);
-	fs::create_symlink(MORVAX_PROBE, folder / "morvax");
+	PlaceProbe(folder);
 	ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
 
 	// Room for five bytes: the new pair, at least "8 4294967295", does not fit.

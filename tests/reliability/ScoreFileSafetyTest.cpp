@@ -154,7 +154,7 @@ TEST_P(InPlaceRewriteTest, EveryInstantShowsOneWholePair)
 	std::string path = folder / "Scores.txt";
 	WriteWholeFile(path, c.old);
 	ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-	fs::create_symlink(MORVAX_PROBE, folder / "morvax");
+	PlaceProbe(folder);
 	ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
 
 	ProbeOptions options = AsNobody(asNobody);

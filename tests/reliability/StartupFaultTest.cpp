@@ -3,10 +3,14 @@
 // on stdout, no file. --version and --help need none of it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -144,6 +148,119 @@ TEST(NoDisplayOptionsTest, VersionAndHelpNeedNoDisplay)
 		EXPECT_EQ(result.err, "");
 		EXPECT_FALSE(fs::exists(folder / "Scores.txt"));
 	}
+}
+
+// A value from the environment that a message repeats reaches the terminal on the message's
+// one line, quoted, cut short, its control characters written out.
+struct EchoCase {
+	const char* name;
+	const char* variable;
+	std::string value;
+	const char* shown;  // what the line holds of it
+};
+
+void PrintTo(const EchoCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class EchoedValueTest : public ::testing::TestWithParam<EchoCase> {};
+
+TEST_P(EchoedValueTest, ComesBackQuotedOnOneLine)
+{
+	const EchoCase& c = GetParam();
+	XServer server("");
+	ASSERT_TRUE(server.IsReady()) << server.Error();
+	TempFolder folder("morvax-echo");
+	std::vector<std::pair<std::string, std::string>> set = {{"DISPLAY", server.Name()}};
+	if (std::string(c.variable) == "DISPLAY")
+		set = {{"DISPLAY", c.value}};
+	else
+		set.emplace_back(c.variable, c.value);
+	// SDL failing to reach a display leaves D-Bus memory the sanitizer run suppresses; its
+	// note about that would be a second line of the sanitizer's, not the game's.
+	const char* leaks = getenv("LSAN_OPTIONS");
+	set.emplace_back("LSAN_OPTIONS",
+		std::string(leaks != nullptr ? leaks : "") + (leaks != nullptr ? ":" : "")
+			+ "print_suppressions=0");
+	ChildProcess::Result result =
+		StartGame(folder, {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"}, set);
+	ExpectOneLineRefusal(result, "morvax: cannot open a window: ", folder);
+	EXPECT_NE(result.err.find(c.shown), std::string::npos) << result.err;
+	EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << "an escape reached the terminal";
+	EXPECT_LT(result.err.size(), 400u) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, EchoedValueTest,
+	::testing::Values(EchoCase{"PresentWithNewlineAndColour", "MORVAX_PRESENT", "x\n\x1b[31mred",
+						  "MORVAX_PRESENT is 'x\\n\\e[31mred'; it may be"},
+		EchoCase{"PresentVeryLong", "MORVAX_PRESENT", std::string(5000, 'v'),
+			"MORVAX_PRESENT is 'vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv"
+			"...' (5000 bytes); it may be"},
+		EchoCase{"VideoDriverWithColour", "SDL_VIDEODRIVER", "x11,\x1b[1mbold",
+			"SDL_VIDEODRIVER is 'x11,\\e[1mbold'"},
+		EchoCase{"DisplayWithNewline", "DISPLAY", ":\x1b]0;title\x07\n9",
+			"display ':\\e]0;title\\x07\\n9'"}),
+	[](const ::testing::TestParamInfo<EchoCase>& item) { return item.param.name; });
+
+// The X server going away under a running game: the game's own line is the last, status 1,
+// not Xlib's.
+TEST(LostDisplayTest, EndsWithTheGamesOwnLine)
+{
+	int fds[2];
+	ASSERT_EQ(0, pipe2(fds, O_CLOEXEC));
+	ChildProcess::Options serverOptions;
+	serverOptions.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+		"640x480x24", "-nolisten", "tcp", "-noreset"};
+	serverOptions.keepFd = fds[1];
+	ChildProcess xvfb(serverOptions);
+	close(fds[1]);
+	ASSERT_TRUE(xvfb.IsStarted());
+	std::string number;
+	ChildProcess::ReadPipe(fds[0], std::chrono::steady_clock::now() + std::chrono::seconds(20),
+		&number, [](const std::string& text) { return text.find('\n') != std::string::npos; });
+	close(fds[0]);
+	ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb gave no display number";
+	const std::string display = ":" + number.substr(0, number.find('\n'));
+
+	TempFolder folder("morvax-lostdisplay");
+	fs::copy_file(MORVAX_GAME, folder / "morvax");
+	ChildProcess::Options options;
+	options.argv = {folder / "morvax"};
+	options.display = display;
+	options.workingDirectory = folder.Path();
+	options.stderrPath = folder / "err";
+	options.set = {{"HOME", folder.Path()}};
+	ChildProcess game(options);
+	ASSERT_TRUE(game.IsStarted());
+
+	// Once its window is on the screen, the server goes.
+	const std::string list = "xwininfo -display " + display + " -root -children 2>/dev/null";
+	bool shown = false;
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (!shown && std::chrono::steady_clock::now() < deadline) {
+		std::string output;
+		if (FILE* pipe = popen(list.c_str(), "r")) {
+			char buffer[512];
+			while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+				output += buffer;
+			pclose(pipe);
+		}
+		shown = output.find("\"Morvax\"") != std::string::npos;
+		if (!shown)
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+	ASSERT_TRUE(shown) << "the game's window did not come up";
+	xvfb.Kill(SIGKILL);
+	ASSERT_TRUE(xvfb.Wait(5000).has_value());
+
+	EXPECT_EQ(game.Wait(20000), 1);
+	std::ifstream in(folder / "err");
+	std::string line;
+	std::string last;
+	while (std::getline(in, line))
+		last = line;
+	EXPECT_EQ("morvax: the connection to the display '" + display + "' was lost", last);
 }
 
 }  // namespace

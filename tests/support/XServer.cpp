@@ -163,6 +163,89 @@ std::string XServer::WindowType(unsigned long window)
 	return name;
 }
 
+unsigned long XServer::ClientWindow(unsigned long window)
+{
+	Atom state = XInternAtom(fDisplay, "WM_STATE", False);
+	Atom actual = None;
+	int format = 0;
+	unsigned long count = 0;
+	unsigned long left = 0;
+	unsigned char* data = nullptr;
+	if (XGetWindowProperty(fDisplay, window, state, 0, 0, False, AnyPropertyType, &actual, &format,
+			&count, &left, &data)
+			== Success
+		&& data != nullptr)
+		XFree(data);
+	if (actual != None)
+		return window;
+	Window root = 0;
+	Window parent = 0;
+	Window* children = nullptr;
+	unsigned int number = 0;
+	unsigned long found = 0;
+	if (XQueryTree(fDisplay, window, &root, &parent, &children, &number) == 0)
+		return 0;
+	for (unsigned int i = 0; i < number && found == 0; i++)
+		found = ClientWindow(children[i]);
+	if (children != nullptr)
+		XFree(children);
+	return found;
+}
+
+unsigned long XServer::KeyboardFocus()
+{
+	Window focus = 0;
+	int revert = 0;
+	XGetInputFocus(fDisplay, &focus, &revert);
+	return focus;
+}
+
+bool XServer::HasWindowManager()
+{
+	Atom check = XInternAtom(fDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+	Atom actual = None;
+	int format = 0;
+	unsigned long count = 0;
+	unsigned long left = 0;
+	unsigned char* data = nullptr;
+	bool found = XGetWindowProperty(fDisplay, DefaultRootWindow(fDisplay), check, 0, 1, False,
+					 XA_WINDOW, &actual, &format, &count, &left, &data)
+			== Success
+		&& data != nullptr && count == 1;
+	if (data != nullptr)
+		XFree(data);
+	return found;
+}
+
+std::vector<std::pair<int, int>> XServer::IconSizes(unsigned long window)
+{
+	Atom icon = XInternAtom(fDisplay, "_NET_WM_ICON", False);
+	Atom actual = None;
+	int format = 0;
+	unsigned long count = 0;
+	unsigned long left = 0;
+	unsigned char* data = nullptr;
+	std::vector<std::pair<int, int>> sizes;
+	if (XGetWindowProperty(fDisplay, window, icon, 0, 1L << 20, False, XA_CARDINAL, &actual,
+			&format, &count, &left, &data)
+			!= Success
+		|| data == nullptr)
+		return sizes;
+	// Xlib hands 32-bit items over as longs: each icon's width, height, then its pixels.
+	const long* items = reinterpret_cast<const long*>(data);
+	unsigned long at = 0;
+	while (format == 32 && at + 2 <= count) {
+		long width = items[at];
+		long height = items[at + 1];
+		if (width <= 0 || height <= 0 || at + 2 + size_t(width * height) > count)
+			break;
+		sizes.emplace_back(int(width), int(height));
+		at += 2 + size_t(width * height);
+	}
+	XFree(data);
+	return sizes;
+}
+
 unsigned long XServer::TransientFor(unsigned long window)
 {
 	Window owner = 0;

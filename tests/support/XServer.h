@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
@@ -56,6 +57,15 @@ public:
 	// ("" with none), and the window it is transient for (0 with none).
 	std::string WindowType(unsigned long window);
 	unsigned long TransientFor(unsigned long window);
+	// The program's own window in a top-level one (under a window manager, a frame around
+	// it): the first that carries WM_STATE, 0 if none.
+	unsigned long ClientWindow(unsigned long window);
+	// The window that has the keyboard now.
+	unsigned long KeyboardFocus();
+	// Whether a window manager has said it runs (_NET_SUPPORTING_WM_CHECK on the root).
+	bool HasWindowManager();
+	// The width and height of each icon in the window's _NET_WM_ICON, in its order.
+	std::vector<std::pair<int, int>> IconSizes(unsigned long window);
 
 	// Maps a plain window of the test's own at (x, y) for the keyboard to be given to, as
 	// another program's window would be; 0 if it could not.

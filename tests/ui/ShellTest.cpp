@@ -339,11 +339,16 @@ TEST_F(ShellTest, AnOpenMenuShowsTheItemsChangeAsTheRoundEnds)
 	EXPECT_EQ(ItemInk("End current game"), kBlack);
 	EXPECT_EQ(ItemInk("Pause"), kBlack);
 
+	// The round stands still under the open menu: a full board does not end it.
 	OnWindow([&] {
 		for (int i = 0; i < BOARD_COLUMNS * BOARD_ROWS; i++)
 			fView->fBoard[i] = CELL_CIRCLE;
 	});
-	fDriver->AdvanceClock(1000000);
+	fDriver->AdvanceClock(3000000);
+	ASSERT_EQ(Now().mode, MODE_ACTION) << "the round went on under the open menu";
+	// A command from elsewhere ends it while the menu stays open.
+	fWindow->PostMessage(MSG_END_GAME);
+	fDriver->WaitIdle();
 	ASSERT_EQ(Now().mode, MODE_NONE);
 	ASSERT_EQ(fMenus->OpenTitle(fWindow), "Game");
 	EXPECT_EQ(ItemInk("New action game"), kBlack);
@@ -502,13 +507,15 @@ TEST_F(ShellWithScoresTest, WhileTheResetAlertIsOpenNothingReachesTheGame)
 	BAlert* alert = fMenus->FindAlert();
 	ASSERT_NE(alert, nullptr);
 
-	// Pulses, Escape, a click and a shortcut all stay away from the round. The board is read
-	// from here, as nothing on the blocked thread can change it.
+	// Pulses, the pause key, a click and a shortcut all stay away from the round: a key typed
+	// into the window is the alert's, and P means nothing to it. The board is read from here,
+	// as nothing on the blocked thread can change it.
 	ViewShot before = Screen();
 	fDriver->AdvanceClock(3000000);
-	fDriver->PressKey(fWindow, "\x1b");
+	fDriver->PressKey(fWindow, "p");
 	fDriver->Click(fWindow, 100, 100);
 	fMenus->PressShortcut(fWindow, 'e');
+	EXPECT_EQ(fMenus->FindAlert(0), alert);
 	EXPECT_TRUE(before == Screen());
 	EXPECT_EQ(Board::FromCells(fView->fBoard).CountBlocks(), dealt);
 	EXPECT_EQ(fView->fMode, MODE_ACTION);

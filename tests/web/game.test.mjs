@@ -195,6 +195,53 @@ test("the page opens on the title screen and records when it drew its first fram
   assert.ok(first > 0, "the page records its first frame");
 });
 
+// A PNG's width and height, from its header chunk.
+function pngSize(bytes) {
+  const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  if (bytes.length < 24 || !bytes.subarray(0, 8).equals(signature) ||
+      bytes.toString("latin1", 12, 16) !== "IHDR")
+    return null;
+  return `${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}`;
+}
+
+test("the page names its language and its canvas, and its icons and licences answer", async () => {
+  const other = await browser.newPage();
+  await load(other);
+  assert.equal(await other.evaluate("document.documentElement.lang"), "en");
+  assert.match(await other.evaluate(
+    "document.getElementById('morvax').getAttribute('aria-label') || ''"), /Morvax/);
+
+  const icons = await other.evaluate(`[...document.querySelectorAll("link[rel=icon]")]
+    .map((link) => [link.href, link.sizes.value])`);
+  assert.ok(icons.length > 0, "the page names no icon");
+  for (const [href, sizes] of icons) {
+    const response = await fetch(href);
+    assert.equal(response.status, 200, href);
+    assert.equal(response.headers.get("content-type"), "image/png", href);
+    assert.equal(pngSize(Buffer.from(await response.arrayBuffer())), sizes, href);
+  }
+
+  // Each licence the page carries: its link's words and what the file it leads to says.
+  const links = await other.evaluate(`[...document.querySelectorAll("#notices a")]
+    .map((a) => [a.textContent, a.href])`);
+  const licences = [
+    [/Morvax/, /MIT License[\s\S]*The Morvax developers[\s\S]*Permission is hereby granted/],
+    [/FreeType/, /The FreeType Project LICENSE/],
+    [/DejaVu/, /DejaVu fonts[\s\S]*Bitstream Vera/],
+  ];
+  for (const [words, text] of licences) {
+    const link = links.find(([name]) => words.test(name));
+    assert.ok(link, `no link for ${words} among ${JSON.stringify(links)}`);
+    const response = await fetch(link[1]);
+    assert.equal(response.status, 200, link[1]);
+    assert.match(response.headers.get("content-type"), /^text\/plain/, link[1]);
+    assert.match(await response.text(), text, link[1]);
+  }
+  // The credit FreeType's licence asks for, with the year of the version compiled in.
+  assert.match(await other.evaluate("document.getElementById('notices').innerText"),
+    /Portions of this software are copyright © \d{4} The FreeType\s+Project \(www\.freetype\.org\)/);
+});
+
 test("Ctrl+P starts a puzzle round, and a click plays by the rules", async () => {
   await press("p", ["ctrl"]);
   const round = await readUntil((r) => r.board === 1, "a puzzle round");
@@ -384,6 +431,57 @@ test("a page opened from a file says how to serve it instead", async () => {
   assert.match(text, /opened from a file/);
   assert.match(text, /scripts\/web\.sh --serve/);
   assert.equal(await other.evaluate("getComputedStyle(document.getElementById('morvax')).display"), "none");
+});
+
+test("a stored score file that is a folder, has no contents or no mode is mended quietly", async () => {
+  // Written straight into the page's store, as a damaged or older profile could hold them.
+  const records = {
+    folder: "{ timestamp: new Date(), mode: 16877 }",
+    "null contents": "{ timestamp: new Date(), mode: 33188, contents: null }",
+    "mode 0": "{ timestamp: new Date(), mode: 0, contents: new Uint8Array([49, 32, 50]) }",
+  };
+  const other = await browser.newPage();
+  await load(other);
+  for (const [name, record] of Object.entries(records)) {
+    await other.evaluate(`new Promise((resolve, reject) => {
+      const request = indexedDB.open("/morvax", 21);
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const db = request.result;
+        const transaction = db.transaction(["FILE_DATA"], "readwrite");
+        transaction.objectStore("FILE_DATA").put(${record}, "/morvax/Scores.txt");
+        transaction.oncomplete = () => { db.close(); resolve(true); };
+        transaction.onerror = () => reject(transaction.error);
+      };
+    })`);
+    await load(other);
+    const title = await readUntil((r) => r.title === 1, `the title screen (${name})`, 5000, other);
+    const quiet = async (when) => assert.doesNotMatch(await other.evaluate("document.body.innerText"),
+      /refused|last for this visit|no storage/, `no message about the storage ${when} (${name})`);
+    await quiet("on loading");
+    await press("p", ["ctrl"], other);
+    const round = await readUntil((r) => r.board === 1, `a puzzle round (${name})`, 5000, other);
+    const [x, y] = round.playable[0];
+    await click(...cellCentre(x, y), other);
+    await readUntil((r) => r.board === 1 && r.picture !== round.picture, `the move (${name})`,
+      5000, other);
+    await press("e", ["ctrl"], other);
+    const best = await readUntil((r) => r.title === 1, `the title with the score (${name})`, 5000,
+      other);
+    assert.ok(!bestLines(best.frame).equals(bestLines(title.frame)), `a new best (${name})`);
+    const stored = await storedScores(other);
+    assert.match(stored ?? "", /^[1-9]\d* \d+\n?$/, `the pair stored (${name})`);
+    await other.waitFor("Module.morvaxStorageSynced()", 5000, "the storage to be written");
+    await quiet("after the best");
+
+    await load(other);
+    const again = await readUntil((r) => r.title === 1, `the title after the reload (${name})`,
+      5000, other);
+    assert.equal(await storedScores(other), stored);
+    assert.ok(bestLines(again.frame).equals(bestLines(best.frame)),
+      `the best survives the reload (${name})`);
+    await quiet("after the reload");
+  }
 });
 
 test("storage refused: the page says so and the game still plays", async () => {

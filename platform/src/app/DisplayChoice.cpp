@@ -4,6 +4,7 @@
 #include "app/DisplayChoice.h"
 
 #include "sdl/SdlDisplay.h"
+#include "support/EchoText.h"
 #include "wayland/WaylandDisplay.h"
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -53,11 +55,10 @@ private:
 		const char* name = getenv("DISPLAY");
 		if (name == NULL)
 			name = getenv("WAYLAND_DISPLAY");
+		std::string shown = name != NULL ? EchoText(name) + " " : std::string();
 		fprintf(stderr,
-			"%s: cannot open a window: the display %s%s%sdid not answer within %d "
-			"seconds\n",
-			program_invocation_short_name, name != NULL ? "\"" : "", name != NULL ? name : "",
-			name != NULL ? "\" " : "", kDisplayOpenSeconds);
+			"%s: cannot open a window: the display %sdid not answer within %d seconds\n",
+			program_invocation_short_name, shown.c_str(), kDisplayOpenSeconds);
 		_exit(1);
 	}
 

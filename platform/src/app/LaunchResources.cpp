@@ -9,6 +9,7 @@
 #include <Roster.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,9 @@ constexpr uint32_t kFlagsType = 0x41505046;  // 'APPF'
 constexpr uint32_t kLargeIconType = 0x49434F4E;  // 'ICON'
 constexpr int32_t kLargeIconId = 101;
 constexpr int32_t kIconSize = 32;
+constexpr uint32_t kSmallIconType = 0x4D49434E;  // 'MICN'
+constexpr int32_t kSmallIconId = 101;
+constexpr int32_t kSmallIconSize = 16;
 
 bool ReadFrom(const std::string& path, std::vector<Resource>* out)
 {
@@ -33,13 +37,51 @@ bool ReadFrom(const std::string& path, std::vector<Resource>* out)
 	return false;
 }
 
+bool SameResources(const std::vector<Resource>& a, const std::vector<Resource>& b)
+{
+	return std::equal(
+		a.begin(), a.end(), b.begin(), b.end(), [](const Resource& x, const Resource& y) {
+			return x.type == y.type && x.id == y.id && x.name == y.name && x.data == y.data;
+		});
+}
+
 }  // namespace
 
-bool ReadOwnResources(std::vector<Resource>* out)
+}  // namespace kit
+
+// Defined by a program that carries its resources as built; absent (null) in any other.
+extern "C" const uint8_t kit_built_in_resources[] __attribute__((weak));
+extern "C" const uint8_t kit_built_in_resources_end[] __attribute__((weak));
+
+namespace kit {
+
+bool ReadBuiltInResources(std::vector<Resource>* out)
 {
-	if (ReadFrom(ExecutablePath(), out))
+	out->clear();
+	const uint8_t* start = kit_built_in_resources;
+	const uint8_t* end = kit_built_in_resources_end;
+	if (start == nullptr || end == nullptr || end <= start)
+		return false;
+	std::string error;
+	if (ReadResourceContainer(start, size_t(end - start), out, &error))
 		return true;
-	return ReadFrom("/proc/self/exe", out);
+	out->clear();
+	return false;
+}
+
+bool ReadOwnResources(std::vector<Resource>* out, bool* damaged)
+{
+	if (damaged != nullptr)
+		*damaged = false;
+	bool read = ReadFrom(ExecutablePath(), out) || ReadFrom("/proc/self/exe", out);
+	std::vector<Resource> builtIn;
+	if (!ReadBuiltInResources(&builtIn) || (read && SameResources(*out, builtIn)))
+		return read;
+	// The file's resources are not those the program was built with: changed on disk since.
+	if (damaged != nullptr)
+		*damaged = true;
+	*out = std::move(builtIn);
+	return true;
 }
 
 std::string ResourceSignature(const std::vector<Resource>& resources)
@@ -67,7 +109,13 @@ bool ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunc
 	std::unique_ptr<SingleLaunch>* claim)
 {
 	std::vector<Resource> resources;
-	ReadOwnResources(&resources);
+	bool damaged = false;
+	ReadOwnResources(&resources, &damaged);
+	if (damaged)
+		fprintf(stderr,
+			"%s: the program's resources are damaged; it runs with those it was built with "
+			"(installing it again mends the file)\n",
+			program_invocation_short_name);
 	std::string stored = ResourceSignature(resources);
 	std::string given = signature != nullptr ? signature : "";
 	if (!stored.empty() && strcasecmp(stored.c_str(), given.c_str()) != 0)
@@ -79,6 +127,8 @@ bool ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunc
 		info->signature = stored.empty() ? given : stored;
 		if (!ResourceIcon(resources, &info->icon))
 			info->icon = Surface();
+		if (!ResourceSmallIcon(resources, &info->smallIcon))
+			info->smallIcon = Surface();
 	}
 
 	// Exclusive launch is kept to one instance per file and display as well; per signature
@@ -102,15 +152,30 @@ bool LoadAppIcon(Surface* icon)
 	return ResourceIcon(resources, icon);
 }
 
-bool ResourceIcon(const std::vector<Resource>& resources, Surface* icon)
+namespace {
+
+bool IconOfSize(
+	const std::vector<Resource>& resources, uint32_t type, int32_t id, int32_t size, Surface* icon)
 {
-	const Resource* resource = FindResource(resources, kLargeIconType, kLargeIconId);
-	if (resource == nullptr || resource->data.size() != size_t(kIconSize * kIconSize))
+	const Resource* resource = FindResource(resources, type, id);
+	if (resource == nullptr || resource->data.size() != size_t(size * size))
 		return false;
 	std::vector<uint32_t> pixels = IconToArgb(resource->data);
-	*icon = Surface(kIconSize, kIconSize);
+	*icon = Surface(size, size);
 	std::copy(pixels.begin(), pixels.end(), icon->Data());
 	return true;
+}
+
+}  // namespace
+
+bool ResourceIcon(const std::vector<Resource>& resources, Surface* icon)
+{
+	return IconOfSize(resources, kLargeIconType, kLargeIconId, kIconSize, icon);
+}
+
+bool ResourceSmallIcon(const std::vector<Resource>& resources, Surface* icon)
+{
+	return IconOfSize(resources, kSmallIconType, kSmallIconId, kSmallIconSize, icon);
 }
 
 }  // namespace kit

@@ -20,17 +20,23 @@ struct LaunchInfo {
 	uint32_t flags = 0;  // app_info.flags: B_MULTIPLE_LAUNCH when none are stored
 	std::string signature;  // the stored signature, else the constructor's
 	Surface icon;  // the large icon, 0 x 0 when there is none
+	Surface smallIcon;  // the small one, likewise
 };
 
 // The resources stored with the running executable: at kit::ExecutablePath(), else at
-// /proc/self/exe. False when it has none. Reads the file each time.
-bool ReadOwnResources(std::vector<Resource>* out);
+// /proc/self/exe. False when it has none. Reads the file each time. A program that carries
+// a copy of its resources as built (resources/EmbeddedResources.cpp) gets that copy when the
+// file's own cannot be read or differ from it, and *damaged is set then.
+bool ReadOwnResources(std::vector<Resource>* out, bool* damaged = nullptr);
+// The copy of its resources the program was built with; false when it carries none.
+bool ReadBuiltInResources(std::vector<Resource>* out);
 // The stored signature without its NUL; empty when there is none or it is malformed.
 std::string ResourceSignature(const std::vector<Resource>& resources);
 // The stored launch flags ('APPF' 1, exactly four bytes), else B_MULTIPLE_LAUNCH.
 uint32_t ResourceLaunchFlags(const std::vector<Resource>& resources);
 
-// Called by the application's constructor: reads the resources once, compares the stored
+// Called by the application's constructor: reads the resources once (damaged ones are said
+// on one line on stderr, and those built in count instead), compares the stored
 // signature with the given one (a mismatch is reported on stderr; the stored one counts),
 // and when the flags ask for single or exclusive launch claims the executable on this
 // display into *claim (destroying it gives the claim up and stops its thread). False means
@@ -43,6 +49,8 @@ bool ApplyLaunchResources(const char* signature, std::function<bool()> onRelaunc
 // The large icon ('ICON' 101) as a 32 x 32 ARGB surface, index 255 transparent.
 bool LoadAppIcon(Surface* icon);
 bool ResourceIcon(const std::vector<Resource>& resources, Surface* icon);
+// The small icon ('MICN' 101) as a 16 x 16 ARGB surface, likewise.
+bool ResourceSmallIcon(const std::vector<Resource>& resources, Surface* icon);
 
 }  // namespace kit
 

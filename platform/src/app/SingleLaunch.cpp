@@ -8,6 +8,10 @@
 // window; so does one that hears nothing in time (the holder is stopped or hung). A window
 // on the screen is the only success a later start reports.
 //
+// The holder keeps every connection in one poll set, each with a short deadline of its own
+// for its request: connections that sit idle or send slowly hold up no real start, and are
+// dropped once their time is up.
+//
 // Supported: one instance per executable file, user and display; relaunch requests checked by
 // the caller's user id; a crashed holder (the kernel frees abstract names with the process).
 // Not yet: passing arguments or documents to the running instance.
@@ -28,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace kit {
 
@@ -36,7 +41,11 @@ namespace {
 const char kRequest[4] = {'A', 'R', 'E', 'L'};
 const char kAnswerCameForward[4] = {'D', 'O', 'N', 'E'};
 const char kAnswerNoWindow[4] = {'N', 'O', 'N', 'E'};
+// How long the holder waits for a connection's request before it drops it: a later start
+// sends it as soon as it is connected.
 constexpr int kRequestTimeoutMs = 1000;
+// Connections waiting for their request at once, at most.
+constexpr size_t kMaxWaitingClients = 32;
 // A holder that is running answers within milliseconds; one that says nothing for this long
 // is stopped or hung.
 constexpr int kAnswerTimeoutMs = 2000;
@@ -165,39 +174,100 @@ struct SingleLaunch::Impl {
 				close(fd);
 	}
 
+	// A connection waiting for its request, each with a deadline of its own, so that idle or
+	// slow clients hold up no other start.
+	struct Client {
+		int fd;
+		std::chrono::steady_clock::time_point deadline;
+		size_t got = 0;
+		char request[sizeof(kRequest)];
+	};
+
 	void Serve()
 	{
+		std::vector<Client> clients;
+		std::vector<pollfd> waiters;
 		for (;;) {
-			pollfd waiters[2] = {{listenFd, POLLIN, 0}, {wakeFds[0], POLLIN, 0}};
-			if (poll(waiters, 2, -1) < 0) {
-				if (errno == EINTR)
-					continue;
-				return;
+			waiters.assign({{listenFd, POLLIN, 0}, {wakeFds[0], POLLIN, 0}});
+			auto now = std::chrono::steady_clock::now();
+			int timeoutMs = -1;
+			for (const Client& client : clients) {
+				waiters.push_back({client.fd, POLLIN, 0});
+				auto left =
+					std::chrono::duration_cast<std::chrono::milliseconds>(client.deadline - now)
+						.count()
+					+ 1;
+				int leftMs = int(std::max<long long>(0, left));
+				timeoutMs = timeoutMs < 0 ? leftMs : std::min(timeoutMs, leftMs);
 			}
+			if (poll(waiters.data(), nfds_t(waiters.size()), timeoutMs) < 0 && errno != EINTR)
+				break;
 			if (waiters[1].revents != 0)
-				return;
-			if ((waiters[0].revents & POLLIN) == 0)
-				continue;
-			int client = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-			if (client < 0)
-				continue;
-			_Answer(client);
-			close(client);
+				break;
+
+			// Requests first, in the order their connections came; then the ones whose time
+			// is up; then the newcomers.
+			now = std::chrono::steady_clock::now();
+			std::vector<Client> kept;
+			for (size_t i = 0; i < clients.size(); i++) {
+				Client& client = clients[i];
+				bool done = false;
+				if (waiters[i + 2].revents != 0)
+					done = _Read(&client);
+				if (!done && now >= client.deadline)
+					done = true;
+				if (done)
+					close(client.fd);
+				else
+					kept.push_back(client);
+			}
+			clients.swap(kept);
+			if ((waiters[0].revents & POLLIN) != 0)
+				_Accept(&clients, now);
 		}
+		for (const Client& client : clients)
+			close(client.fd);
 	}
 
-	void _Answer(int client)
+	void _Accept(std::vector<Client>* clients, std::chrono::steady_clock::time_point now)
 	{
+		int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+		if (fd < 0)
+			return;
 		// Any local process can connect to an abstract name; only our own user may ask.
-		if (!PeerIsUs(client))
+		if (!PeerIsUs(fd)) {
+			close(fd);
 			return;
-		char request[sizeof(kRequest)];
-		if (!ReadFully(client, request, sizeof(request), kRequestTimeoutMs)
-			|| memcmp(request, kRequest, sizeof(kRequest)) != 0)
-			return;
+		}
+		// Our own user's connections alone can fill the set; the oldest then makes room.
+		if (clients->size() >= kMaxWaitingClients) {
+			close(clients->front().fd);
+			clients->erase(clients->begin());
+		}
+		Client client;
+		client.fd = fd;
+		client.deadline = now + std::chrono::milliseconds(kRequestTimeoutMs);
+		clients->push_back(client);
+	}
+
+	// Reads what the client sent; true once it is done with (answered, wrong or gone).
+	bool _Read(Client* client)
+	{
+		ssize_t n = recv(
+			client->fd, client->request + client->got, sizeof(client->request) - client->got, 0);
+		if (n < 0)
+			return errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK;
+		if (n == 0)
+			return true;
+		client->got += size_t(n);
+		if (client->got < sizeof(client->request))
+			return false;
+		if (memcmp(client->request, kRequest, sizeof(kRequest)) != 0)
+			return true;
 		bool cameForward = onRelaunch && onRelaunch();
-		SendFully(
-			client, cameForward ? kAnswerCameForward : kAnswerNoWindow, sizeof(kAnswerCameForward));
+		SendFully(client->fd, cameForward ? kAnswerCameForward : kAnswerNoWindow,
+			sizeof(kAnswerCameForward));
+		return true;
 	}
 };
 

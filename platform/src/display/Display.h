@@ -95,8 +95,10 @@ public:
 	virtual void Raise() = 0;
 	// Asks the system to minimise the window, or to bring it back.
 	virtual void Minimize(bool minimize) = 0;
-	// An RGBA icon (0xAARRGGBB), transparent where alpha is 0.
-	virtual void SetIcon(const Surface& icon) = 0;
+	// The application's icon in every size it has (0xAARRGGBB, transparent where alpha is
+	// 0), largest first: the desktop picks the one that fits where it shows it.
+	virtual void SetIcons(const std::vector<Surface>& icons) = 0;
+	void SetIcon(const Surface& icon) { SetIcons({icon}); }
 };
 
 // The clock that pulses and timeouts run on: monotonic microseconds. The headless display's

@@ -118,9 +118,9 @@ int32 HeadlessWindow::RaiseCount() const
 	return fRaises;
 }
 
-void HeadlessWindow::SetIcon(const Surface& icon)
+void HeadlessWindow::SetIcons(const std::vector<Surface>& icons)
 {
-	(void)icon;
+	(void)icons;
 }
 
 Surface HeadlessWindow::Snapshot() const

@@ -43,7 +43,7 @@ public:
 	void Hide() override;
 	void Raise() override;
 	void Minimize(bool minimize) override;
-	void SetIcon(const Surface& icon) override;
+	void SetIcons(const std::vector<Surface>& icons) override;
 
 	// Any thread. What the "screen" shows, at the window's scale: the frames' changed
 	// rectangles, and nothing else of them, copied one over another.

@@ -4,13 +4,17 @@
 // makes that window modal-blocked (WindowPort::BeginModal): the window's thread is held in
 // Go(), so it handles no command, key, pointer event or pulse, and the input the user aims at
 // it meanwhile is dropped rather than kept for later; its last frame stays on the screen.
-// The alert ends on its own thread (a pressed button, or the application quitting asks it
-// to quit) and is deleted there; Go() returns once it is gone.
+// A close request to that window is the exception: it is kept, and it closes the alert as if
+// cancelled (Go() answers -1), so that the window then takes it.
+// The alert ends on its own thread (a pressed button, the application quitting or the
+// blocked window closing asks it to quit) and is deleted there; Go() returns once it is gone.
 //
 // Supports: one to three buttons, left to right with the last the default; the three button
 // width modes; word-wrapped text; an icon per kind, drawn with the kit's shapes; click,
-// Enter/Space (default button), button shortcuts (SetShortcut), and Escape (the first button
-// unless a button has it as its shortcut); placed over the middle of the calling window.
+// the keyboard focus on a button (the default one first; Tab and Shift+Tab round, Left and
+// Right), Space (the focused button), Enter (the default button), button shortcuts
+// (SetShortcut), and Escape (the first button unless a button has it as its shortcut);
+// placed over the middle of the calling window.
 // Not yet: B_OFFSET_SPACING, the asynchronous Go(invoker).
 #include <Alert.h>
 
@@ -71,7 +75,8 @@ int32 BAlert::Go()
 		std::lock_guard<std::mutex> lock(wait->mutex);
 		if (!wait->released) {
 			wait->caller = caller;
-			kit::PortOf(caller).BeginModal();
+			wait->alert = this;
+			kit::PortOf(caller).BeginModal(this);
 		}
 	}
 	std::unique_lock<std::mutex> lock(wait->mutex);
@@ -135,7 +140,8 @@ void BAlert::MessageReceived(BMessage* message)
 	PostMessage(B_QUIT_REQUESTED);
 }
 
-// Asked when the application quits: the alert agrees, and Go() answers -1.
+// Asked when the application quits or the window it blocks is closed: the alert agrees, and
+// Go() answers -1.
 bool BAlert::QuitRequested()
 {
 	fData->wait->ReleaseCaller();

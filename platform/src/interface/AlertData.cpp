@@ -88,7 +88,7 @@ void AlertWait::ReleaseCaller()
 		return;
 	released = true;
 	if (caller != nullptr)
-		PortOf(caller).EndModal();
+		PortOf(caller).EndModal(alert);
 }
 
 std::vector<std::string> AlertData::Wrap(const std::string& text, float width)

@@ -24,6 +24,7 @@ struct AlertWait {
 	bool gone = false;
 	int32 result = -1;  // stays -1 when the alert closes without a button (the app quits)
 	BWindow* caller = nullptr;  // held by Go() until released
+	BWindow* alert = nullptr;  // what holds it
 	bool released = false;
 
 	// Ends the caller's modal block, once. The alert calls it as soon as its answer is

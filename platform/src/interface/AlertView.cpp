@@ -6,6 +6,7 @@
 #include <Message.h>
 #include <Window.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kit {
@@ -20,11 +21,15 @@ const rgb_color kButtonPressed = {184, 184, 184, 255};
 const rgb_color kButtonLight = {255, 255, 255, 255};
 const rgb_color kButtonEdge = {120, 120, 120, 255};
 const rgb_color kDefaultRing = {72, 72, 72, 255};
+// The platform marks the control with the keyboard focus in this blue.
+const rgb_color kFocusMark = {0, 0, 229, 255};
 
 }  // namespace
 
 AlertView::AlertView(BRect frame, const AlertData* data)
-	: BView(frame, "alert_view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), fData(data)
+	: BView(frame, "alert_view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
+	  fData(data),
+	  fFocused(int32(data->buttons.size()) - 1)
 {
 	SetViewColor(kFace);
 }
@@ -128,6 +133,12 @@ void AlertView::_DrawButton(int32 index)
 	float baseline = std::floor(
 		frame.top + (frame.Height() + 1 - float(fData->lineHeight)) / 2 + fData->ascent + 0.5f);
 	DrawString(button.label.c_str(), BPoint(x, baseline));
+	// The keyboard focus: a line under the label.
+	if (index == fFocused) {
+		SetHighColor(kFocusMark);
+		float y = baseline + 2;
+		StrokeLine(BPoint(x, y), BPoint(x + std::ceil(width) - 1, y));
+	}
 }
 
 int32 AlertView::_ButtonAt(BPoint where) const
@@ -184,12 +195,38 @@ void AlertView::KeyDown(const char* bytes, int32 numBytes)
 			return;
 		}
 	}
+	int32 last = int32(fData->buttons.size()) - 1;
+	bool shift = false;
+	if (BWindow* window = Window()) {
+		int32 modifiers = 0;
+		if (window->CurrentMessage() != nullptr
+			&& window->CurrentMessage()->FindInt32("modifiers", &modifiers) == B_OK)
+			shift = (modifiers & B_SHIFT_KEY) != 0;
+	}
 	switch (bytes[0]) {
-		case B_ENTER:
-		case B_SPACE: _Press(int32(fData->buttons.size()) - 1); break;
+		case B_TAB:
+			if (shift)
+				_Focus(fFocused > 0 ? fFocused - 1 : last);
+			else
+				_Focus(fFocused < last ? fFocused + 1 : 0);
+			break;
+		case B_LEFT_ARROW: _Focus(std::max(fFocused - 1, int32(0))); break;
+		case B_RIGHT_ARROW: _Focus(std::min(fFocused + 1, last)); break;
+		case B_SPACE: _Press(fFocused); break;
+		case B_ENTER: _Press(last); break;
 		case B_ESCAPE: _Press(0); break;
 		default: break;
 	}
+}
+
+void AlertView::_Focus(int32 index)
+{
+	if (index == fFocused)
+		return;
+	int32 old = fFocused;
+	fFocused = index;
+	Invalidate(fData->buttons[size_t(old)].frame);
+	Invalidate(fData->buttons[size_t(index)].frame);
 }
 
 void AlertView::_Press(int32 index)

@@ -23,10 +23,15 @@ public:
 	void MouseDown(BPoint where) override;
 	void MouseUp(BPoint where) override;
 	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
-	// Enter or Space press the default (last) button, Escape the first.
+	// Tab and Shift+Tab move the keyboard focus along the buttons (round), Left and Right too
+	// (up to the ends); Space presses the focused button, Enter the default (last) one,
+	// Escape the first, and a button's own shortcut that button.
 	void KeyDown(const char* bytes, int32 numBytes) override;
+	// The button with the keyboard focus; the default one until a key moves it.
+	int32 FocusedButton() const { return fFocused; }
 
 private:
+	void _Focus(int32 index);
 	int32 _ButtonAt(BPoint where) const;
 	void _Press(int32 index);
 	void _DrawIcon();
@@ -35,6 +40,7 @@ private:
 	const AlertData* fData;
 	int32 fTracking = -1;  // the button the pointer went down on
 	bool fTrackingInside = false;
+	int32 fFocused = -1;
 };
 
 }  // namespace kit

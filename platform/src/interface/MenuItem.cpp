@@ -44,6 +44,7 @@ void MenuChanged(BMenu* menu)
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
 	: fLabel(CopyLabel(label)),
+	  fKeyLabel(CopyLabel(nullptr)),
 	  fMessage(message),
 	  fSubmenu(nullptr),
 	  fSuper(nullptr),
@@ -56,6 +57,7 @@ BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32
 // The item takes the menu's name as its label and owns the menu from now on.
 BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
 	: fLabel(CopyLabel(submenu != nullptr ? submenu->Name() : nullptr)),
+	  fKeyLabel(CopyLabel(nullptr)),
 	  fMessage(message),
 	  fSubmenu(submenu),
 	  fSuper(nullptr),
@@ -70,6 +72,7 @@ BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
 
 BMenuItem::BMenuItem()
 	: fLabel(CopyLabel(nullptr)),
+	  fKeyLabel(CopyLabel(nullptr)),
 	  fMessage(nullptr),
 	  fSubmenu(nullptr),
 	  fSuper(nullptr),
@@ -89,6 +92,7 @@ BMenuItem::~BMenuItem()
 	}
 	delete fSubmenu;
 	delete fMessage;
+	delete[] fKeyLabel;
 	delete[] fLabel;
 }
 
@@ -105,6 +109,21 @@ void BMenuItem::SetLabel(const char* label)
 	if (fSuper != nullptr && fSuper->Window() != nullptr)
 		fSuper->Invalidate();
 	kit::MenuChanged(fSuper);
+}
+
+void BMenuItem::SetKeyLabel(const char* label)
+{
+	char* copy = CopyLabel(label);
+	delete[] fKeyLabel;
+	fKeyLabel = copy;
+	if (fSuper != nullptr && fSuper->Window() != nullptr)
+		fSuper->Invalidate();
+	kit::MenuChanged(fSuper);
+}
+
+const char* BMenuItem::KeyLabel() const
+{
+	return fKeyLabel;
 }
 
 BMessage* BMenuItem::Message() const

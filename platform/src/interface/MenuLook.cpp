@@ -143,11 +143,9 @@ MenuLook::Column MenuLook::LayoutColumn(const BMenu& menu, int32 minWidth)
 		if (item->IsSeparator())
 			continue;
 		widestLabel = std::max(widestLabel, StringWidth(item->Label()));
-		uint32 modifiers = 0;
-		char shortcut = item->Shortcut(&modifiers);
-		if (shortcut != 0)
-			widestShortcut =
-				std::max(widestShortcut, StringWidth(ShortcutLabel(shortcut, modifiers).c_str()));
+		std::string shortcut = ShortcutText(item);
+		if (!shortcut.empty())
+			widestShortcut = std::max(widestShortcut, StringWidth(shortcut.c_str()));
 	}
 	int32 width = kBorder + kItemLeft + int32(std::ceil(widestLabel)) + kItemRight + kBorder;
 	if (widestShortcut > 0)
@@ -183,10 +181,8 @@ void MenuLook::PaintColumn(
 		uint32_t color = IsChoosable(item) ? kText : kDisabledText;
 		float baseline = std::floor(top + kItemPadding + ascent + 0.5f);
 		DrawText(canvas, float(kBorder + kItemLeft), baseline, item->Label(), color);
-		uint32 modifiers = 0;
-		char shortcut = item->Shortcut(&modifiers);
-		if (shortcut != 0) {
-			std::string label = ShortcutLabel(shortcut, modifiers);
+		std::string label = ShortcutText(item);
+		if (!label.empty()) {
 			float x = float(column.shortcutRight) - StringWidth(label.c_str());
 			DrawText(canvas, std::floor(x), baseline, label.c_str(), color);
 		}
@@ -211,6 +207,15 @@ std::string MenuLook::ShortcutLabel(char shortcut, uint32 modifiers)
 		key = static_cast<unsigned char>(key - 'a' + 'A');
 	label += char(key);
 	return label;
+}
+
+std::string MenuLook::ShortcutText(const BMenuItem* item)
+{
+	uint32 modifiers = 0;
+	char shortcut = item->Shortcut(&modifiers);
+	if (shortcut != 0)
+		return ShortcutLabel(shortcut, modifiers);
+	return item->KeyLabel();
 }
 
 bool MenuLook::IsChoosable(const BMenuItem* item)

@@ -65,6 +65,8 @@ public:
 	// puts the command key on Ctrl (and Alt), and a Linux user reads that at once, where a
 	// keycap picture of the platform's "Alt" key would only puzzle. Empty with no shortcut.
 	static std::string ShortcutLabel(char shortcut, uint32 modifiers);
+	// What an item shows in the shortcut column: its shortcut, else its key label.
+	static std::string ShortcutText(const BMenuItem* item);
 
 	// Whether the item can be chosen: enabled, not a separator, in enabled menus.
 	static bool IsChoosable(const BMenuItem* item);

@@ -296,6 +296,10 @@ void MenuTracker::Open(int32 title, bool selectFirst)
 			window->MenusEnded();
 		return;
 	}
+	// The window stands still under an open menu, as under an alert: no pulses until it
+	// closes.
+	if (opening)
+		fPort->HoldPulses(true);
 	fOpen = title;
 	BMenu* menu = OpenMenu();
 	BRect titleFrame = TitleFrame(title);
@@ -354,6 +358,7 @@ void MenuTracker::Close()
 	fButtonDown = false;
 	if (fPort == nullptr)
 		return;
+	fPort->HoldPulses(false);
 	if (fOverlayShown) {
 		fPort->RemoveOverlay(&fOverlay);
 		fOverlayShown = false;

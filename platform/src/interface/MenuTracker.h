@@ -1,8 +1,9 @@
 // Opens, tracks and closes a menu bar's menus, and answers its shortcuts.
 //
 // It is the bar's InputFilter on the window's thread, driven by the window's own input
-// events, so the window goes on handling everything else (its pulses above all) while a menu
-// is open; nothing here blocks. An open menu is an Overlay of the window: its pixels are
+// events, so the window goes on handling its other messages while a menu is open; nothing
+// here blocks. Its pulses wait while a menu is open, as they do under an alert (one that fell
+// due comes when the menu closes), so that what they move stands still under the menu. An open menu is an Overlay of the window: its pixels are
 // composed over the frame buffer when a frame is presented and never touch the views', so
 // closing it restores what it covered.
 //

@@ -175,10 +175,15 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 		fprintf(stderr, "%s: cannot open a window: %s\n", ProgramName(), error.c_str());
 		exit(1);
 	}
-	// The desktop shows the application's own large icon for its windows.
-	const Surface& icon = context->Launch().icon;
-	if (icon.Width() > 0)
-		fDisplayWindow->SetIcon(icon);
+	// The desktop shows the application's own icons for its windows: the large one where it
+	// has room, the small one in a title bar or a task bar.
+	std::vector<Surface> icons;
+	for (const Surface* icon : {&context->Launch().icon, &context->Launch().smallIcon}) {
+		if (icon->Width() > 0)
+			icons.push_back(*icon);
+	}
+	if (!icons.empty())
+		fDisplayWindow->SetIcons(icons);
 	fPulseDeadline = fDisplay->GetClock().Now() + fPulseRate;
 }
 
@@ -441,7 +446,7 @@ bigtime_t WindowPort::PulseRate() const
 
 bool WindowPort::_PulseDueLocked(bigtime_t now) const
 {
-	return fPulseRate > 0 && now >= fPulseDeadline;
+	return fPulseRate > 0 && !fPulsesHeld && now >= fPulseDeadline;
 }
 
 bool WindowPort::_IdleLocked() const
@@ -521,8 +526,8 @@ void WindowPort::_Loop()
 		}
 		fWaiting = true;
 		fDisplay->LooperSettled();
-		clock.WaitUntil(
-			fQueue.Condition(), lock, fPulseRate > 0 ? fPulseDeadline : B_INFINITE_TIMEOUT);
+		clock.WaitUntil(fQueue.Condition(), lock,
+			fPulseRate > 0 && !fPulsesHeld ? fPulseDeadline : B_INFINITE_TIMEOUT);
 		fWaiting = false;
 	}
 	lock.unlock();
@@ -843,17 +848,51 @@ bool WindowPort::IsMinimized() const
 
 // #pragma mark - Modal windows
 
-void WindowPort::BeginModal()
+void WindowPort::BeginModal(BWindow* modal)
 {
+	if (modal != nullptr) {
+		std::lock_guard<std::mutex> lock(fModalLock);
+		fModalWindows.push_back(modal);
+	}
 	fModalDepth++;
 	fDisplay->LooperSettled();
 }
 
-void WindowPort::EndModal()
+void WindowPort::EndModal(BWindow* modal)
 {
+	if (modal != nullptr) {
+		std::lock_guard<std::mutex> lock(fModalLock);
+		std::erase(fModalWindows, modal);
+	}
 	if (fModalDepth > 0)
 		fModalDepth--;
 	fDisplay->LooperSettled();
+}
+
+void WindowPort::_CloseModalWindows()
+{
+	std::lock_guard<std::mutex> lock(fModalLock);
+	// Each ends modal, and leaves the list, before it goes away.
+	for (BWindow* modal : fModalWindows)
+		modal->PostMessage(B_QUIT_REQUESTED);
+}
+
+// The alert is modal for its window: a key typed while the window has the keyboard (clicked,
+// or given it by a window manager before the alert takes it back) is the alert's.
+void WindowPort::_HandOnKey(const InputEvent& event)
+{
+	std::lock_guard<std::mutex> lock(fModalLock);
+	if (!fModalWindows.empty())
+		PortOf(fModalWindows.back()).HandleInput(event);
+}
+
+void WindowPort::HoldPulses(bool hold)
+{
+	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
+	if (fPulsesHeld == hold)
+		return;
+	fPulsesHeld = hold;
+	fQueue.Condition().notify_all();
 }
 
 bool WindowPort::IsBlockedByModal() const
@@ -864,11 +903,24 @@ bool WindowPort::IsBlockedByModal() const
 // #pragma mark - Input
 
 // Input is dropped while a modal window blocks this one: on arrival, and again on the window
-// thread for what was queued before the modal window opened. So is the focus moving to and
+// thread for what was queued before the modal window opened; only its keys go on to the modal
+// window, and a close request is kept for afterwards. So is the focus moving to and
 // fro: the blocked window's own alert takes it and hands it back when it closes, which is not
 // the window losing it. Being minimised or restored is kept, as it lasts beyond the alert.
 void WindowPort::HandleInput(const InputEvent& event)
 {
+	if (event.kind == InputEvent::kCloseRequested && IsBlockedByModal()) {
+		// A quit asked for is never lost: the alert closes as if cancelled, and the request
+		// waits in the queue for the window's thread, which takes it once Go() has returned.
+		fQueue.PostInput(MessageFromEvent(event), 0, true);
+		_CloseModalWindows();
+		return;
+	}
+	if ((event.kind == InputEvent::kKeyDown || event.kind == InputEvent::kKeyUp)
+		&& IsBlockedByModal()) {
+		_HandOnKey(event);
+		return;
+	}
 	if (event.kind != InputEvent::kMinimized && event.kind != InputEvent::kFrameLost
 		&& IsBlockedByModal()) {
 		return;
@@ -958,7 +1010,7 @@ void WindowPort::RouteToViews(const BMessage& message)
 bigtime_t WindowPort::NextPulse() const
 {
 	std::lock_guard<RankedMutex> lock(fQueue.Mutex());
-	if (!fStarted || fPulseRate <= 0 || fModalDepth > 0)
+	if (!fStarted || fPulseRate <= 0 || fPulsesHeld || fModalDepth > 0)
 		return B_INFINITE_TIMEOUT;
 	return fPulseDeadline;
 }

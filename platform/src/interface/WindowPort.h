@@ -191,10 +191,16 @@ public:
 	bool SetMinimized(bool minimize);
 	bool IsMinimized() const;
 
-	// While a modal window (an alert) blocks this one, input to it is dropped. Any thread.
-	void BeginModal();
-	void EndModal();
+	// While a modal window (an alert) blocks this one, input to it is dropped, but for its
+	// keys, which go to the modal window, and a close request, which is kept for when the
+	// modal window has gone and closes that window as if it were cancelled. Any thread.
+	void BeginModal(BWindow* modal = nullptr);
+	void EndModal(BWindow* modal = nullptr);
 	bool IsBlockedByModal() const;
+
+	// While a menu is open the window's pulses wait; a pulse that fell due meanwhile comes
+	// once when the menu closes, as after an alert. Window thread.
+	void HoldPulses(bool hold);
 
 	// Window thread: an input message through the filters, then to the views. Input from the
 	// display becomes a message once, when it arrives (HandleInput()).
@@ -252,6 +258,10 @@ private:
 	// The one way a window ends, on its own thread or (never started) on the caller's:
 	// hidden, its views detached and deleted, its queue closed, out of the registry, deleted.
 	void _Teardown();
+	// Asks every modal window that blocks this one to close, as if cancelled (any thread).
+	void _CloseModalWindows();
+	// Gives a key aimed at this window to the newest modal window that blocks it (any thread).
+	void _HandOnKey(const InputEvent& event);
 
 	// Dispatches with the window's current message set (BLooper keeps that protected).
 	void _Dispatch(BMessage* message, BHandler* handler);
@@ -301,7 +311,13 @@ private:
 	bigtime_t fPulseRate = 500000;
 	bigtime_t fPulseDeadline = 0;
 
+	bool fPulsesHeld = false;
+
 	std::atomic<int32> fModalDepth{0};
+	// The modal windows that block this one, for a close request to close; taken under no
+	// other lock, and never held while waiting for anything.
+	std::mutex fModalLock;
+	std::vector<BWindow*> fModalWindows;
 	std::atomic<thread_id> fThreadId{-1};
 	kit::Thread fThread;
 };

@@ -6,8 +6,9 @@
 // the window's own framebuffer without GL on X11 (shown by the window's thread itself where
 // the server shares memory with the kit, sdl/X11Framebuffer), else through a renderer
 // (accelerated, or SDL's software one), only the changed rectangles either way, and
-// exposed windows repainted from the last frame; window icons; modal windows kept in front of
-// the last plain window, as dialogs transient for it, centred on it; the
+// exposed windows repainted from the last frame; window icons (every size on X11); modal
+// windows kept in front of the last plain window, as dialogs transient for it, centred on it,
+// given the keyboard whenever that window gets it; a click that activates a window acts; the
 // system's minimising and hiding told to the window; an idle loop that sleeps in
 // SDL_WaitEvent; floods of input bounded: a turn of the loop hands on at most
 // kEventsPerTurn events, and an X connection queues a bounded amount (sdl/SdlX11Input); a
@@ -27,10 +28,13 @@
 #include "sdl/SdlPresenter.h"
 #include "sdl/SdlWindow.h"
 #include "sdl/SdlX11Input.h"
+#include "sdl/X11ConnectionLoss.h"
 #include "sdl/X11Framebuffer.h"
+#include "support/EchoText.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -73,6 +77,9 @@ bool SdlDisplay::Open(std::string* error)
 	// A tile game has no business keeping the screen awake or turning the compositor off.
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 	SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+	// The click that brings a window forward acts as well, as it does in the other windows of
+	// a Linux desktop; SDL would drop a click that comes right after the window got the focus.
+	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	if (!ReadPresentPath(std::getenv("MORVAX_PRESENT"), &fPath, error))
 		return false;
 	// The window surface is the window's own framebuffer, not a texture that SDL would draw
@@ -91,7 +98,7 @@ bool SdlDisplay::Open(std::string* error)
 			size_t end = std::min(list.find(',', start), list.size());
 			std::string name = list.substr(start, end - start);
 			if (!IsWindowingDriver(name.c_str())) {
-				*error = "no X11 or Wayland display (SDL_VIDEODRIVER is '" + list + "')";
+				*error = "no X11 or Wayland display (SDL_VIDEODRIVER is " + EchoText(list) + ")";
 				return false;
 			}
 			drivers.push_back(name);
@@ -128,7 +135,7 @@ bool SdlDisplay::Open(std::string* error)
 		std::string what = std::string("cannot reach the ") + (driver == "x11" ? "X11" : "Wayland")
 			+ " display "
 			+ (name != nullptr && name[0] != '\0'
-					? "'" + std::string(name) + "'"
+					? EchoText(name)
 					: std::string(
 						driver == "x11" ? "(DISPLAY is not set)" : "(WAYLAND_DISPLAY is not set)"));
 		failures += (failures.empty() ? "" : "; ") + what + " (" + SDL_GetError() + ")";
@@ -146,8 +153,10 @@ bool SdlDisplay::Open(std::string* error)
 		return false;
 	}
 	fScreens.Read(SDL_GetCurrentVideoDriver());
-	if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+	if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
 		fLink->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+		ReportLostX11Connection();
+	}
 	// SDL turns text input on by itself on desktops; asked for anyway, since every printable
 	// key reaches the kit through SDL_TEXTINPUT.
 	SDL_StartTextInput();
@@ -464,6 +473,25 @@ void SdlDisplay::ShowNative(uint32_t id, bool show)
 	}
 }
 
+void SdlDisplay::_FocusAlertOver(uint32_t id)
+{
+	if (id != fOwnerID)
+		return;
+	// The newest alert shown, which is the one in front.
+	NativeWindow* alert = nullptr;
+	uint32_t newest = 0;
+	for (auto& [alertID, native] : fWindows) {
+		if (native.modal && native.shown && alertID > newest) {
+			newest = alertID;
+			alert = &native;
+		}
+	}
+	if (alert == nullptr)
+		return;
+	SDL_RaiseWindow(alert->window);
+	SDL_SetWindowInputFocus(alert->window);
+}
+
 void SdlDisplay::RaiseNative(uint32_t id)
 {
 	auto found = fWindows.find(id);
@@ -486,19 +514,42 @@ void SdlDisplay::MinimizeNative(uint32_t id, bool minimize)
 		SDL_RestoreWindow(found->second.window);
 }
 
-void SdlDisplay::SetIconNative(uint32_t id, const Surface& icon)
+void SdlDisplay::SetIconsNative(uint32_t id, const std::vector<Surface>& icons)
 {
 	auto found = fWindows.find(id);
-	if (found == fWindows.end() || icon.Width() <= 0 || icon.Height() <= 0)
+	if (found == fWindows.end() || icons.empty() || icons.front().Width() <= 0)
 		return;
+	const Surface& large = icons.front();
 	// SDL only reads the pixels while it converts them, so they can stay const underneath.
 	SDL_Surface* surface =
-		SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.Data()), icon.Width(),
-			icon.Height(), 32, int(icon.Width() * sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+		SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(large.Data()), large.Width(),
+			large.Height(), 32, int(large.Width() * sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
 	if (surface == nullptr)
 		return;
 	SDL_SetWindowIcon(found->second.window, surface);
 	SDL_FreeSurface(surface);
+	// SDL offers X11 desktops one icon only; _NET_WM_ICON holds any number, each its width,
+	// its height and its pixels, so the desktop can take the small one where it fits.
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (icons.size() < 2 || SDL_GetWindowWMInfo(found->second.window, &info) != SDL_TRUE
+		|| info.subsystem != SDL_SYSWM_X11)
+		return;
+	// Xlib takes 32-bit properties as longs, whatever their size.
+	std::vector<long> cardinals;
+	for (const Surface& icon : icons) {
+		cardinals.push_back(icon.Width());
+		cardinals.push_back(icon.Height());
+		for (int32_t y = 0; y < icon.Height(); y++) {
+			const uint32_t* row = icon.Row(y);
+			cardinals.insert(cardinals.end(), row, row + icon.Width());
+		}
+	}
+	::Display* display = info.info.x11.display;
+	Atom netWmIcon = XInternAtom(display, "_NET_WM_ICON", False);
+	XChangeProperty(display, info.info.x11.window, netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+		reinterpret_cast<const unsigned char*>(cardinals.data()), int(cardinals.size()));
+	XFlush(display);
 }
 
 void SdlDisplay::Wake()
@@ -767,6 +818,10 @@ void SdlDisplay::_DispatchWindowEvent(const SDL_WindowEvent& event)
 			// A button held while the focus moves away is released where we cannot see it.
 			if (event.event == SDL_WINDOWEVENT_FOCUS_LOST)
 				fButtons = 0;
+			// An open alert is modal for its window: the keyboard given to that window (a click
+			// on it, a window manager's choice) goes on to the alert, so that its keys work.
+			if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+				_FocusAlertOver(event.windowID);
 			input.kind = InputEvent::kActivated;
 			input.active = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
 			_Deliver(event.windowID, input);

@@ -58,7 +58,7 @@ public:
 	void ShowNative(uint32_t id, bool show);
 	void RaiseNative(uint32_t id);
 	void MinimizeNative(uint32_t id, bool minimize);
-	void SetIconNative(uint32_t id, const Surface& icon);
+	void SetIconsNative(uint32_t id, const std::vector<Surface>& icons);
 
 private:
 	// A window as the loop keeps it.
@@ -103,6 +103,8 @@ private:
 	void _ClearNudgeLocked();
 	void _Dispatch(const SDL_Event& event);
 	void _DispatchWindowEvent(const SDL_WindowEvent& event);
+	// Gives the keyboard to the alert in front of the window, if one is open.
+	void _FocusAlertOver(uint32_t id);
 	// Whether the next event is the pointer leaving that window.
 	bool _LeavesNext(uint32_t id);
 	void _DispatchKey(const SDL_KeyboardEvent& event);

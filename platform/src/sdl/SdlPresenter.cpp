@@ -9,6 +9,8 @@
 // window surfaces of other depths (the renderer is used instead).
 #include "sdl/SdlPresenter.h"
 
+#include "support/EchoText.h"
+
 #include "sdl/X11Framebuffer.h"
 
 #include <SDL.h>
@@ -303,8 +305,8 @@ bool ReadPresentPath(const char* value, PresentPath* path, std::string* error)
 	} else if (std::strcmp(value, "renderer") == 0) {
 		*path = PresentPath::kRenderer;
 	} else {
-		*error = std::string("MORVAX_PRESENT is '") + value
-			+ "'; it may be 'surface', 'sdl-surface', 'renderer' or 'auto'";
+		*error = "MORVAX_PRESENT is " + EchoText(value)
+			+ "; it may be 'surface', 'sdl-surface', 'renderer' or 'auto'";
 		return false;
 	}
 	return true;

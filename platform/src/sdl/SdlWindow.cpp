@@ -143,11 +143,11 @@ void SdlWindow::Minimize(bool minimize)
 	fLink->Execute([id, minimize](SdlDisplay& display) { display.MinimizeNative(id, minimize); });
 }
 
-void SdlWindow::SetIcon(const Surface& icon)
+void SdlWindow::SetIcons(const std::vector<Surface>& icons)
 {
 	uint32_t id = fID;
-	auto copy = std::make_shared<Surface>(icon);
-	fLink->Execute([id, copy](SdlDisplay& display) { display.SetIconNative(id, *copy); });
+	auto copy = std::make_shared<std::vector<Surface>>(icons);
+	fLink->Execute([id, copy](SdlDisplay& display) { display.SetIconsNative(id, *copy); });
 }
 
 }  // namespace kit

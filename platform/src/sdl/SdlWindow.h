@@ -63,7 +63,7 @@ public:
 	void Hide() override;
 	void Raise() override;
 	void Minimize(bool minimize) override;
-	void SetIcon(const Surface& icon) override;
+	void SetIcons(const std::vector<Surface>& icons) override;
 
 private:
 	void _CopyToPixels(const Surface& frame, const std::vector<IntRect>& changed);

@@ -22,6 +22,7 @@
 // memory under the window's lock and post a commit to it.
 #include "wayland/WaylandDisplay.h"
 
+#include "support/EchoText.h"
 #include "wayland/WaylandKeys.h"
 
 #include <libdecor.h>
@@ -348,14 +349,15 @@ bool WaylandDisplay::Open(std::string* error)
 	fName = name != nullptr && name[0] != '\0' ? name : "wayland-0";
 	fDisplay = wl_display_connect(nullptr);
 	if (fDisplay == nullptr) {
-		*error = "cannot reach the Wayland display '" + fName + "' (" + std::strerror(errno) + ")";
+		*error = "cannot reach the Wayland display " + EchoText(fName) + " (" + std::strerror(errno)
+			+ ")";
 		return false;
 	}
 	fRegistry = wl_display_get_registry(fDisplay);
 	wl_registry_add_listener(fRegistry, &kRegistryListener, this);
 	// The globals, then what the outputs and the seat tell of themselves.
 	if (wl_display_roundtrip(fDisplay) < 0 || wl_display_roundtrip(fDisplay) < 0) {
-		*error = "the Wayland display '" + fName + "' did not answer";
+		*error = "the Wayland display " + EchoText(fName) + " did not answer";
 		return false;
 	}
 	std::string missing;
@@ -366,7 +368,7 @@ bool WaylandDisplay::Open(std::string* error)
 	else if (fWmBase == nullptr)
 		missing = "xdg_wm_base";
 	if (!missing.empty()) {
-		*error = "the Wayland display '" + fName + "' offers no " + missing;
+		*error = "the Wayland display " + EchoText(fName) + " offers no " + missing;
 		return false;
 	}
 	if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN"))
@@ -1352,11 +1354,11 @@ void WaylandDisplay::_RunTasks()
 
 void WaylandDisplay::_Gone()
 {
-	const int code = wl_display_get_error(fDisplay);
-	// One line, and out: every window's picture went with the compositor. What the game
-	// keeps on disk was written when it was won, not at exit.
-	fprintf(stderr, "%s: the Wayland display '%s' has gone (%s)\n", program_invocation_short_name,
-		fName.c_str(), std::strerror(code != 0 ? code : EPIPE));
+	// One line, as for a lost X connection, and out at once: other threads may be drawing,
+	// and every window's picture went with the compositor. What the game keeps on disk was
+	// written when it was won, not at exit.
+	fprintf(stderr, "%s: the connection to the display %s was lost\n",
+		program_invocation_short_name, EchoText(fName).c_str());
 	fflush(stderr);
 	_exit(1);
 }

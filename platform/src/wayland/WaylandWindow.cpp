@@ -117,10 +117,10 @@ void WaylandWindow::Minimize(bool minimize)
 		[id, minimize](WaylandDisplay& display) { display.MinimizeNative(id, minimize); });
 }
 
-void WaylandWindow::SetIcon(const Surface& icon)
+void WaylandWindow::SetIcons(const std::vector<Surface>& icons)
 {
 	// The compositor takes the icon from the desktop entry that the app id names.
-	(void)icon;
+	(void)icons;
 }
 
 }  // namespace kit

@@ -79,7 +79,7 @@ public:
 	void Hide() override;
 	void Raise() override;
 	void Minimize(bool minimize) override;
-	void SetIcon(const Surface& icon) override;
+	void SetIcons(const std::vector<Surface>& icons) override;
 
 private:
 	std::shared_ptr<WaylandLink> fLink;

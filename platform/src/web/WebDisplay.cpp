@@ -145,7 +145,7 @@ public:
 	void Raise() override {}
 	// A page cannot be minimised by its program; the tab stays as it is.
 	void Minimize(bool) override {}
-	void SetIcon(const Surface&) override {}
+	void SetIcons(const std::vector<Surface>&) override {}
 
 	const WindowSpec& Spec() const { return fSpec; }
 	// Canvas pixels: the application's pixels times the scale.
