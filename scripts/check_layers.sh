@@ -18,9 +18,10 @@ declare -A allowed=(
   [headless]="display render support"
   [sdl]="display render support"
   [web]="display render support"
-  [app]="display sdl web storage render support"
+  [wayland]="display render support"
+  [app]="display sdl wayland web storage render support"
   [interface]="app display storage render support"
-  [testing]="app display headless interface render sdl storage support"
+  [testing]="app display headless interface render sdl storage support wayland"
 )
 layers="${!allowed[*]}"
 

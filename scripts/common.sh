@@ -7,14 +7,17 @@ MORVAX_JOBS="${MORVAX_JOBS:-$(nproc)}"
 
 # What it takes to build and play.
 MORVAX_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libfreetype-dev
-  libfontconfig-dev fonts-dejavu-core zlib1g-dev libx11-dev libxcb1-dev libxcb-shm0-dev)
+  libfontconfig-dev fonts-dejavu-core zlib1g-dev libx11-dev libxcb1-dev libxcb-shm0-dev
+  libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev)
 # What the tests and benchmarks need on top: GoogleTest, Google Benchmark, an X server with
 # input injection and screenshots, clang for the sanitizer and fuzz builds, cairo for one
 # reference benchmark, Xlib with XTest and jq for the benchmarks' window figures and table,
-# strace for the fault tests' injected read errors and kills, and a small window manager to
-# minimise a window with.
+# strace for the fault tests' injected read errors and kills, a small window manager to
+# minimise a window with, and a headless Wayland compositor with its screenshot, key and
+# pointer tools, and libdecor's plugin that draws client-side decorations.
 MORVAX_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils
-  imagemagick clang libclang-rt-14-dev libcairo2-dev libx11-dev libxtst-dev jq strace openbox)
+  imagemagick clang libclang-rt-14-dev libcairo2-dev libx11-dev libxtst-dev jq strace openbox
+  sway grim wtype wayvnc libdecor-0-plugin-1-cairo)
 # What building and checking the Debian package needs on top of the build packages.
 MORVAX_PACKAGE_PACKAGES=(debhelper dpkg-dev lintian appstream desktop-file-utils man-db)
 

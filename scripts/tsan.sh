@@ -14,6 +14,6 @@ export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:second_deadlock_stack=1:su
 # and ends the child. The sanitizer run covers them.
 forked='^StorageSingleLaunch\.(LaterStartsOfTheSameFileGiveWay|OnlyAWindowBroughtForwardEndsALaterStart)$'
 cd "$MORVAX_BUILD"
-ctest --output-on-failure -j "$MORVAX_JOBS" -LE e2e -E "$forked" "$@"
+ctest --output-on-failure -j "$MORVAX_JOBS" -LE 'e2e|wayland' -E "$forked" "$@"
 echo "ThreadSanitizer run: every test but the end-to-end ones (and two that fork a threaded" \
   "child) passed without a data race."

@@ -42,6 +42,9 @@ void PrintHelp(FILE* out, const char* programName)
 		"With no option the game opens its window; a second start on the same display brings\n"
 		"the running window to the front. The best scores are kept in Scores.txt beside the\n"
 		"program, or in $XDG_DATA_HOME/morvax/ when that folder cannot be written.\n"
+		"\n"
+		"On a Wayland desktop (WAYLAND_DISPLAY set) the window opens there, else on X11;\n"
+		"SDL_VIDEODRIVER=x11 forces X11. MORVAX_SCALE=N draws at N screen pixels a pixel.\n"
 		"See morvax(6).\n",
 		programName);
 }

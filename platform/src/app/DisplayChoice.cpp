@@ -1,15 +1,18 @@
-// Which display the application opens: a test's installed one, else SDL, given a bounded time
+// Which display the application opens: a test's installed one, else the kit's own Wayland
+// display where WAYLAND_DISPLAY names one that opens, else SDL's X11, each given a bounded time
 // to answer.
 #include "app/DisplayChoice.h"
 
 #include "sdl/SdlDisplay.h"
 #include "support/EchoText.h"
+#include "wayland/WaylandDisplay.h"
 
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -75,7 +78,35 @@ std::shared_ptr<Display> OpenDisplay(std::string* error)
 			return sInstalled;
 	}
 	OpenWatch watch;
-	return CreateSdlDisplay(error);
+	std::string wayland;
+	if (WantsWayland(
+			getenv("SDL_VIDEODRIVER"), getenv("WAYLAND_DISPLAY"), getenv("WAYLAND_SOCKET"))) {
+		if (std::shared_ptr<Display> display = CreateWaylandDisplay(&wayland))
+			return display;
+		// Forced: SDL's own Wayland window would fail the same way, or take GL with it.
+		if (getenv("SDL_VIDEODRIVER") != NULL
+			&& strcmp(getenv("SDL_VIDEODRIVER"), "wayland") == 0) {
+			if (error != NULL)
+				*error = wayland;
+			return nullptr;
+		}
+	}
+	std::string x11;
+	std::shared_ptr<Display> display = CreateSdlDisplay(&x11);
+	if (!display && error != NULL)
+		*error = wayland.empty() ? x11 : wayland + "; " + x11;
+	return display;
+}
+
+bool WantsWayland(const char* videoDriver, const char* waylandDisplay, const char* waylandSocket)
+{
+	if (videoDriver != NULL && videoDriver[0] != '\0') {
+		// "wayland" or a list that starts with it; "x11" and the rest go to SDL.
+		return strncmp(videoDriver, "wayland", 7) == 0
+			&& (videoDriver[7] == '\0' || videoDriver[7] == ',');
+	}
+	return (waylandDisplay != NULL && waylandDisplay[0] != '\0')
+		|| (waylandSocket != NULL && waylandSocket[0] != '\0');
 }
 
 void InstallDisplay(std::shared_ptr<Display> display)
