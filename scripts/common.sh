@@ -58,3 +58,15 @@ morvax_build() {
 morvax_version() {
   sed -n 's/^project(Morvax VERSION \([0-9.]*\).*/\1/p' "$MORVAX_ROOT/CMakeLists.txt"
 }
+
+# morvax_readable_copy FILE: sets MORVAX_COPY to a copy of FILE that every user can read,
+# removed when the script ends. The fault tests run the game as nobody, whose sanitizer must
+# read its suppressions even where the clone lies in a folder only its owner may enter.
+MORVAX_READABLE_COPIES=()
+morvax_readable_copy() {
+  MORVAX_COPY="$(mktemp "${TMPDIR:-/tmp}/morvax-$(basename "$1").XXXXXX")"
+  cp "$1" "$MORVAX_COPY"
+  chmod 0644 "$MORVAX_COPY"
+  MORVAX_READABLE_COPIES+=("$MORVAX_COPY")
+  trap 'rm -f "${MORVAX_READABLE_COPIES[@]}"' EXIT
+}

@@ -8,7 +8,8 @@ morvax_build -DMORVAX_SANITIZE=ON -DMORVAX_TESTS=ON -DMORVAX_BENCH=OFF
 
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:verify_asan_link_order=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$MORVAX_ROOT/tests/reliability/lsan.supp"
+morvax_readable_copy "$MORVAX_ROOT/tests/reliability/lsan.supp"
+export LSAN_OPTIONS="suppressions=$MORVAX_COPY"
 
 cd "$MORVAX_BUILD"
 touch started-tests

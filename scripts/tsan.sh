@@ -8,7 +8,8 @@ MORVAX_BUILD="${MORVAX_TSAN_BUILD:-$MORVAX_ROOT/build-tsan}"
 morvax_build -DMORVAX_TSAN=ON -DMORVAX_TESTS=ON -DMORVAX_BENCH=OFF
 
 # Races inside libraries built without ThreadSanitizer are theirs to report, not ours.
-export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:second_deadlock_stack=1:suppressions=$MORVAX_ROOT/scripts/tsan.supp"
+morvax_readable_copy "$MORVAX_ROOT/scripts/tsan.supp"
+export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:second_deadlock_stack=1:suppressions=$MORVAX_COPY"
 # Two single-launch tests fork a child of a process that already runs threads, and the child
 # starts threads of its own: ThreadSanitizer cannot follow that ("dup thread with used id")
 # and ends the child. The sanitizer run covers them.
