@@ -131,6 +131,28 @@ TEST_F(KitViewTest, UnattachedViewDrawsNothingAndKeepsNoFocus)
 	EXPECT_EQ(Rgb(0, 0), 0xffffffu);
 }
 
+TEST_F(KitViewTest, APointerThatLeftBeforeTheWindowLookedStillPassedThroughTheView)
+{
+	StartWithViews();
+	// Both motions wait in the queue while the window thread is busy: onto the view, then out
+	// past the window's left edge, as a display reports the pointer leaving.
+	fDriver.RunOnWindow(fWindow, [&] {
+		fDriver.PostMotion(fWindow, 15, 25);
+		fDriver.PostMotion(fWindow, -1, 25);
+	});
+	fDriver.WaitIdle();
+	fDriver.RunOnWindow(fWindow, [&] {
+		std::vector<std::pair<uint32, BPoint>> seen;
+		for (const HookCall& call : fFirst->fCalls) {
+			if (call.hook == "MouseMoved")
+				seen.emplace_back(call.transit, call.where);
+		}
+		EXPECT_EQ(seen,
+			(std::vector<std::pair<uint32, BPoint>>{
+				{B_ENTERED_VIEW, BPoint(5, 5)}, {B_EXITED_VIEW, BPoint(-11, 5)}}));
+	});
+}
+
 TEST_F(KitViewTest, PointerGoesToTheTopmostViewInItsCoordinates)
 {
 	StartWithViews();

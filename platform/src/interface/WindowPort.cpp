@@ -832,8 +832,15 @@ void WindowPort::HandleInput(const InputEvent& event)
 		return;
 	}
 	// Successive motions with the same buttons held fold into the last; a close request or
-	// a change of focus is rare and must not be lost to a flood of other input.
-	uint32 fold = event.kind == InputEvent::kMouseMoved ? event.buttons + 1 : 0;
+	// a change of focus is rare and must not be lost to a flood of other input. The motion
+	// that takes the pointer out of the window folds into none inside it: the views must see
+	// where it was before it left, even when it left before the window thread looked.
+	uint32 fold = 0;
+	if (event.kind == InputEvent::kMouseMoved) {
+		const bool inside = event.x >= 0 && event.y >= 0 && event.x < fFrame.right - fFrame.left + 1
+			&& event.y < fFrame.bottom - fFrame.top + 1;
+		fold = (event.buttons + 1) * 2 + (inside ? 1 : 0);
+	}
 	bool keep = event.kind == InputEvent::kCloseRequested || event.kind == InputEvent::kActivated
 		|| event.kind == InputEvent::kMinimized || event.kind == InputEvent::kFrameLost;
 	fQueue.PostInput(MessageFromEvent(event), fold, keep);
