@@ -88,6 +88,7 @@ struct WaylandDisplay::NativeWindow {
 	int32 bufferScale = 1;  // buffer pixels per surface unit
 	int32 frameWidth = 0;  // of the frames handed over, in pixels
 	int32 frameHeight = 0;
+	bool resized = false;  // the frames' size changed: new buffers even at the same scale
 	int32 width = 0;  // the surface's size, in the compositor's units
 	int32 height = 0;
 	std::vector<wl_output*> outputs;  // those the surface is on
@@ -397,7 +398,7 @@ WaylandDisplay::~WaylandDisplay()
 		}
 	}
 	for (auto& [id, native] : fWindows) {
-		native->state->Close();
+		native->state->Close(true);
 		_DropRole(*native);
 		{
 			std::lock_guard<std::mutex> guard(native->state->lock);
@@ -607,19 +608,29 @@ bool WaylandDisplay::_UpdateScale(NativeWindow& native, std::string* error)
 	}
 	if (scale == 0)
 		scale = std::max(_OutputScale(), 1);
-	if (scale == native.bufferScale)
+	if (scale == native.bufferScale && !native.resized)
 		return true;
 	// The buffer's pixels are the screen's, one for one, whatever the window's own scale:
 	// a frame the output's scale does not divide is rounded up with a white strip.
 	{
 		std::lock_guard<std::mutex> guard(native.state->lock);
+		if (native.state->buffers.IsLent()) {
+			// The window draws in one: the new ones wait for its return.
+			native.state->reallocate = true;
+			return true;
+		}
+		native.state->reallocate = false;
 		if (!native.state->buffers.Allocate(fShm, native.frameWidth, native.frameHeight, scale,
 				&kBufferListener, &native, error))
 			return false;
+		native.state->fresh = true;
+		native.state->hasKept = false;
+		native.state->kept = Surface();
 		native.width = native.state->buffers.BufferWidth() / scale;
 		native.height = native.state->buffers.BufferHeight() / scale;
 	}
 	native.bufferScale = scale;
+	native.resized = false;
 	wl_surface_set_buffer_scale(native.surface, scale);
 	if (native.toplevel != nullptr) {
 		xdg_toplevel_set_min_size(native.toplevel, native.width, native.height);
@@ -634,15 +645,31 @@ bool WaylandDisplay::_UpdateScale(NativeWindow& native, std::string* error)
 
 void WaylandDisplay::OnSurfaceOutputs(NativeWindow& native)
 {
-	const int32 before = native.bufferScale;
+	ReallocateNative(native.id);
+}
+
+// New buffers are white: the window is told, and the next commit carries the new scale with
+// the whole frame.
+void WaylandDisplay::ReallocateNative(uint32_t id)
+{
+	NativeWindow* native = _Find(id);
+	if (native == nullptr)
+		return;
+	const bool resized = native->resized;
+	const int32 before = native->bufferScale;
 	std::string reason;
-	if (!_UpdateScale(native, &reason)) {
+	if (!_UpdateScale(*native, &reason)) {
 		fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
 		exit(1);
 	}
-	// New buffers, empty: the next commit carries the new scale with the whole frame.
-	if (native.bufferScale != before && native.state->lastSerial > 0)
-		_AskWholeFrame(native);
+	// Lent again already: the next return brings it back here.
+	bool made;
+	{
+		std::lock_guard<std::mutex> guard(native->state->lock);
+		made = !native->state->reallocate;
+	}
+	if (made && (resized || native->bufferScale != before) && native->state->lastSerial > 0)
+		_AskWholeFrame(*native);
 }
 
 bool WaylandDisplay::_MakeRole(NativeWindow& native)
@@ -898,8 +925,8 @@ void WaylandDisplay::CommitNative(uint32_t id)
 	if (resized) {
 		native->frameWidth = wantedWidth;
 		native->frameHeight = wantedHeight;
-		native->bufferScale = 0;
-		OnSurfaceOutputs(*native);
+		native->resized = true;
+		ReallocateNative(native->id);
 		return;
 	}
 	if (buffer == nullptr)
@@ -940,9 +967,7 @@ void WaylandDisplay::OnBufferRelease(NativeWindow& native, wl_buffer* buffer)
 	{
 		std::lock_guard<std::mutex> guard(native.state->lock);
 		native.state->buffers.Released(buffer);
-		kept = native.state->buffers.WriteKept();
-		if (kept)
-			native.state->readySerial = native.state->keptSerial;
+		kept = native.state->WriteKept();
 	}
 	if (kept)
 		CommitNative(native.id);
