@@ -76,7 +76,8 @@ Surface Pattern(int32_t side)
 	Surface frame(side, side, 0xffffffff);
 	for (int32_t y = 0; y < side; y++) {
 		for (int32_t x = 0; x < side; x++)
-			frame.SetPixel(x, y, 0xff000000 | uint32_t(x % 256) << 16 | uint32_t(y % 256) << 8 | 0x40);
+			frame.SetPixel(
+				x, y, 0xff000000 | uint32_t(x % 256) << 16 | uint32_t(y % 256) << 8 | 0x40);
 	}
 	return frame;
 }
@@ -193,8 +194,8 @@ TEST_F(WaylandDisplayTest, LentBuffersHoldTheLastFrameAndANewScaleAsksForItOnceF
 		const uint32_t colors[] = {0xff101010, 0xffe0e040, 0xff802080, 0xff20a0a0};
 		for (int i = 0; i < 8; i++) {
 			const int32_t at = 20 + 70 * i;
-			window->WaitPresented(hand({Paint(frame, IntRect{at, at, at + 39, at + 59},
-				colors[i % 4])}));
+			window->WaitPresented(
+				hand({Paint(frame, IntRect{at, at, at + 39, at + 59}, colors[i % 4])}));
 			std::this_thread::sleep_for(std::chrono::milliseconds(40));
 		}
 		afterTurns = Settle(frame, kScale);
