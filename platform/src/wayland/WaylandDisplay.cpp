@@ -5,9 +5,10 @@
 // under the app id "morvax"; buffers at the output's integer scale (wl_surface.set_buffer_scale,
 // from the outputs the surface is on), so that the frame's pixels are the screen's one for one
 // at any scale of the application's (a frame that scale does not divide is rounded up with a
-// white strip); two wl_shm buffers with only the changed
-// rectangles damaged, commits paced by frame callbacks (nothing is committed while the
-// compositor does not ask: a frame waits in its buffer, the newest one only); pointer enter,
+// white strip); wl_shm buffers lent to the window to draw in (two in turn, a third when the
+// compositor still holds both), only the changed rectangles damaged, commits paced by frame
+// callbacks (nothing is committed while the compositor does not ask: a frame waits in its
+// buffer, the newest one only); pointer enter,
 // motion, buttons and leave (reported just past the edge it left by), with clicks counted;
 // keys through xkbcommon with the compositor's repeat; the activated state as focus; the close
 // box; server-side decorations where xdg-decoration is offered, else client-side ones through
@@ -17,9 +18,11 @@
 // neither Debian 12's sway nor its GNOME offers it to test against), restoring a minimised
 // window (Wayland has no request for it; the compositor restores it on activation).
 //
-// Threads: every request that makes, changes or commits a surface, and every dispatch of the
-// compositor's events, runs on the display's thread. Other threads copy frames into the shared
-// memory under the window's lock and post a commit to it.
+// Threads: every request that makes or changes a surface, and every dispatch of the
+// compositor's events, runs on the display's thread. A window's frames are drawn in the shared
+// memory lent to it, and its thread commits them itself (under the window's lock, as every
+// commit of its surface is) once the compositor has configured the surface and asked for a
+// frame; otherwise the frame waits for the compositor's frame request, which the loop answers.
 #include "wayland/WaylandDisplay.h"
 
 #include "support/EchoText.h"
