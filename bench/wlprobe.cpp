@@ -97,19 +97,20 @@ double CpuMs(int pid)
 	return total / 1e6;
 }
 
-// How many times the process's threads were put on a CPU (schedstat's third figure): its
-// wake-ups, whatever each cost.
+// How many times the process's threads went to sleep and woke again (their voluntary context
+// switches): the wake-ups, whatever each cost, and however busy the machine.
 double Wakeups(int pid)
 {
 	const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
 	double total = 0;
 	for (const auto& entry : std::filesystem::directory_iterator(tasks)) {
-		std::ifstream in(entry.path() / "schedstat");
-		double onCpu = 0;
-		double waiting = 0;
-		double slices = 0;
-		if (in >> onCpu >> waiting >> slices)
-			total += slices;
+		std::ifstream in(entry.path() / "status");
+		std::string line;
+		while (std::getline(in, line)) {
+			const std::string key = "voluntary_ctxt_switches:";
+			if (line.rfind(key, 0) == 0)
+				total += std::atof(line.c_str() + key.size());
+		}
 	}
 	return total;
 }
