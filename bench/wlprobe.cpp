@@ -6,15 +6,18 @@
 //
 // The moves are keys of wayvnc's virtual keyboard, a fixed time apart (longer than a frame of
 // the compositor's, so that each gets a frame of its own). The key's time to its frame is read
-// from the game's own protocol log (WAYLAND_DEBUG): from the key event's arrival to the
-// commit after it, on the client's side of the compositor, in a session of its own, since the
-// log costs time.
+// from the game's own protocol log (WAYLAND_DEBUG), in a session of its own, since the log
+// costs time: from the key sent to wayvnc to the game's commit after it (the span xprobe
+// measures on X11, from the injected key to its frame in the server), and from the key
+// event's arrival in the game to that commit (the game's own part of it).
 //
 // Usage: wlprobe [--starts N] [--moves N] [--latency N] -- game
 #include "Compositor.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +55,14 @@ void Print(const char* name, double value)
 	std::printf("%s=%.3f\n", name, value);
 }
 
+// The clock of libwayland's protocol log: the wall clock's microseconds, cut to 32 bits.
+uint32_t LogClockUs()
+{
+	timespec now = {};
+	clock_gettime(CLOCK_REALTIME, &now);
+	return uint32_t(uint64_t(now.tv_sec) * 1000000u + uint64_t(now.tv_nsec) / 1000u);
+}
+
 double Median(std::vector<double> values)
 {
 	if (values.empty())
@@ -84,6 +95,24 @@ double CpuMs(int pid)
 			total += onCpu;
 	}
 	return total / 1e6;
+}
+
+// How many times the process's threads went to sleep and woke again (their voluntary context
+// switches): the wake-ups, whatever each cost, and however busy the machine.
+double Wakeups(int pid)
+{
+	const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+	double total = 0;
+	for (const auto& entry : std::filesystem::directory_iterator(tasks)) {
+		std::ifstream in(entry.path() / "status");
+		std::string line;
+		while (std::getline(in, line)) {
+			const std::string key = "voluntary_ctxt_switches:";
+			if (line.rfind(key, 0) == 0)
+				total += std::atof(line.c_str() + key.size());
+		}
+	}
+	return total;
 }
 
 class Session {
@@ -125,9 +154,11 @@ public:
 	const std::optional<Compositor::Window>& Window() const { return fWindow; }
 	int Pid() const { return fWindow ? fWindow->pid : 0; }
 	const std::string& Log() const { return fLog; }
+	const std::vector<uint32_t>& Injected() const { return fInjected; }
 
 	void Tap(uint32_t keysym)
 	{
+		fInjected.push_back(LogClockUs());
 		fCompositor.Key(keysym, true);
 		fCompositor.Key(keysym, false);
 	}
@@ -147,9 +178,37 @@ private:
 	std::optional<Compositor::Window> fWindow;
 	std::string fLog;
 	Clock::time_point fStart;
+	std::vector<uint32_t> fInjected;  // when each key was sent, on the protocol log's clock
 };
 
 // From the protocol log: each key press's arrival to the first commit sent after it.
+// From each key sent to the compositor to the first commit of the game's after it: the span
+// xprobe measures on X11 (a key injected to its frame in the server), up to the frame sent to
+// the compositor.
+std::vector<double> InjectedToCommit(const std::string& log, const std::vector<uint32_t>& keys)
+{
+	std::ifstream in(log);
+	std::string line;
+	std::vector<uint32_t> commits;
+	while (std::getline(in, line)) {
+		if (line.size() < 3 || line[0] != '[' || line.find("-> wl_surface@") == std::string::npos
+			|| line.find(".commit()") == std::string::npos)
+			continue;
+		commits.push_back(uint32_t(std::llround(std::atof(line.c_str() + 1) * 1000)));
+	}
+	std::vector<double> latencies;
+	for (uint32_t key : keys) {
+		for (uint32_t commit : commits) {
+			const uint32_t after = commit - key;  // wraps with the clock
+			if (after < 1000000u) {
+				latencies.push_back(after / 1000.0);
+				break;
+			}
+		}
+	}
+	return latencies;
+}
+
 std::vector<double> KeyToCommit(const std::string& log)
 {
 	std::ifstream in(log);
@@ -232,12 +291,14 @@ int main(int argc, char** argv)
 		Print("threads_after_start", double(StatusValue(pid, "Threads:")));
 		session.NewPuzzle();
 		const double before = CpuMs(pid);
+		const double wakeupsBefore = Wakeups(pid);
 		for (int i = 0; i < moves; i++) {
 			session.Tap(i % 2 == 0 ? kRight : kLeft);
 			SleepMs(kMovePaceMs);
 		}
 		SleepMs(100);
 		Print("moves_cpu_ms", CpuMs(pid) - before);
+		Print("moves_wakeups", Wakeups(pid) - wakeupsBefore);
 		Print("moves_sent", moves);
 		Print("threads_after_moves", double(StatusValue(pid, "Threads:")));
 		Print("resident_peak_kib", double(StatusValue(pid, "VmHWM:")));
@@ -264,6 +325,9 @@ int main(int argc, char** argv)
 		std::vector<double> latencies = KeyToCommit(session.Log());
 		Print("key_to_commit_median_ms", Median(latencies));
 		Print("key_to_commit_answered", double(latencies.size()));
+		std::vector<double> injected = InjectedToCommit(session.Log(), session.Injected());
+		Print("key_injected_to_commit_median_ms", Median(injected));
+		Print("key_injected_to_commit_answered", double(injected.size()));
 	}
 	return 0;
 }

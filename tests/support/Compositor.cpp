@@ -166,7 +166,8 @@ std::optional<Compositor::Window> Compositor::Find(const std::string& appId) con
 	return window;
 }
 
-bool Compositor::Capture(int x, int y, int width, int height, std::vector<uint32_t>* pixels) const
+bool Compositor::Capture(
+	int x, int y, int width, int height, std::vector<uint32_t>* pixels, int scale) const
 {
 	std::string file = fRuntime + "/capture.ppm";
 	std::ostringstream geometry;
@@ -178,7 +179,7 @@ bool Compositor::Capture(int x, int y, int width, int height, std::vector<uint32
 	int w = 0, h = 0, maximum = 0;
 	in >> magic >> w >> h >> maximum;
 	in.get();
-	if (!in || magic != "P6" || maximum != 255 || w != width * kScale || h != height * kScale)
+	if (!in || magic != "P6" || maximum != 255 || w != width * scale || h != height * scale)
 		return false;
 	std::vector<unsigned char> bytes(size_t(w) * size_t(h) * 3);
 	in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -54,8 +54,10 @@ public:
 	// The toplevel with that app id, if one is mapped.
 	std::optional<Window> Find(const std::string& appId) const;
 
-	// The output's pixels of an area given in the compositor's units: 0xRRGGBB rows.
-	bool Capture(int x, int y, int width, int height, std::vector<uint32_t>* pixels) const;
+	// The output's pixels of an area given in the compositor's units: 0xRRGGBB rows. At the
+	// output's scale, which a test may have changed.
+	bool Capture(int x, int y, int width, int height, std::vector<uint32_t>* pixels,
+		int scale = kScale) const;
 
 	// wtype's arguments, e.g. {"-M", "ctrl", "p", "-m", "ctrl"} or {"-k", "Left"}.
 	bool Type(const std::vector<std::string>& args) const;

@@ -85,7 +85,9 @@ struct LentPixels {
 	size_t pitch = 0;  // pixels from one row to the next
 	int32_t width = 0;  // at the screen's pixels, as a frame handed over is
 	int32_t height = 0;
-	// The buffer is new (white): nothing the window drew before is there any more.
+	// The buffer is new (white): nothing the window drew before is there any more. Otherwise
+	// it holds the frame last handed over, even where it is another buffer than the last loan's
+	// (a display that takes turns between buffers brings the one it lends up to date).
 	bool fresh = false;
 };
 

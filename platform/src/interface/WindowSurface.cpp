@@ -31,8 +31,12 @@ void WindowSurface::_Borrow()
 {
 	LentPixels loan;
 	if (fDisplay != nullptr && fDisplay->BorrowPixels(&loan) && loan.pixels != nullptr) {
-		const bool same = fLent && !loan.fresh && loan.pixels == fFrame.Data()
-			&& loan.width == fFrame.Width() && loan.height == fFrame.Height();
+		// Not fresh, the buffer holds the frame handed over last, though it may be another
+		// of the display's (one that takes turns brings the one it lends up to date).
+		const bool same =
+			fLent && !loan.fresh && loan.width == fFrame.Width() && loan.height == fFrame.Height();
+		if (same && loan.pixels != fFrame.Data())
+			fFrame = Surface::Over(loan.pixels, loan.width, loan.height, loan.pitch);
 		if (!same) {
 			Surface own = std::move(fOwn);
 			fFrame = Surface::Over(loan.pixels, loan.width, loan.height, loan.pitch);

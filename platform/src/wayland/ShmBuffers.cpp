@@ -1,5 +1,5 @@
-// A Wayland window's picture in shared memory: two buffers the compositor reads, each brought
-// up to date with only the rectangles it has missed.
+// A Wayland window's picture in shared memory: buffers the compositor reads, lent in turn to
+// the window to draw in, each brought up to date with only the rectangles it has missed.
 #include "wayland/ShmBuffers.h"
 
 #include <wayland-client.h>
@@ -33,10 +33,10 @@ void ShmBuffers::Destroy()
 	fHeight = 0;
 	fBufferWidth = 0;
 	fBufferHeight = 0;
+	fNewest = -1;
+	fLent = -1;
 	fReady = -1;
 	fCommitDamage.Clear();
-	fKept = Surface();
-	fHasKept = false;
 }
 
 bool ShmBuffers::Allocate(wl_shm* shm, int32_t width, int32_t height, int32_t unit,
@@ -70,8 +70,6 @@ bool ShmBuffers::Allocate(wl_shm* shm, int32_t width, int32_t height, int32_t un
 		close(fd);
 		return false;
 	}
-	// White where no frame pixel comes: the strip that rounds the buffer up to its scale.
-	std::memset(memory, 0xff, size);
 	wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(size));
 	for (int i = 0; i < kCount; i++) {
 		Buffer& buffer = fBuffers[i];
@@ -80,8 +78,12 @@ bool ShmBuffers::Allocate(wl_shm* shm, int32_t width, int32_t height, int32_t un
 		wl_buffer_add_listener(buffer.buffer, listener, data);
 		buffer.pixels = reinterpret_cast<uint32_t*>(static_cast<char*>(memory) + one * size_t(i));
 		buffer.stale.SetBounds(IntRect{0, 0, width - 1, height - 1});
-		buffer.stale.AddAll();
 	}
+	// White, as a new window is, and in the strip that rounds the buffer up to its scale; the
+	// last buffer's pages only once it is first lent.
+	std::memset(memory, 0xff, one * (kCount - 1));
+	for (int i = 0; i < kCount - 1; i++)
+		fBuffers[i].touched = true;
 	// The buffers keep the pool's memory; the pool and the file are no longer needed here.
 	wl_shm_pool_destroy(pool);
 	close(fd);
@@ -97,53 +99,70 @@ bool ShmBuffers::Allocate(wl_shm* shm, int32_t width, int32_t height, int32_t un
 	return true;
 }
 
-bool ShmBuffers::Write(const Surface& frame, const std::vector<IntRect>& changed)
+uint32_t* ShmBuffers::Lend()
 {
-	if (fMemory == nullptr || frame.Width() != fWidth || frame.Height() != fHeight)
-		return false;
-	for (Buffer& buffer : fBuffers) {
-		for (const IntRect& rect : changed)
-			buffer.stale.Add(rect);
-	}
+	if (fMemory == nullptr)
+		return nullptr;
+	if (fLent >= 0)
+		return fBuffers[fLent].pixels;
+	// The ready one holds the newest frame and is not yet the compositor's; else the newest
+	// if the compositor let go of it, else any it does not hold, those already in use first.
 	int target = fReady;
-	for (int i = 0; i < kCount && target < 0; i++) {
-		if (!fBuffers[i].held)
-			target = i;
-	}
-	if (target < 0) {
-		if (!fHasKept) {
-			fKept = frame;
-		} else {
-			for (const IntRect& rect : changed) {
-				CopyArea(fKept.Data(), size_t(fWidth), frame.Data(), size_t(frame.Width()),
-					rect.Intersect(frame.Bounds()));
-			}
+	if (target < 0 && fNewest >= 0 && !fBuffers[fNewest].held)
+		target = fNewest;
+	for (int pass = 0; pass < 2 && target < 0; pass++) {
+		for (int i = 0; i < kCount && target < 0; i++) {
+			const Buffer& buffer = fBuffers[i];
+			if (!buffer.held && buffer.touched == (pass == 0))
+				target = i;
 		}
-		fHasKept = true;
-		return false;
 	}
+	if (target < 0)
+		return nullptr;
 	Buffer& buffer = fBuffers[target];
-	for (const IntRect& rect : buffer.stale.Rects()) {
-		CopyArea(buffer.pixels, size_t(fBufferWidth), frame.Data(), size_t(frame.Width()), rect);
-		fCommitDamage.Add(rect);
+	if (!buffer.touched) {
+		std::memset(buffer.pixels, 0xff, size_t(fBufferWidth) * size_t(fBufferHeight) * 4);
+		buffer.touched = true;
+	}
+	if (target != fNewest && fNewest >= 0) {
+		const Buffer& newest = fBuffers[fNewest];
+		for (const IntRect& rect : buffer.stale.Rects())
+			CopyArea(
+				buffer.pixels, size_t(fBufferWidth), newest.pixels, size_t(fBufferWidth), rect);
 	}
 	buffer.stale.Clear();
-	fReady = target;
-	// The frame written is the newest: whatever was kept aside is older.
-	fHasKept = false;
-	return true;
+	fLent = target;
+	return buffer.pixels;
 }
 
-bool ShmBuffers::WriteKept()
+void ShmBuffers::Return(const std::vector<IntRect>& changed)
 {
-	if (!fHasKept)
-		return false;
-	return Write(fKept, {});
+	if (fLent < 0)
+		return;
+	const int returned = fLent;
+	fLent = -1;
+	const IntRect bounds{0, 0, fWidth - 1, fHeight - 1};
+	bool any = false;
+	for (const IntRect& rect : changed) {
+		const IntRect area = rect.Intersect(bounds);
+		if (area.IsEmpty())
+			continue;
+		any = true;
+		fCommitDamage.Add(area);
+		for (int i = 0; i < kCount; i++) {
+			if (i != returned)
+				fBuffers[i].stale.Add(area);
+		}
+	}
+	// Unchanged, it holds the newest frame all the same: it was brought up to date.
+	fNewest = returned;
+	if (any || fReady == returned || !fCommitDamage.IsEmpty())
+		fReady = returned;
 }
 
 wl_buffer* ShmBuffers::Take(std::vector<IntRect>* damage)
 {
-	if (fReady < 0)
+	if (!HasReady())
 		return nullptr;
 	Buffer& buffer = fBuffers[fReady];
 	buffer.held = true;
@@ -163,8 +182,7 @@ void ShmBuffers::Released(wl_buffer* released)
 
 void ShmBuffers::Forget()
 {
-	for (Buffer& buffer : fBuffers)
-		buffer.stale.AddAll();
+	// The buffers still hold the frame: only the compositor must be shown all of it again.
 	fCommitDamage.AddAll();
 }
 

@@ -5,9 +5,10 @@
 // under the app id "morvax"; buffers at the output's integer scale (wl_surface.set_buffer_scale,
 // from the outputs the surface is on), so that the frame's pixels are the screen's one for one
 // at any scale of the application's (a frame that scale does not divide is rounded up with a
-// white strip); two wl_shm buffers with only the changed
-// rectangles damaged, commits paced by frame callbacks (nothing is committed while the
-// compositor does not ask: a frame waits in its buffer, the newest one only); pointer enter,
+// white strip); wl_shm buffers lent to the window to draw in (two in turn, a third when the
+// compositor still holds both), only the changed rectangles damaged, commits paced by frame
+// callbacks (nothing is committed while the compositor does not ask: a frame waits in its
+// buffer, the newest one only); pointer enter,
 // motion, buttons and leave (reported just past the edge it left by), with clicks counted;
 // keys through xkbcommon with the compositor's repeat; the activated state as focus; the close
 // box; server-side decorations where xdg-decoration is offered, else client-side ones through
@@ -18,8 +19,10 @@
 // window (Wayland has no request for it; the compositor restores it on activation).
 //
 // Threads: every request that makes, changes or commits a surface, and every dispatch of the
-// compositor's events, runs on the display's thread. Other threads copy frames into the shared
-// memory under the window's lock and post a commit to it.
+// compositor's events, runs on the display's thread. A window's frames are drawn in the shared
+// memory lent to it (or copied there under the window's lock), and a commit is posted to the
+// loop. (Committing on the window's thread saves the loop no measurable wake-up: it wakes for
+// the key, the frame callback and the release on its one socket anyway.)
 #include "wayland/WaylandDisplay.h"
 
 #include "support/EchoText.h"
@@ -88,6 +91,7 @@ struct WaylandDisplay::NativeWindow {
 	int32 bufferScale = 1;  // buffer pixels per surface unit
 	int32 frameWidth = 0;  // of the frames handed over, in pixels
 	int32 frameHeight = 0;
+	bool resized = false;  // the frames' size changed: new buffers even at the same scale
 	int32 width = 0;  // the surface's size, in the compositor's units
 	int32 height = 0;
 	std::vector<wl_output*> outputs;  // those the surface is on
@@ -397,7 +401,7 @@ WaylandDisplay::~WaylandDisplay()
 		}
 	}
 	for (auto& [id, native] : fWindows) {
-		native->state->Close();
+		native->state->Close(true);
 		_DropRole(*native);
 		{
 			std::lock_guard<std::mutex> guard(native->state->lock);
@@ -607,19 +611,29 @@ bool WaylandDisplay::_UpdateScale(NativeWindow& native, std::string* error)
 	}
 	if (scale == 0)
 		scale = std::max(_OutputScale(), 1);
-	if (scale == native.bufferScale)
+	if (scale == native.bufferScale && !native.resized)
 		return true;
 	// The buffer's pixels are the screen's, one for one, whatever the window's own scale:
 	// a frame the output's scale does not divide is rounded up with a white strip.
 	{
 		std::lock_guard<std::mutex> guard(native.state->lock);
+		if (native.state->buffers.IsLent()) {
+			// The window draws in one: the new ones wait for its return.
+			native.state->reallocate = true;
+			return true;
+		}
+		native.state->reallocate = false;
 		if (!native.state->buffers.Allocate(fShm, native.frameWidth, native.frameHeight, scale,
 				&kBufferListener, &native, error))
 			return false;
+		native.state->fresh = true;
+		native.state->hasKept = false;
+		native.state->kept = Surface();
 		native.width = native.state->buffers.BufferWidth() / scale;
 		native.height = native.state->buffers.BufferHeight() / scale;
 	}
 	native.bufferScale = scale;
+	native.resized = false;
 	wl_surface_set_buffer_scale(native.surface, scale);
 	if (native.toplevel != nullptr) {
 		xdg_toplevel_set_min_size(native.toplevel, native.width, native.height);
@@ -634,15 +648,31 @@ bool WaylandDisplay::_UpdateScale(NativeWindow& native, std::string* error)
 
 void WaylandDisplay::OnSurfaceOutputs(NativeWindow& native)
 {
-	const int32 before = native.bufferScale;
+	ReallocateNative(native.id);
+}
+
+// New buffers are white: the window is told, and the next commit carries the new scale with
+// the whole frame.
+void WaylandDisplay::ReallocateNative(uint32_t id)
+{
+	NativeWindow* native = _Find(id);
+	if (native == nullptr)
+		return;
+	const bool resized = native->resized;
+	const int32 before = native->bufferScale;
 	std::string reason;
-	if (!_UpdateScale(native, &reason)) {
+	if (!_UpdateScale(*native, &reason)) {
 		fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
 		exit(1);
 	}
-	// New buffers, empty: the next commit carries the new scale with the whole frame.
-	if (native.bufferScale != before && native.state->lastSerial > 0)
-		_AskWholeFrame(native);
+	// Lent again already: the next return brings it back here.
+	bool made;
+	{
+		std::lock_guard<std::mutex> guard(native->state->lock);
+		made = !native->state->reallocate;
+	}
+	if (made && (resized || native->bufferScale != before) && native->state->lastSerial > 0)
+		_AskWholeFrame(*native);
 }
 
 bool WaylandDisplay::_MakeRole(NativeWindow& native)
@@ -898,8 +928,8 @@ void WaylandDisplay::CommitNative(uint32_t id)
 	if (resized) {
 		native->frameWidth = wantedWidth;
 		native->frameHeight = wantedHeight;
-		native->bufferScale = 0;
-		OnSurfaceOutputs(*native);
+		native->resized = true;
+		ReallocateNative(native->id);
 		return;
 	}
 	if (buffer == nullptr)
@@ -940,9 +970,7 @@ void WaylandDisplay::OnBufferRelease(NativeWindow& native, wl_buffer* buffer)
 	{
 		std::lock_guard<std::mutex> guard(native.state->lock);
 		native.state->buffers.Released(buffer);
-		kept = native.state->buffers.WriteKept();
-		if (kept)
-			native.state->readySerial = native.state->keptSerial;
+		kept = native.state->WriteKept();
 	}
 	if (kept)
 		CommitNative(native.id);

@@ -69,6 +69,8 @@ public:
 		const WindowSpec& spec, std::shared_ptr<WaylandWindowState> state, std::string* error);
 	void DestroyNative(uint32_t id);
 	void CommitNative(uint32_t id);
+	// New buffers at the surface's scale, wanted while a buffer was lent.
+	void ReallocateNative(uint32_t id);
 	void ShowNative(uint32_t id, bool show);
 	void RaiseNative(uint32_t id);
 	void MinimizeNative(uint32_t id, bool minimize);
@@ -112,8 +114,9 @@ private:
 	void _MakeDecoratedRole(NativeWindow& native);
 	void _FirstConfigure(NativeWindow& native);
 	void _DropRole(NativeWindow& native);
-	// Buffers at the scale of the outputs the surface is on, and the surface's size from them;
-	// false, with the reason, when the shared memory cannot be had.
+	// Buffers at the scale of the outputs the surface is on (or of the frame's new size), and
+	// the surface's size from them; put off while a buffer is lent. False, with the reason,
+	// when the shared memory cannot be had.
 	bool _UpdateScale(NativeWindow& native, std::string* error);
 	void _Deliver(NativeWindow* native, InputEvent& event);
 	NativeWindow* _Find(wl_surface* surface);

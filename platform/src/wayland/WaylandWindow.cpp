@@ -34,11 +34,29 @@ bool WaylandLink::Execute(WaylandTask task)
 	return true;
 }
 
-void WaylandWindowState::Close()
+void WaylandWindowState::Close(bool waitForLoan)
 {
-	std::lock_guard<std::mutex> guard(lock);
+	std::unique_lock<std::mutex> guard(lock);
 	closed = true;
+	if (waitForLoan)
+		presentedCondition.wait(guard, [&] { return !buffers.IsLent(); });
 	presentedCondition.notify_all();
+}
+
+bool WaylandWindowState::WriteKept()
+{
+	if (!hasKept || kept.Width() != buffers.Width() || kept.Height() != buffers.Height()
+		|| buffers.IsLent())
+		return false;
+	uint32_t* pixels = buffers.Lend();
+	if (pixels == nullptr)
+		return false;
+	CopyArea(pixels, size_t(buffers.BufferWidth()), kept.Data(), kept.Pitch(), kept.Bounds());
+	buffers.Return({kept.Bounds()});
+	hasKept = false;
+	kept = Surface();
+	readySerial = keptSerial;
+	return true;
 }
 
 WaylandWindow::~WaylandWindow()
@@ -53,30 +71,87 @@ WaylandWindow::~WaylandWindow()
 	fLink->Execute([id](WaylandDisplay& display) { display.DestroyNative(id); });
 }
 
+bool WaylandWindow::BorrowPixels(LentPixels* loan)
+{
+	std::lock_guard<std::mutex> guard(fState->lock);
+	WaylandWindowState& state = *fState;
+	if (state.closed || state.hasKept)
+		return false;
+	uint32_t* pixels = state.buffers.Lend();
+	if (pixels == nullptr)
+		return false;
+	loan->pixels = pixels;
+	loan->pitch = size_t(state.buffers.BufferWidth());
+	loan->width = state.buffers.Width();
+	loan->height = state.buffers.Height();
+	loan->fresh = state.fresh;
+	state.fresh = false;
+	return true;
+}
+
+uint64_t WaylandWindow::ReturnPixels(const std::vector<IntRect>& changed)
+{
+	std::unique_lock<std::mutex> lock(fState->lock);
+	fState->buffers.Return(changed);
+	// Whoever waits for the loan to come back (the display closing) may go on.
+	fState->presentedCondition.notify_all();
+	if (fState->reallocate && !fState->closed) {
+		// What the loop could not do while the buffer was lent: new buffers at its scale.
+		uint32_t id = fID;
+		fLink->Execute([id](WaylandDisplay& display) { display.ReallocateNative(id); });
+	}
+	return _Handed(lock, false);
+}
+
 uint64_t WaylandWindow::Present(const Surface& frame, const std::vector<IntRect>& changed)
 {
-	uint64_t serial;
-	bool post = false;
-	{
-		std::lock_guard<std::mutex> guard(fState->lock);
-		serial = ++fState->lastSerial;
-		if (fState->closed)
-			return serial;
-		const bool resized =
-			frame.Width() != fState->buffers.Width() || frame.Height() != fState->buffers.Height();
-		if (resized) {
-			fState->wantedWidth = frame.Width();
-			fState->wantedHeight = frame.Height();
-		} else if (fState->buffers.Write(frame, changed)) {
-			fState->readySerial = serial;
-		} else {
-			fState->keptSerial = serial;
+	std::unique_lock<std::mutex> lock(fState->lock);
+	WaylandWindowState& state = *fState;
+	ShmBuffers& buffers = state.buffers;
+	const bool resized = frame.Width() != buffers.Width() || frame.Height() != buffers.Height();
+	if (state.closed) {
+		// Nothing more is shown.
+	} else if (resized) {
+		state.wantedWidth = frame.Width();
+		state.wantedHeight = frame.Height();
+	} else if (uint32_t* pixels = state.hasKept ? nullptr : buffers.Lend()) {
+		// New buffers hold nothing of the frames before: the whole frame goes in.
+		const std::vector<IntRect> all = {frame.Bounds()};
+		const std::vector<IntRect>& copied = state.fresh ? all : changed;
+		state.fresh = false;
+		for (const IntRect& rect : copied) {
+			CopyArea(pixels, size_t(buffers.BufferWidth()), frame.Data(), frame.Pitch(),
+				rect.Intersect(frame.Bounds()));
 		}
-		if ((resized || fState->buffers.HasReady()) && !fState->commitPosted) {
-			fState->commitPosted = true;
+		buffers.Return(copied);
+	} else {
+		// The compositor holds every buffer: the frame waits aside, the newest only.
+		state.kept = frame;
+		state.hasKept = true;
+		state.fresh = false;
+	}
+	return _Handed(lock, resized);
+}
+
+uint64_t WaylandWindow::_Handed(std::unique_lock<std::mutex>& lock, bool resized)
+{
+	WaylandWindowState& state = *fState;
+	const uint64_t serial = ++state.lastSerial;
+	bool post = false;
+	if (!state.closed) {
+		if (state.buffers.HasReady())
+			state.readySerial = serial;
+		else if (state.hasKept)
+			state.keptSerial = serial;
+		else if (!resized && state.readySerial <= state.presentedSerial)
+			state.presentedSerial = serial;  // nothing changed, nothing waits: as good as shown
+		if ((resized || state.buffers.HasReady()) && !state.commitPosted) {
+			state.commitPosted = true;
 			post = true;
 		}
 	}
+	lock.unlock();
+	state.presentedCondition.notify_all();
 	if (post) {
 		uint32_t id = fID;
 		if (!fLink->Execute([id](WaylandDisplay& display) { display.CommitNative(id); }))

@@ -41,15 +41,25 @@ struct WaylandLink {
 	bool Execute(WaylandTask task);
 };
 
+// The buffers are lent to the kit's window to draw in. While one is lent the loop neither
+// frees nor replaces them: buffers at a new scale wait for the return (reallocate), and come
+// back fresh at the next loan.
 struct WaylandWindowState {
 	std::mutex lock;
-	std::condition_variable presentedCondition;
+	std::condition_variable presentedCondition;  // a frame committed, a loan returned
 	ShmBuffers buffers;
+	// The buffers are new (white) since the window last borrowed one or handed a frame.
+	bool fresh = true;
+	bool reallocate = false;  // the loop wants new buffers once the loan comes back
 	uint64_t lastSerial = 0;
 	uint64_t readySerial = 0;  // the newest frame in the ready buffer
-	uint64_t keptSerial = 0;  // the frame the buffers keep aside, while both are held
 	uint64_t presentedSerial = 0;  // the newest frame committed to the compositor
 	bool commitPosted = false;  // a task to commit is on its way to the loop
+	// A frame handed over (not lent) while the compositor held every buffer: copied into the
+	// first it lets go of.
+	Surface kept;
+	bool hasKept = false;
+	uint64_t keptSerial = 0;
 	// A frame of another size than the buffers': the loop makes new ones and asks for it
 	// again whole.
 	int32_t wantedWidth = 0;
@@ -62,7 +72,12 @@ struct WaylandWindowState {
 	std::recursive_mutex inputLock;
 	WindowClient* client = nullptr;
 
-	void Close();
+	// Marks the window closed and lets every WaitPresented() return. From the display, before
+	// the buffers go: waits until none is lent.
+	void Close(bool waitForLoan = false);
+	// Puts the frame kept aside into a buffer the compositor does not hold (locked); false
+	// when none was kept or none is free.
+	bool WriteKept();
 };
 
 class WaylandWindow : public DisplayWindow {
@@ -73,6 +88,8 @@ public:
 	{}
 	~WaylandWindow() override;
 
+	bool BorrowPixels(LentPixels* loan) override;
+	uint64_t ReturnPixels(const std::vector<IntRect>& changed) override;
 	uint64_t Present(const Surface& frame, const std::vector<IntRect>& changed) override;
 	void WaitPresented(uint64_t serial) override;
 	void Show() override;
@@ -82,6 +99,10 @@ public:
 	void SetIcons(const std::vector<Surface>& icons) override;
 
 private:
+	// After a frame is in the buffers or kept (the state locked, lock held): a commit posted
+	// to the loop where one is due; returns the serial.
+	uint64_t _Handed(std::unique_lock<std::mutex>& lock, bool resized);
+
 	std::shared_ptr<WaylandLink> fLink;
 	std::shared_ptr<WaylandWindowState> fState;
 	uint32_t fID;
