@@ -65,7 +65,11 @@ GameSession::GameSession()
 		if (name.rfind(stale, 0) == 0 && (name == stale + ".png" || name[stale.size()] == '-'))
 			std::filesystem::remove(entry.path(), error);
 	}
-	fServer = std::make_unique<XServer>((fFolder / "xvfb.log").string());
+	// Without the server's autorepeat ("-r"): every key here is typed as a tap, and a loaded
+	// machine that holds the typing up between a press and its release (660 ms is enough)
+	// would otherwise turn the tap into a held key, pressed again and again.
+	fServer = std::make_unique<XServer>(
+		(fFolder / "xvfb.log").string(), "1024x768x24", std::vector<std::string>{"-r"});
 	if (!fServer->IsReady())
 		fError = fServer->Error();
 }
