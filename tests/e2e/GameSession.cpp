@@ -86,6 +86,17 @@ std::optional<std::string> GameSession::ScoreFile() const
 	return ReadWholeFile((fFolder / "Scores.txt").string());
 }
 
+std::optional<std::string> GameSession::WaitForScoreFile(const std::string& expected) const
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+	std::optional<std::string> now = ScoreFile();
+	while (now != expected && std::chrono::steady_clock::now() < deadline) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+		now = ScoreFile();
+	}
+	return now;
+}
+
 void GameSession::WriteScoreFile(const std::string& bytes) const
 {
 	WriteWholeFile((fFolder / "Scores.txt").string(), bytes);
