@@ -65,7 +65,11 @@ GameSession::GameSession()
 		if (name.rfind(stale, 0) == 0 && (name == stale + ".png" || name[stale.size()] == '-'))
 			std::filesystem::remove(entry.path(), error);
 	}
-	fServer = std::make_unique<XServer>((fFolder / "xvfb.log").string());
+	// Without the server's autorepeat ("-r"): every key here is typed as a tap, and a loaded
+	// machine that holds the typing up between a press and its release (660 ms is enough)
+	// would otherwise turn the tap into a held key, pressed again and again.
+	fServer = std::make_unique<XServer>(
+		(fFolder / "xvfb.log").string(), "1024x768x24", std::vector<std::string>{"-r"});
 	if (!fServer->IsReady())
 		fError = fServer->Error();
 }
@@ -80,6 +84,17 @@ GameSession::~GameSession()
 std::optional<std::string> GameSession::ScoreFile() const
 {
 	return ReadWholeFile((fFolder / "Scores.txt").string());
+}
+
+std::optional<std::string> GameSession::WaitForScoreFile(const std::string& expected) const
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+	std::optional<std::string> now = ScoreFile();
+	while (now != expected && std::chrono::steady_clock::now() < deadline) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+		now = ScoreFile();
+	}
+	return now;
 }
 
 void GameSession::WriteScoreFile(const std::string& bytes) const

@@ -30,6 +30,9 @@ public:
 
 	// The score file beside the executable; nothing when it does not exist.
 	std::optional<std::string> ScoreFile() const;
+	// The score file once it reads as expected, or as it reads after a few seconds: the game
+	// writes it after its alert has gone, on its own thread.
+	std::optional<std::string> WaitForScoreFile(const std::string& expected) const;
 	void WriteScoreFile(const std::string& bytes) const;
 
 	// Starts openbox, a small window manager that follows the desktop conventions (click to

@@ -127,7 +127,7 @@ void FirstClickOnAnAlertButton(GameSession& game)
 	ASSERT_TRUE(FocusElsewhere(game));
 	ASSERT_TRUE(ClickResetButton(game, alert));
 	EXPECT_TRUE(game.WaitForWindowGone(alert)) << "the first click on Reset did nothing";
-	EXPECT_EQ(game.ScoreFile(), "0 0");
+	EXPECT_EQ(game.WaitForScoreFile("0 0"), "0 0");
 }
 
 // The alert closes as if cancelled, and the game quits.
@@ -169,7 +169,7 @@ void ResetQuestionByKeys(GameSession& game)
 		ASSERT_TRUE(WaitForKeyboard(game, alert)) << "the alert does not have the keyboard";
 		ASSERT_TRUE(game.Keys(c.keys));
 		ASSERT_TRUE(game.WaitForWindowGone(alert)) << "the keys left the alert open";
-		EXPECT_EQ(game.ScoreFile(), c.scores);
+		EXPECT_EQ(game.WaitForScoreFile(c.scores), c.scores);
 		ASSERT_TRUE(game.Focus(game.Window()));
 	}
 }
