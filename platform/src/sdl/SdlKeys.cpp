@@ -68,36 +68,6 @@ constexpr SpecialKey kKeypadKeys[] = {
 	{SDLK_KP_9, B_PAGE_UP, 0},
 };
 
-// Encodes a code point as UTF-8; returns the length, 0 if it is not one.
-int32 EncodeUtf8(uint32 c, char* out)
-{
-	if (c < 0x80) {
-		out[0] = char(c);
-		return 1;
-	}
-	if (c < 0x800) {
-		out[0] = char(0xc0 | (c >> 6));
-		out[1] = char(0x80 | (c & 0x3f));
-		return 2;
-	}
-	if (c >= 0xd800 && c <= 0xdfff)
-		return 0;
-	if (c < 0x10000) {
-		out[0] = char(0xe0 | (c >> 12));
-		out[1] = char(0x80 | ((c >> 6) & 0x3f));
-		out[2] = char(0x80 | (c & 0x3f));
-		return 3;
-	}
-	if (c < 0x110000) {
-		out[0] = char(0xf0 | (c >> 18));
-		out[1] = char(0x80 | ((c >> 12) & 0x3f));
-		out[2] = char(0x80 | ((c >> 6) & 0x3f));
-		out[3] = char(0x80 | (c & 0x3f));
-		return 4;
-	}
-	return 0;
-}
-
 }  // namespace
 
 uint32 TranslateModifiers(Uint16 sdlModifiers)

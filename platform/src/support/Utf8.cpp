@@ -1,4 +1,4 @@
-// The kit's UTF-8 decoder.
+// The kit's UTF-8 decoder and encoder.
 #include "support/Utf8.h"
 
 #include <cstdint>
@@ -40,6 +40,35 @@ bool DecodeUtf8(const unsigned char** p, const unsigned char* end, char32_t* cha
 		return false;
 	*character = value;
 	return true;
+}
+
+int EncodeUtf8(char32_t c, char* out)
+{
+	if (c < 0x80) {
+		out[0] = char(c);
+		return 1;
+	}
+	if (c < 0x800) {
+		out[0] = char(0xc0 | (c >> 6));
+		out[1] = char(0x80 | (c & 0x3f));
+		return 2;
+	}
+	if (c >= 0xd800 && c <= 0xdfff)
+		return 0;
+	if (c < 0x10000) {
+		out[0] = char(0xe0 | (c >> 12));
+		out[1] = char(0x80 | ((c >> 6) & 0x3f));
+		out[2] = char(0x80 | (c & 0x3f));
+		return 3;
+	}
+	if (c < 0x110000) {
+		out[0] = char(0xf0 | (c >> 18));
+		out[1] = char(0x80 | ((c >> 12) & 0x3f));
+		out[2] = char(0x80 | ((c >> 6) & 0x3f));
+		out[3] = char(0x80 | (c & 0x3f));
+		return 4;
+	}
+	return 0;
 }
 
 }  // namespace kit
