@@ -18,11 +18,11 @@
 // neither Debian 12's sway nor its GNOME offers it to test against), restoring a minimised
 // window (Wayland has no request for it; the compositor restores it on activation).
 //
-// Threads: every request that makes, changes or commits a surface, and every dispatch of the
+// Threads: every request that makes or changes a surface, and every dispatch of the
 // compositor's events, runs on the display's thread. A window's frames are drawn in the shared
-// memory lent to it (or copied there under the window's lock), and a commit is posted to the
-// loop. (Committing on the window's thread saves the loop no measurable wake-up: it wakes for
-// the key, the frame callback and the release on its one socket anyway.)
+// memory lent to it, and its thread commits them itself (under the window's lock, as every
+// commit of its surface is) once the compositor has configured the surface and asked for a
+// frame; otherwise the frame waits for the compositor's frame request, which the loop answers.
 #include "wayland/WaylandDisplay.h"
 
 #include "support/EchoText.h"
@@ -81,8 +81,6 @@ struct WaylandDisplay::NativeWindow {
 	xdg_toplevel* toplevel = nullptr;
 	zxdg_toplevel_decoration_v1* decoration = nullptr;
 	libdecor_frame* decorated = nullptr;  // instead of shell and toplevel, with libdecor
-	wl_callback* frame = nullptr;  // the compositor has not yet asked for the next frame
-	bool commitWaiting = false;  // a ready frame waits for the callback
 	bool shown = false;
 	bool configured = false;
 	bool activated = false;
@@ -234,14 +232,6 @@ libdecor_frame_interface kFrameInterface = {FrameConfigure, FrameClose, FrameCom
 	nullptr, nullptr};
 
 const zxdg_toplevel_decoration_v1_listener kDecorationListener = {DecorationConfigure};
-
-void FrameDone(void* data, wl_callback*, uint32_t)
-{
-	auto native = static_cast<Native*>(data);
-	native->display->OnFrameDone(*native);
-}
-
-const wl_callback_listener kFrameListener = {FrameDone};
 
 void BufferRelease(void* data, wl_buffer* buffer)
 {
@@ -631,10 +621,11 @@ bool WaylandDisplay::_UpdateScale(NativeWindow& native, std::string* error)
 		native.state->kept = Surface();
 		native.width = native.state->buffers.BufferWidth() / scale;
 		native.height = native.state->buffers.BufferHeight() / scale;
+		// With the buffers, so that no commit of the window's pairs an old one with it.
+		wl_surface_set_buffer_scale(native.surface, scale);
 	}
 	native.bufferScale = scale;
 	native.resized = false;
-	wl_surface_set_buffer_scale(native.surface, scale);
 	if (native.toplevel != nullptr) {
 		xdg_toplevel_set_min_size(native.toplevel, native.width, native.height);
 		xdg_toplevel_set_max_size(native.toplevel, native.width, native.height);
@@ -712,7 +703,7 @@ bool WaylandDisplay::_MakeRole(NativeWindow& native)
 	}
 	// The first commit carries no buffer: the compositor answers with a configure.
 	native.configured = false;
-	wl_surface_commit(native.surface);
+	_CommitSurface(native);
 	return true;
 }
 
@@ -749,21 +740,31 @@ void WaylandDisplay::OnDecoratedConfigure(
 	if (!native.configured)
 		_FirstConfigure(native);
 	else
-		wl_surface_commit(native.surface);
+		_CommitSurface(native);
 }
 
 void WaylandDisplay::OnDecorationCommit(NativeWindow& native)
 {
+	_CommitSurface(native);
+}
+
+void WaylandDisplay::_CommitSurface(NativeWindow& native)
+{
+	// Not in the middle of one of the window's own commits.
+	std::lock_guard<std::mutex> guard(native.state->lock);
 	wl_surface_commit(native.surface);
 }
 
 void WaylandDisplay::_DropRole(NativeWindow& native)
 {
-	if (native.frame != nullptr) {
-		wl_callback_destroy(native.frame);
-		native.frame = nullptr;
+	{
+		// The window's thread commits no more.
+		std::lock_guard<std::mutex> guard(native.state->lock);
+		native.state->surface = nullptr;
+		if (native.state->frame != nullptr)
+			wl_callback_destroy(native.state->frame);
+		native.state->frame = nullptr;
 	}
-	native.commitWaiting = false;
 	if (native.decoration != nullptr) {
 		zxdg_toplevel_decoration_v1_destroy(native.decoration);
 		native.decoration = nullptr;
@@ -843,7 +844,7 @@ void WaylandDisplay::OnConfigure(NativeWindow& native, uint32_t serial)
 		return;
 	}
 	// A configure asks for a commit of its own, with the window's one size.
-	wl_surface_commit(native.surface);
+	_CommitSurface(native);
 }
 
 void WaylandDisplay::_FirstConfigure(NativeWindow& native)
@@ -856,15 +857,22 @@ void WaylandDisplay::_FirstConfigure(NativeWindow& native)
 		fLaunchToken.clear();
 	}
 	// The first buffer goes with the answer to the first configure: the whole frame, from
-	// whatever the buffers hold, or asked for when they hold nothing yet.
+	// whatever the buffers hold, or asked for when they hold nothing yet. From now on the
+	// window's thread commits its frames itself.
+	bool committed;
 	bool ready;
 	{
-		std::lock_guard<std::mutex> guard(native.state->lock);
-		ready = native.state->buffers.HasReady();
+		WaylandWindowState& state = *native.state;
+		std::lock_guard<std::mutex> guard(state.lock);
+		state.connection = fDisplay;
+		state.surface = native.surface;
+		state.damageBuffer = fCompositorVersion >= 4;
+		ready = state.buffers.HasReady() || state.buffers.IsLent();
+		committed = state.CommitLocked();
 	}
-	if (ready)
-		CommitNative(native.id);
-	else if (native.state->lastSerial > 0)
+	if (committed)
+		wl_display_flush(fDisplay);
+	else if (!ready && native.state->lastSerial > 0)
 		_AskWholeFrame(native);
 }
 
@@ -895,85 +903,42 @@ void WaylandDisplay::CommitNative(uint32_t id)
 	if (native == nullptr)
 		return;
 	WaylandWindowState& state = *native->state;
-	std::vector<IntRect> damage;
-	wl_buffer* buffer = nullptr;
-	uint64_t serial = 0;
-	bool resized = false;
+	bool committed = false;
 	int32_t wantedWidth = 0;
 	int32_t wantedHeight = 0;
 	{
 		std::lock_guard<std::mutex> guard(state.lock);
 		state.commitPosted = false;
-		if (state.wantedWidth > 0) {
-			// A frame of another size: buffers of that size, and the frame again whole.
-			wantedWidth = state.wantedWidth;
-			wantedHeight = state.wantedHeight;
-			state.wantedWidth = 0;
-			state.wantedHeight = 0;
-			resized = true;
-		}
-		if (!resized && native->configured && native->frame == nullptr) {
-			buffer = state.buffers.Take(&damage);
-			serial = state.readySerial;
-		}
-		native->commitWaiting = !resized && buffer == nullptr && state.buffers.HasReady();
-		// A frame that waits for the compositor to ask (or for the window to be shown) is
-		// as good as shown to whoever waits for it: it goes out whole at the compositor's
-		// next request, and a window's thread that syncs must not stall until then.
-		if (native->commitWaiting && state.readySerial > state.presentedSerial) {
-			state.presentedSerial = state.readySerial;
-			state.presentedCondition.notify_all();
-		}
+		// A frame of another size: buffers of that size, and the frame again whole.
+		wantedWidth = state.wantedWidth;
+		wantedHeight = state.wantedHeight;
+		state.wantedWidth = 0;
+		state.wantedHeight = 0;
+		if (wantedWidth == 0)
+			committed = state.CommitLocked();
 	}
-	if (resized) {
+	if (wantedWidth > 0) {
 		native->frameWidth = wantedWidth;
 		native->frameHeight = wantedHeight;
 		native->resized = true;
 		ReallocateNative(native->id);
 		return;
 	}
-	if (buffer == nullptr)
-		return;
-	wl_surface_attach(native->surface, buffer, 0, 0);
-	for (const IntRect& rect : damage) {
-		if (fCompositorVersion >= 4) {
-			wl_surface_damage_buffer(
-				native->surface, rect.left, rect.top, rect.Width(), rect.Height());
-		} else {
-			wl_surface_damage(native->surface, 0, 0, INT32_MAX, INT32_MAX);
-		}
-	}
-	native->frame = wl_surface_frame(native->surface);
-	wl_callback_add_listener(native->frame, &kFrameListener, native);
-	wl_surface_commit(native->surface);
-	wl_display_flush(fDisplay);
-	{
-		std::lock_guard<std::mutex> guard(state.lock);
-		if (serial > state.presentedSerial)
-			state.presentedSerial = serial;
-	}
-	state.presentedCondition.notify_all();
-}
-
-void WaylandDisplay::OnFrameDone(NativeWindow& native)
-{
-	if (native.frame != nullptr)
-		wl_callback_destroy(native.frame);
-	native.frame = nullptr;
-	if (native.commitWaiting)
-		CommitNative(native.id);
+	if (committed)
+		wl_display_flush(fDisplay);
 }
 
 void WaylandDisplay::OnBufferRelease(NativeWindow& native, wl_buffer* buffer)
 {
-	bool kept;
+	bool committed = false;
 	{
 		std::lock_guard<std::mutex> guard(native.state->lock);
 		native.state->buffers.Released(buffer);
-		kept = native.state->WriteKept();
+		if (native.state->WriteKept())
+			committed = native.state->CommitLocked();
 	}
-	if (kept)
-		CommitNative(native.id);
+	if (committed)
+		wl_display_flush(fDisplay);
 }
 
 void WaylandDisplay::_AskWholeFrame(NativeWindow& native)

@@ -84,7 +84,6 @@ public:
 	void OnConfigure(NativeWindow& native, uint32_t serial);
 	void OnDecoratedConfigure(NativeWindow& native, libdecor_configuration* configuration);
 	void OnDecorationCommit(NativeWindow& native);
-	void OnFrameDone(NativeWindow& native);
 	void OnBufferRelease(NativeWindow& native, wl_buffer* buffer);
 	void OnSurfaceOutputs(NativeWindow& native);
 	void OnSeatCapabilities(uint32_t capabilities);
@@ -114,6 +113,8 @@ private:
 	void _MakeDecoratedRole(NativeWindow& native);
 	void _FirstConfigure(NativeWindow& native);
 	void _DropRole(NativeWindow& native);
+	// A commit of the loop's own (a configure's answer, the decorations'), between the window's.
+	void _CommitSurface(NativeWindow& native);
 	// Buffers at the scale of the outputs the surface is on (or of the frame's new size), and
 	// the surface's size from them; put off while a buffer is lent. False, with the reason,
 	// when the shared memory cannot be had.

@@ -3,9 +3,24 @@
 
 #include "wayland/WaylandDisplay.h"
 
+#include <wayland-client.h>
+
 #include <unistd.h>
 
+#include <climits>
+
 namespace kit {
+
+namespace {
+
+void FrameDoneEvent(void* data, wl_callback*, uint32_t)
+{
+	static_cast<WaylandWindowState*>(data)->FrameDone();
+}
+
+const wl_callback_listener kFrameListener = {FrameDoneEvent};
+
+}  // namespace
 
 void WaylandLink::NudgeLocked()
 {
@@ -41,6 +56,50 @@ void WaylandWindowState::Close(bool waitForLoan)
 	if (waitForLoan)
 		presentedCondition.wait(guard, [&] { return !buffers.IsLent(); });
 	presentedCondition.notify_all();
+}
+
+bool WaylandWindowState::CommitLocked()
+{
+	if (closed || surface == nullptr || frame != nullptr) {
+		if (buffers.HasReady() && readySerial > presentedSerial) {
+			presentedSerial = readySerial;
+			presentedCondition.notify_all();
+		}
+		return false;
+	}
+	std::vector<IntRect> damage;
+	wl_buffer* buffer = buffers.Take(&damage);
+	if (buffer == nullptr)
+		return false;
+	wl_surface_attach(surface, buffer, 0, 0);
+	for (const IntRect& rect : damage) {
+		if (damageBuffer)
+			wl_surface_damage_buffer(surface, rect.left, rect.top, rect.Width(), rect.Height());
+		else
+			wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
+	}
+	// Its answer comes only after the commit below, so the listener is in place by then.
+	frame = wl_surface_frame(surface);
+	wl_callback_add_listener(frame, &kFrameListener, this);
+	wl_surface_commit(surface);
+	if (readySerial > presentedSerial)
+		presentedSerial = readySerial;
+	presentedCondition.notify_all();
+	return true;
+}
+
+void WaylandWindowState::FrameDone()
+{
+	bool committed;
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		if (frame != nullptr)
+			wl_callback_destroy(frame);
+		frame = nullptr;
+		committed = CommitLocked();
+	}
+	if (committed)
+		wl_display_flush(connection);
 }
 
 bool WaylandWindowState::WriteKept()
@@ -145,9 +204,13 @@ uint64_t WaylandWindow::_Handed(std::unique_lock<std::mutex>& lock, bool resized
 			state.keptSerial = serial;
 		else if (!resized && state.readySerial <= state.presentedSerial)
 			state.presentedSerial = serial;  // nothing changed, nothing waits: as good as shown
-		if ((resized || state.buffers.HasReady()) && !state.commitPosted) {
+		if (resized && !state.commitPosted) {
 			state.commitPosted = true;
 			post = true;
+		} else if (state.buffers.HasReady() && state.CommitLocked()) {
+			// Sent under the lock: once the display has closed the window (under the same
+			// lock), its connection may go at any time.
+			wl_display_flush(state.connection);
 		}
 	}
 	lock.unlock();

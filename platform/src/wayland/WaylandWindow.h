@@ -15,6 +15,10 @@
 #include <mutex>
 #include <thread>
 
+struct wl_callback;
+struct wl_display;
+struct wl_surface;
+
 namespace kit {
 
 class WaylandDisplay;
@@ -55,6 +59,14 @@ struct WaylandWindowState {
 	uint64_t readySerial = 0;  // the newest frame in the ready buffer
 	uint64_t presentedSerial = 0;  // the newest frame committed to the compositor
 	bool commitPosted = false;  // a task to commit is on its way to the loop
+	// The window's thread commits its own frames, as on X11 it puts them itself: no turn of
+	// the loop's for each. Set by the loop: the surface once the compositor has configured it
+	// (null while not shown), and the callback while the compositor has not asked for the
+	// next frame. Every commit of the surface's is made under the lock.
+	wl_display* connection = nullptr;
+	wl_surface* surface = nullptr;
+	wl_callback* frame = nullptr;
+	bool damageBuffer = false;  // wl_surface.damage_buffer is offered
 	// A frame handed over (not lent) while the compositor held every buffer: copied into the
 	// first it lets go of.
 	Surface kept;
@@ -78,6 +90,12 @@ struct WaylandWindowState {
 	// Puts the frame kept aside into a buffer the compositor does not hold (locked); false
 	// when none was kept or none is free.
 	bool WriteKept();
+	// Commits the ready buffer, with its damage, where the compositor has asked for a frame
+	// (locked); true if it did, the connection then to be flushed. A frame that must wait is as
+	// good as shown to whoever waits for it: it goes out at the compositor's next request.
+	bool CommitLocked();
+	// The compositor asks for the next frame (the loop's thread).
+	void FrameDone();
 };
 
 class WaylandWindow : public DisplayWindow {
