@@ -14,7 +14,7 @@ wl_threads=$(value wayland threads_after_moves)
 x11_moves=$(value morvax moves_cpu_ms)
 wl_moves=$(value wayland moves_cpu_ms)
 x11_key=$(value morvax input_latency_median_ms)
-wl_key=$(value wayland key_injected_to_commit_median_ms)
+wl_key=$(value wayland key_to_frame_median_ms)
 x11_start=$(value morvax first_frame_median_ms)
 wl_start=$(value wayland first_frame_median_ms)
 wl_gl=$(value wayland gl_libraries_mapped)
@@ -29,5 +29,5 @@ echo "| Peak resident memory, MiB | $(mib "$wl_memory") | $(mib "$x11_memory") |
 echo "| Threads | ${wl_threads%.*} | ${x11_threads%.*} | |"
 echo "| GL or EGL library mapped | $([ "${wl_gl%.*}" = 0 ] && echo no || echo yes) | no | |"
 echo "| CPU for $(value wayland moves_sent | cut -d. -f1) cursor moves, ms | $wl_moves | $x11_moves | $(ratio "$wl_moves" "$x11_moves") |"
-echo "| Key to its frame, median, ms (from the key injected: on X11 to its frame in the server, on Wayland to its frame committed to the compositor) | $wl_key | $x11_key | $(ratio "$wl_key" "$x11_key") |"
+echo "| Key to its frame, median, ms (from the key injected into the display server, XTest's or a virtual keyboard's: on X11 to its frame in the server, on Wayland to its frame sent to the compositor) | $wl_key | $x11_key | $(ratio "$wl_key" "$x11_key") |"
 echo "| Start-up to the title screen on the screen, median, ms | $wl_start | $x11_start | $(ratio "$wl_start" "$x11_start") |"

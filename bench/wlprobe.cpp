@@ -1,15 +1,16 @@
 // wlprobe: the game on a private headless sway (scale 2) measured from outside, as xprobe does
 // under X: start-up to the title screen on the output (median of several starts), peak
-// resident memory, threads, the CPU of a number of cursor moves, and the time from a key the
-// game receives to the commit of the frame that shows it. Prints one "name=value" line a
-// figure. Asserts nothing.
+// resident memory, threads, the CPU of a number of cursor moves, and the time from a key sent
+// to the compositor to the game's frame that shows it. Prints one "name=value" line a figure.
+// Asserts nothing.
 //
-// The moves are keys of wayvnc's virtual keyboard, a fixed time apart (longer than a frame of
-// the compositor's, so that each gets a frame of its own). The key's time to its frame is read
-// from the game's own protocol log (WAYLAND_DEBUG), in a session of its own, since the log
-// costs time: from the key sent to wayvnc to the game's commit after it (the span xprobe
-// measures on X11, from the injected key to its frame in the server), and from the key
-// event's arrival in the game to that commit (the game's own part of it).
+// Keys come from a virtual keyboard of the harness's own, straight to the compositor as
+// xprobe's XTest keys go to the X server. The moves are keys a fixed time apart (longer than a
+// frame of the compositor's, so that each gets a frame of its own). For the key's time to its
+// frame the game runs with bench/wire_clock preloaded, which notes when it reads from and
+// writes to the compositor's socket: from the key sent to the frame leaving the game (the span
+// xprobe takes on X11, from the injected key to its frame in the server), split at the key's
+// arrival in the game. As on X11, each key is let go once its frame is out.
 //
 // Usage: wlprobe [--starts N] [--moves N] [--latency N] -- game
 #include "Compositor.h"
@@ -55,12 +56,12 @@ void Print(const char* name, double value)
 	std::printf("%s=%.3f\n", name, value);
 }
 
-// The clock of libwayland's protocol log: the wall clock's microseconds, cut to 32 bits.
-uint32_t LogClockUs()
+// The monotonic clock in nanoseconds, as wire_clock notes it.
+uint64_t NowNs()
 {
 	timespec now = {};
-	clock_gettime(CLOCK_REALTIME, &now);
-	return uint32_t(uint64_t(now.tv_sec) * 1000000u + uint64_t(now.tv_nsec) / 1000u);
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
 }
 
 double Median(std::vector<double> values)
@@ -119,16 +120,21 @@ class Session {
 public:
 	// Where the compositor put the window the last time: it floats new ones in one place,
 	// and looking it up costs more than a screenshot.
-	Session(Compositor& compositor, const std::string& game, bool log,
+	// With a wire clock (a copy of wire_clock the compositor's user may read), the game
+	// notes its socket's traffic in the session's folder.
+	Session(Compositor& compositor, const std::string& game, const std::string& wireClock = "",
 		std::optional<Compositor::Window> known = std::nullopt)
 		: fCompositor(compositor), fKnown(known)
 	{
 		ChildProcess::Options options = compositor.Session({game});
 		options.workingDirectory = std::filesystem::path(game).parent_path().string();
-		fLog = compositor.Folder() + "/game.log";
-		options.stderrPath = fLog;
-		if (log)
-			options.set.emplace_back("WAYLAND_DEBUG", "1");
+		options.stderrPath = compositor.Folder() + "/game.log";
+		if (!wireClock.empty()) {
+			fWire = options.workingDirectory + "/wire.bin";
+			std::filesystem::remove(fWire);
+			options.set.emplace_back("LD_PRELOAD", wireClock);
+			options.set.emplace_back("MORVAX_WIRE_CLOCK", fWire);
+		}
 		fStart = Clock::now();
 		fGame = std::make_unique<ChildProcess>(options);
 	}
@@ -153,14 +159,26 @@ public:
 
 	const std::optional<Compositor::Window>& Window() const { return fWindow; }
 	int Pid() const { return fWindow ? fWindow->pid : 0; }
-	const std::string& Log() const { return fLog; }
-	const std::vector<uint32_t>& Injected() const { return fInjected; }
+	const std::string& Wire() const { return fWire; }
 
 	void Tap(uint32_t keysym)
 	{
-		fInjected.push_back(LogClockUs());
 		fCompositor.Key(keysym, true);
 		fCompositor.Key(keysym, false);
+	}
+
+	// Presses the key, lets it go once the game has sent something after it (or after 100
+	// ms), and gives the time it was sent.
+	uint64_t Press(uint32_t keysym)
+	{
+		const uintmax_t before = WireSize();
+		const uint64_t sent = NowNs();
+		fCompositor.Key(keysym, true);
+		const Clock::time_point start = Clock::now();
+		while (MillisecondsSince(start) < 100 && WireSize() < before + 32)
+			std::this_thread::yield();
+		fCompositor.Key(keysym, false);
+		return sent;
 	}
 
 	void NewPuzzle()
@@ -176,59 +194,54 @@ private:
 	std::unique_ptr<ChildProcess> fGame;
 	std::optional<Compositor::Window> fKnown;
 	std::optional<Compositor::Window> fWindow;
-	std::string fLog;
+	std::string fWire;
 	Clock::time_point fStart;
-	std::vector<uint32_t> fInjected;  // when each key was sent, on the protocol log's clock
+
+	uintmax_t WireSize() const
+	{
+		std::error_code error;
+		const uintmax_t size = std::filesystem::file_size(fWire, error);
+		return error ? 0 : size;
+	}
 };
 
-// From the protocol log: each key press's arrival to the first commit sent after it.
-// From each key sent to the compositor to the first commit of the game's after it: the span
-// xprobe measures on X11 (a key injected to its frame in the server), up to the frame sent to
-// the compositor.
-std::vector<double> InjectedToCommit(const std::string& log, const std::vector<uint32_t>& keys)
+struct WireRecord {
+	uint64_t nanoseconds;
+	uint32_t kind;  // 'r' read, 's' sent
+	int32_t bytes;
+};
+
+std::vector<WireRecord> ReadWire(const std::string& path)
 {
-	std::ifstream in(log);
-	std::string line;
-	std::vector<uint32_t> commits;
-	while (std::getline(in, line)) {
-		if (line.size() < 3 || line[0] != '[' || line.find("-> wl_surface@") == std::string::npos
-			|| line.find(".commit()") == std::string::npos)
-			continue;
-		commits.push_back(uint32_t(std::llround(std::atof(line.c_str() + 1) * 1000)));
-	}
-	std::vector<double> latencies;
-	for (uint32_t key : keys) {
-		for (uint32_t commit : commits) {
-			const uint32_t after = commit - key;  // wraps with the clock
-			if (after < 1000000u) {
-				latencies.push_back(after / 1000.0);
-				break;
-			}
-		}
-	}
-	return latencies;
+	std::ifstream in(path, std::ios::binary);
+	std::vector<WireRecord> records;
+	WireRecord record = {};
+	while (in.read(reinterpret_cast<char*>(&record), sizeof(record)))
+		records.push_back(record);
+	return records;
 }
 
-std::vector<double> KeyToCommit(const std::string& log)
+// For each key sent: its arrival in the game (the first read after it) and its frame (the
+// first send after that), in ms from the key; keys that got no frame within 100 ms are left out.
+struct KeySpans {
+	std::vector<double> toArrival;
+	std::vector<double> toFrame;
+};
+
+KeySpans SpansOf(const std::vector<WireRecord>& wire, const std::vector<uint64_t>& keys)
 {
-	std::ifstream in(log);
-	std::string line;
-	std::vector<double> latencies;
-	double pressed = -1;
-	while (std::getline(in, line)) {
-		if (line.size() < 3 || line[0] != '[')
+	KeySpans spans;
+	for (uint64_t key : keys) {
+		auto arrival = std::find_if(wire.begin(), wire.end(),
+			[&](const WireRecord& r) { return r.kind == 'r' && r.nanoseconds > key; });
+		auto frame =
+			std::find_if(arrival, wire.end(), [&](const WireRecord& r) { return r.kind == 's'; });
+		if (frame == wire.end() || frame->nanoseconds - key > 100000000u)
 			continue;
-		const double at = std::atof(line.c_str() + 1);
-		if (line.find("wl_keyboard@") != std::string::npos
-			&& line.find(".key(") != std::string::npos && line.find(", 1)") != std::string::npos) {
-			pressed = at;
-		} else if (pressed >= 0 && line.find("-> wl_surface@") != std::string::npos
-			&& line.find(".commit()") != std::string::npos) {
-			latencies.push_back(at - pressed);
-			pressed = -1;
-		}
+		spans.toArrival.push_back((arrival->nanoseconds - key) / 1e6);
+		spans.toFrame.push_back((frame->nanoseconds - key) / 1e6);
 	}
-	return latencies;
+	return spans;
 }
 
 }  // namespace
@@ -263,15 +276,20 @@ int main(int argc, char** argv)
 	const std::string folder = compositor.Folder() + "/game";
 	std::filesystem::create_directories(folder);
 	std::filesystem::copy_file(game, folder + "/morvax");
-	compositor.GiveAway(folder);
 	const std::string copy = folder + "/morvax";
+	const std::string wireClock = folder + "/wire_clock.so";
+	// wire_clock is built beside this program.
+	std::filesystem::copy_file(
+		std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libwire_clock.so",
+		wireClock);
+	compositor.GiveAway(folder);
 	compositor.MovePointer(1, 1);
 
 	// A first start to learn where the window goes, then the timed ones.
 	std::optional<Compositor::Window> place;
 	std::vector<double> startTimes;
 	for (int i = 0; i <= starts; i++) {
-		Session session(compositor, copy, false, place);
+		Session session(compositor, copy, "", place);
 		const double ms = session.WaitForTitle();
 		if (ms < 0) {
 			std::fprintf(stderr, "wlprobe: the game showed no title screen\n");
@@ -284,7 +302,7 @@ int main(int argc, char** argv)
 	Print("first_frame_median_ms", Median(startTimes));
 
 	{
-		Session session(compositor, copy, false);
+		Session session(compositor, copy);
 		if (session.WaitForTitle() < 0)
 			return 1;
 		const int pid = session.Pid();
@@ -313,21 +331,26 @@ int main(int argc, char** argv)
 	}
 
 	{
-		Session session(compositor, copy, true);
+		Session session(compositor, copy, wireClock);
 		if (session.WaitForTitle() < 0)
 			return 1;
 		session.NewPuzzle();
+		std::vector<uint64_t> keys;
 		for (int i = 0; i < latencyTries; i++) {
-			session.Tap(i % 2 == 0 ? kRight : kLeft);
+			keys.push_back(session.Press(i % 2 == 0 ? kRight : kLeft));
 			SleepMs(150);
 		}
-		SleepMs(200);
-		std::vector<double> latencies = KeyToCommit(session.Log());
-		Print("key_to_commit_median_ms", Median(latencies));
-		Print("key_to_commit_answered", double(latencies.size()));
-		std::vector<double> injected = InjectedToCommit(session.Log(), session.Injected());
-		Print("key_injected_to_commit_median_ms", Median(injected));
-		Print("key_injected_to_commit_answered", double(injected.size()));
+		const KeySpans spans = SpansOf(ReadWire(session.Wire()), keys);
+		Print("key_to_frame_median_ms", Median(spans.toFrame));
+		Print("key_to_frame_min_ms",
+			spans.toFrame.empty() ? -1
+								  : *std::min_element(spans.toFrame.begin(), spans.toFrame.end()));
+		Print("key_to_frame_max_ms",
+			spans.toFrame.empty() ? -1
+								  : *std::max_element(spans.toFrame.begin(), spans.toFrame.end()));
+		Print("key_to_arrival_median_ms", Median(spans.toArrival));
+		Print("key_to_frame_answered", double(spans.toFrame.size()));
+		Print("key_to_frame_tries", latencyTries);
 	}
 	return 0;
 }

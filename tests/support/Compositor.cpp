@@ -1,4 +1,5 @@
-// Compositor: a private headless sway for one test or benchmark, with grim, wtype and wayvnc.
+// Compositor: a private headless sway for one test or benchmark, with grim, wtype, wayvnc and a
+// virtual keyboard of its own.
 #include "Compositor.h"
 
 #include <signal.h>
@@ -113,6 +114,7 @@ Compositor::Compositor()
 
 Compositor::~Compositor()
 {
+	fKeyboard.reset();
 	if (fVncFd >= 0)
 		close(fVncFd);
 	fVnc.reset();
@@ -285,12 +287,9 @@ bool Compositor::Click(int x, int y)
 
 bool Compositor::Key(uint32_t keysym, bool down)
 {
-	if (!_ConnectPointer())
-		return false;
-	// A KeyEvent: its type, down or up, two bytes of padding, the key symbol.
-	unsigned char event[8] = {4, (unsigned char)(down ? 1 : 0), 0, 0, (unsigned char)(keysym >> 24),
-		(unsigned char)(keysym >> 16), (unsigned char)(keysym >> 8), (unsigned char)keysym};
-	return WriteFully(fVncFd, event, sizeof(event));
+	if (fKeyboard == nullptr)
+		fKeyboard = std::make_unique<VirtualKeyboard>(fRuntime + "/" + fSocket);
+	return fKeyboard->Error().empty() && fKeyboard->Key(keysym, down);
 }
 
 void Compositor::Kill()

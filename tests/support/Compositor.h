@@ -1,12 +1,13 @@
 // Compositor: a private headless sway for one test or benchmark (no Xwayland, its one output
 // at scale 2), run as the user nobody when the test runs as root, since sway refuses root;
-// screenshots through grim, keys through wtype, and a pointer through wayvnc's virtual one,
-// driven over its socket with RFB.
+// screenshots through grim, keys through wtype (or, quicker, a virtual keyboard of the
+// harness's own), and a pointer through wayvnc's virtual one, driven over its socket with RFB.
 #ifndef MORVAX_TESTS_COMPOSITOR_H
 #define MORVAX_TESTS_COMPOSITOR_H
 
 #include "ChildProcess.h"
 #include "TempFolder.h"
+#include "VirtualKeyboard.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,8 +66,8 @@ public:
 	// The virtual pointer, in the compositor's units.
 	bool MovePointer(int x, int y);
 	bool Click(int x, int y);
-	// A key of wayvnc's keyboard, by its X key symbol: quicker than a run of wtype, for
-	// benchmarks.
+	// A key of the harness's own virtual keyboard, by its X key symbol, sent straight to the
+	// compositor: quicker than a run of wtype, for benchmarks.
 	bool Key(uint32_t keysym, bool down);
 
 	// Ends the compositor at once, as a crash would.
@@ -84,6 +85,7 @@ private:
 	bool fAsNobody = false;
 	std::unique_ptr<ChildProcess> fSway;
 	std::unique_ptr<ChildProcess> fVnc;
+	std::unique_ptr<VirtualKeyboard> fKeyboard;
 	std::string fVncSocket;
 	int fVncFd = -1;
 	std::string fError;
