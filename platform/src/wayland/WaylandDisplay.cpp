@@ -233,6 +233,13 @@ libdecor_frame_interface kFrameInterface = {FrameConfigure, FrameClose, FrameCom
 
 const zxdg_toplevel_decoration_v1_listener kDecorationListener = {DecorationConfigure};
 
+void FirstFrameShown(void* data, wl_callback*, uint32_t)
+{
+	static_cast<WaylandDisplay*>(data)->OnFirstFrameShown();
+}
+
+const wl_callback_listener kFirstFrameListener = {FirstFrameShown};
+
 void BufferRelease(void* data, wl_buffer* buffer)
 {
 	auto native = static_cast<Native*>(data);
@@ -413,6 +420,10 @@ WaylandDisplay::~WaylandDisplay()
 		return;
 	if (fCursorSurface != nullptr)
 		wl_surface_destroy(fCursorSurface);
+	if (fCursorShown != nullptr)
+		wl_callback_destroy(fCursorShown);
+	if (fCursorLoader.joinable())
+		fCursorLoader.join();
 	if (fCursorTheme != nullptr)
 		wl_cursor_theme_destroy(fCursorTheme);
 	if (fPointer != nullptr)
@@ -856,6 +867,15 @@ void WaylandDisplay::_FirstConfigure(NativeWindow& native)
 		xdg_activation_v1_activate(fActivation, fLaunchToken.c_str(), native.surface);
 		fLaunchToken.clear();
 	}
+	// The pointer's theme takes tens of milliseconds to read (Adwaita's 124 cursors: about
+	// 38 ms). Read beside the loop once the compositor has shown the window's first frame:
+	// read by the loop when the pointer first came in, it held up every event and frame
+	// behind it, the clicks and keys of a round already under way among them.
+	if (fPointer != nullptr && fCursorTheme == nullptr && fCursorShown == nullptr) {
+		fCursorShown = wl_surface_frame(native.surface);
+		fCursorWindow = native.id;
+		wl_callback_add_listener(fCursorShown, &kFirstFrameListener, this);
+	}
 	// The first buffer goes with the answer to the first configure: the whole frame, from
 	// whatever the buffers hold, or asked for when they hold nothing yet. From now on the
 	// window's thread commits its frames itself.
@@ -1052,19 +1072,46 @@ void WaylandDisplay::_PointerAt(NativeWindow& native, double x, double y, InputE
 	event->y = float(LogicalPixel(deviceY, native.scale));
 }
 
+void WaylandDisplay::OnFirstFrameShown()
+{
+	wl_callback_destroy(fCursorShown);
+	fCursorShown = nullptr;
+	if (fCursorTheme != nullptr || fCursorLoader.joinable())
+		return;
+	NativeWindow* shown = _Find(fCursorWindow);
+	const int32 scale = shown != nullptr ? shown->bufferScale : _OutputScale();
+	// Its requests (a pool and buffers of wl_shm's) may come from any thread; nothing else
+	// touches the theme until the thread has been joined.
+	fCursorLoader = std::thread([this, scale] {
+		fCursorTheme = _ReadCursorTheme(scale);
+		fCursorScale = scale;
+	});
+}
+
+wl_cursor_theme* WaylandDisplay::_ReadCursorTheme(int32 scale) const
+{
+	// Null: the user's theme (XCURSOR_THEME), or the library's own arrow without one.
+	return wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), kCursorSize * scale, fShm);
+}
+
+void WaylandDisplay::_LoadCursorTheme(int32 scale)
+{
+	if (fCursorLoader.joinable())
+		fCursorLoader.join();
+	if (fPointer == nullptr || (fCursorTheme != nullptr && fCursorScale == scale))
+		return;
+	if (fCursorTheme != nullptr)
+		wl_cursor_theme_destroy(fCursorTheme);
+	fCursorTheme = _ReadCursorTheme(scale);
+	fCursorScale = scale;
+}
+
 void WaylandDisplay::_SetCursor(uint32_t serial)
 {
 	// The cursor at the scale of the window under it.
 	NativeWindow* native = _Find(fPointerWindow);
 	const int32 scale = native != nullptr ? native->bufferScale : 1;
-	if (fCursorTheme == nullptr || fCursorScale != scale) {
-		if (fCursorTheme != nullptr)
-			wl_cursor_theme_destroy(fCursorTheme);
-		// Null: the user's theme (XCURSOR_THEME), or the library's own arrow without one.
-		fCursorTheme =
-			wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), kCursorSize * scale, fShm);
-		fCursorScale = scale;
-	}
+	_LoadCursorTheme(scale);
 	if (fCursorTheme == nullptr)
 		return;
 	wl_cursor* cursor = wl_cursor_theme_get_cursor(fCursorTheme, "left_ptr");

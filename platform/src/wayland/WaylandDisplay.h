@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The protocols' own types stay out of this header: the kit's other parts include it.
@@ -85,6 +86,7 @@ public:
 	void OnDecoratedConfigure(NativeWindow& native, libdecor_configuration* configuration);
 	void OnDecorationCommit(NativeWindow& native);
 	void OnBufferRelease(NativeWindow& native, wl_buffer* buffer);
+	void OnFirstFrameShown();
 	void OnSurfaceOutputs(NativeWindow& native);
 	void OnSeatCapabilities(uint32_t capabilities);
 	void OnPointerEnter(wl_surface* surface, uint32_t serial, double x, double y);
@@ -123,6 +125,10 @@ private:
 	NativeWindow* _Find(wl_surface* surface);
 	NativeWindow* _Find(uint32_t id);
 	void _PointerAt(NativeWindow& native, double x, double y, InputEvent* event) const;
+	// The pointer's theme at that scale, read once (and again at another scale); waits for
+	// the reading begun beside the loop.
+	void _LoadCursorTheme(int32 scale);
+	wl_cursor_theme* _ReadCursorTheme(int32 scale) const;
 	void _SetCursor(uint32_t serial);
 	void _Repeat();
 	void _ArmRepeat(int32_t delayMs);
@@ -152,6 +158,9 @@ private:
 	std::vector<std::unique_ptr<Output>> fOutputs;
 
 	wl_cursor_theme* fCursorTheme = nullptr;
+	wl_callback* fCursorShown = nullptr;  // the theme is read once a first frame is shown
+	uint32_t fCursorWindow = 0;  // ... of this window, at its scale
+	std::thread fCursorLoader;  // reads the theme at first, beside the loop
 	int32 fCursorScale = 0;
 	wl_surface* fCursorSurface = nullptr;
 
