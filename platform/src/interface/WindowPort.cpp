@@ -25,6 +25,7 @@
 #include <cstring>
 #include <future>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace kit {
 
@@ -171,8 +172,13 @@ WindowPort::WindowPort(BWindow* window, BRect frame, window_type type, uint32 fl
 		fDisplayWindow = fDisplay->CreateWindow(spec, &error);
 	}
 	if (!fDisplayWindow) {
+		// Out at once, as for a lost display: the display's loop and the font thread may be
+		// running, and exit()'s destructors would pull what they use from under them. What
+		// the game keeps on disk was written when it was won, not at exit.
 		fprintf(stderr, "%s: cannot open a window: %s\n", ProgramName(), error.c_str());
-		exit(1);
+		fflush(stdout);
+		fflush(stderr);
+		_exit(1);
 	}
 	fSurface.SetDisplay(fDisplayWindow.get(), [this](const IntRect& area) { _RepaintViews(area); });
 	// The desktop shows the application's own icons for its windows: the large one where it
