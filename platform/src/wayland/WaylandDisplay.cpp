@@ -831,7 +831,8 @@ void WaylandDisplay::_FirstConfigure(NativeWindow& native)
 	// 38 ms). Read beside the loop once the compositor has shown the window's first frame:
 	// read by the loop when the pointer first came in, it held up every event and frame
 	// behind it, the clicks and keys of a round already under way among them.
-	if (fPointer != nullptr && fCursorTheme == nullptr && fCursorShown == nullptr) {
+	if (fPointer != nullptr && !fCursorAsked) {
+		fCursorAsked = true;
 		fCursorShown = wl_surface_frame(native.surface);
 		fCursorWindow = native.id;
 		wl_callback_add_listener(fCursorShown, &kFirstFrameListener, this);
@@ -1036,15 +1037,18 @@ void WaylandDisplay::OnFirstFrameShown()
 {
 	wl_callback_destroy(fCursorShown);
 	fCursorShown = nullptr;
-	if (fCursorTheme != nullptr || fCursorLoader.joinable())
-		return;
+	if (fCursorTheme != nullptr)
+		return;  // the pointer came in first
 	NativeWindow* shown = _Find(fCursorWindow);
 	const int32 scale = shown != nullptr ? shown->bufferScale : _OutputScale();
 	// Its requests (a pool and buffers of wl_shm's) may come from any thread; nothing else
-	// touches the theme until the thread has been joined.
+	// touches the theme until the thread has been joined, at the loop's first turn after it
+	// is done or when the pointer wants it sooner.
 	fCursorLoader = std::thread([this, scale] {
 		fCursorTheme = _ReadCursorTheme(scale);
 		fCursorScale = scale;
+		fCursorRead = true;
+		Wake();
 	});
 }
 
@@ -1393,6 +1397,8 @@ void WaylandDisplay::Run(AppClient& app)
 	while (running) {
 		if (!_Wait())
 			_Gone();
+		if (fCursorRead.exchange(false) && fCursorLoader.joinable())
+			fCursorLoader.join();
 		running = fLink->FinishTurn(*this, app);
 	}
 	_EndLoop();

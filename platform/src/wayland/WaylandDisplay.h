@@ -7,6 +7,7 @@
 #include "display/RealClock.h"
 #include "wayland/WaylandWindow.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -157,9 +158,13 @@ private:
 	std::vector<std::unique_ptr<Output>> fOutputs;
 
 	wl_cursor_theme* fCursorTheme = nullptr;
-	wl_callback* fCursorShown = nullptr;  // the theme is read once a first frame is shown
-	uint32_t fCursorWindow = 0;  // ... of this window, at its scale
-	std::thread fCursorLoader;  // reads the theme at first, beside the loop
+	// The theme is read beside the loop once the first window's first frame is shown, at
+	// that window's scale.
+	bool fCursorAsked = false;
+	wl_callback* fCursorShown = nullptr;
+	uint32_t fCursorWindow = 0;
+	std::thread fCursorLoader;
+	std::atomic<bool> fCursorRead{false};  // the loader is done and waits to be joined
 	int32 fCursorScale = 0;
 	wl_surface* fCursorSurface = nullptr;
 
