@@ -167,15 +167,8 @@ SdlDisplay::~SdlDisplay()
 {
 	{
 		std::lock_guard<RankedMutex> guard(fLink->lock);
-		fLink->accepting = false;
 		fLink->sdlOpen = false;
-		fLink->display = nullptr;
-		fLink->tasks.clear();
-		fLink->condition.notify_all();
-		if (fLink->wakeFd >= 0) {
-			close(fLink->wakeFd);
-			fLink->wakeFd = -1;
-		}
+		fLink->DetachLocked();
 	}
 	for (auto& [id, native] : fWindows) {
 		native.state->Close(true);
@@ -193,43 +186,10 @@ std::unique_ptr<DisplayWindow> SdlDisplay::CreateWindow(const WindowSpec& spec, 
 	state->width = spec.width * std::max(spec.scale, 1);
 	state->height = spec.height * std::max(spec.scale, 1);
 
-	if (fLink->OnLoopThread()) {
-		std::string reason;
-		uint32_t id = CreateNative(spec, state, &reason);
-		if (id == 0) {
-			if (error != nullptr)
-				*error = reason;
-			return nullptr;
-		}
-		return std::make_unique<SdlWindow>(fLink, state, id);
-	}
-
-	// Another thread: the loop makes the window, this one waits for the answer.
-	struct Answer {
-		bool done = false;
-		uint32_t id = 0;
-		std::string reason;
-	};
-	auto answer = std::make_shared<Answer>();
-	std::shared_ptr<SdlLink> link = fLink;
-	bool posted = link->Execute([spec, state, answer, link](SdlDisplay& display) {
-		std::string reason;
-		uint32_t id = display.CreateNative(spec, state, &reason);
-		std::lock_guard<RankedMutex> guard(link->lock);
-		answer->id = id;
-		answer->reason = reason;
-		answer->done = true;
-		link->condition.notify_all();
-	});
-	{
-		RankedLock lock(link->lock);
-		link->condition.wait(lock, [&] { return answer->done || !link->accepting; });
-		if (posted && answer->done && answer->id != 0)
-			return std::make_unique<SdlWindow>(link, state, answer->id);
-		if (error != nullptr)
-			*error = answer->done ? answer->reason : std::string("the display has closed");
-	}
-	return nullptr;
+	uint32_t id = fLink->CreateNativeWindow(spec, state, error);
+	if (id == 0)
+		return nullptr;
+	return std::make_unique<SdlWindow>(fLink, state, id);
 }
 
 uint32_t SdlDisplay::CreateNative(
@@ -575,24 +535,7 @@ void SdlDisplay::SetIconsNative(uint32_t id, const std::vector<Surface>& icons)
 
 void SdlDisplay::Wake()
 {
-	std::lock_guard<RankedMutex> guard(fLink->lock);
-	fLink->wake = true;
-	fLink->NudgeLocked();
-}
-
-void SdlDisplay::_RunTasks()
-{
-	for (;;) {
-		SdlTask task;
-		{
-			std::lock_guard<RankedMutex> guard(fLink->lock);
-			if (fLink->tasks.empty())
-				return;
-			task = std::move(fLink->tasks.front());
-			fLink->tasks.pop_front();
-		}
-		task(*this);
-	}
+	fLink->PostWake();
 }
 
 void SdlDisplay::_WaitForNudge()
@@ -638,7 +581,7 @@ void SdlDisplay::_WaitForX11()
 
 void SdlDisplay::Run(AppClient& app)
 {
-	_RunTasks();
+	fLink->RunTasks(*this);
 	bool running = app.HandlePendingMessages();
 	while (running) {
 		SDL_Event event;
@@ -658,30 +601,14 @@ void SdlDisplay::Run(AppClient& app)
 			 && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 			 handled++)
 			_Dispatch(event);
-		_RunTasks();
-
-		bool wake;
-		{
-			std::lock_guard<RankedMutex> guard(fLink->lock);
-			wake = fLink->wake;
-			fLink->wake = false;
-		}
-		if (wake) {
-			running = app.HandlePendingMessages();
-			_RunTasks();
-		}
+		running = fLink->FinishTurn(*this, app);
 	}
 	_EndLoop();
 }
 
 void SdlDisplay::_EndLoop()
 {
-	{
-		std::lock_guard<RankedMutex> guard(fLink->lock);
-		fLink->accepting = false;
-		fLink->tasks.clear();
-		fLink->condition.notify_all();
-	}
+	fLink->Close();
 	// Whoever still waits for a frame to be shown would wait forever.
 	for (auto& [id, native] : fWindows)
 		native.state->Close();

@@ -95,7 +95,6 @@ private:
 	bool _Bind(NativeWindow& native);
 	// Asks the window's client for its whole frame from its frame buffer; nothing is drawn.
 	void _AskWholeFrame(NativeWindow& native);
-	void _RunTasks();
 	void _WaitForNudge();
 	// X11: dispatches what the server has sent, else sleeps until it sends more or the loop
 	// is nudged.

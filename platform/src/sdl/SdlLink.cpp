@@ -33,20 +33,4 @@ void SdlLink::NudgeLocked()
 	condition.notify_all();
 }
 
-bool SdlLink::Execute(SdlTask task)
-{
-	if (OnLoopThread()) {
-		if (display == nullptr)
-			return false;
-		task(*display);
-		return true;
-	}
-	std::lock_guard<RankedMutex> guard(lock);
-	if (!accepting)
-		return false;
-	tasks.push_back(std::move(task));
-	NudgeLocked();
-	return true;
-}
-
 }  // namespace kit

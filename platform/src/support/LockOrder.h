@@ -8,7 +8,8 @@
 //   2. the window registry: its callers look at windows (their queues) and post to them.
 //   3. the stepped clock's waiters: moving the clock takes every waiting window's queue.
 //   4. a looper's queue: its messages and its loop state. Never two at once.
-//   5. the SDL display's task queue: a post wakes the display from under a queue.
+//   5. a desktop display's task queue (display/LoopLink): a post wakes the display from under
+//      a queue.
 //
 // Locks no other lock is taken under (a headless window's frame, the headless display's
 // counters, an SDL window's frame hand-over, an alert's answer) are left out. In builds with

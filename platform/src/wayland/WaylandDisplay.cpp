@@ -388,14 +388,7 @@ WaylandDisplay::~WaylandDisplay()
 {
 	{
 		std::lock_guard<RankedMutex> guard(fLink->lock);
-		fLink->accepting = false;
-		fLink->display = nullptr;
-		fLink->tasks.clear();
-		fLink->condition.notify_all();
-		if (fLink->wakeFd >= 0) {
-			close(fLink->wakeFd);
-			fLink->wakeFd = -1;
-		}
+		fLink->DetachLocked();
 	}
 	for (auto& [id, native] : fWindows) {
 		native->state->Close(true);
@@ -532,43 +525,10 @@ std::unique_ptr<DisplayWindow> WaylandDisplay::CreateWindow(
 	auto state = std::make_shared<WaylandWindowState>();
 	state->client = spec.client;
 
-	if (fLink->OnLoopThread()) {
-		std::string reason;
-		uint32_t id = CreateNative(spec, state, &reason);
-		if (id == 0) {
-			if (error != nullptr)
-				*error = reason;
-			return nullptr;
-		}
-		return std::make_unique<WaylandWindow>(fLink, state, id);
-	}
-
-	// Another thread: the loop makes the window, this one waits for the answer.
-	struct Answer {
-		bool done = false;
-		uint32_t id = 0;
-		std::string reason;
-	};
-	auto answer = std::make_shared<Answer>();
-	std::shared_ptr<WaylandLink> link = fLink;
-	bool posted = link->Execute([spec, state, answer, link](WaylandDisplay& display) {
-		std::string reason;
-		uint32_t id = display.CreateNative(spec, state, &reason);
-		std::lock_guard<RankedMutex> guard(link->lock);
-		answer->id = id;
-		answer->reason = reason;
-		answer->done = true;
-		link->condition.notify_all();
-	});
-	{
-		RankedLock lock(link->lock);
-		link->condition.wait(lock, [&] { return answer->done || !link->accepting; });
-		if (posted && answer->done && answer->id != 0)
-			return std::make_unique<WaylandWindow>(link, state, answer->id);
-		if (error != nullptr)
-			*error = answer->done ? answer->reason : std::string("the display has closed");
-	}
-	return nullptr;
+	uint32_t id = fLink->CreateNativeWindow(spec, state, error);
+	if (id == 0)
+		return nullptr;
+	return std::make_unique<WaylandWindow>(fLink, state, id);
 }
 
 uint32_t WaylandDisplay::CreateNative(
@@ -1376,24 +1336,7 @@ void WaylandDisplay::OnRepeatInfo(int32_t rate, int32_t delay)
 
 void WaylandDisplay::Wake()
 {
-	std::lock_guard<RankedMutex> guard(fLink->lock);
-	fLink->wake = true;
-	fLink->NudgeLocked();
-}
-
-void WaylandDisplay::_RunTasks()
-{
-	for (;;) {
-		WaylandTask task;
-		{
-			std::lock_guard<RankedMutex> guard(fLink->lock);
-			if (fLink->tasks.empty())
-				return;
-			task = std::move(fLink->tasks.front());
-			fLink->tasks.pop_front();
-		}
-		task(*this);
-	}
+	fLink->PostWake();
 }
 
 void WaylandDisplay::_Gone()
@@ -1449,36 +1392,21 @@ bool WaylandDisplay::_Wait()
 
 void WaylandDisplay::Run(AppClient& app)
 {
-	_RunTasks();
+	fLink->RunTasks(*this);
 	bool running = app.HandlePendingMessages();
 	while (running) {
 		if (!_Wait())
 			_Gone();
 		if (fCursorRead.exchange(false) && fCursorLoader.joinable())
 			fCursorLoader.join();
-		_RunTasks();
-		bool wake;
-		{
-			std::lock_guard<RankedMutex> guard(fLink->lock);
-			wake = fLink->wake;
-			fLink->wake = false;
-		}
-		if (wake) {
-			running = app.HandlePendingMessages();
-			_RunTasks();
-		}
+		running = fLink->FinishTurn(*this, app);
 	}
 	_EndLoop();
 }
 
 void WaylandDisplay::_EndLoop()
 {
-	{
-		std::lock_guard<RankedMutex> guard(fLink->lock);
-		fLink->accepting = false;
-		fLink->tasks.clear();
-		fLink->condition.notify_all();
-	}
+	fLink->Close();
 	// Whoever still waits for a frame to be shown would wait forever.
 	for (auto& [id, native] : fWindows)
 		native->state->Close();

@@ -105,7 +105,6 @@ public:
 	void SetActivated(NativeWindow& native, bool activated);
 
 private:
-	void _RunTasks();
 	// Dispatches what the compositor sent; sleeps until it sends more, the loop is nudged, a
 	// key repeats or a frame has waited too long. False once the connection is gone.
 	bool _Wait();

@@ -33,22 +33,6 @@ void WaylandLink::NudgeLocked()
 	condition.notify_all();
 }
 
-bool WaylandLink::Execute(WaylandTask task)
-{
-	if (OnLoopThread()) {
-		if (display == nullptr)
-			return false;
-		task(*display);
-		return true;
-	}
-	std::lock_guard<RankedMutex> guard(lock);
-	if (!accepting)
-		return false;
-	tasks.push_back(std::move(task));
-	NudgeLocked();
-	return true;
-}
-
 void WaylandWindowState::Close(bool waitForLoan)
 {
 	std::unique_lock<std::mutex> guard(lock);

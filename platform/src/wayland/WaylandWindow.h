@@ -4,16 +4,13 @@
 #define KIT_WAYLAND_WAYLAND_WINDOW_H
 
 #include "display/Display.h"
-#include "support/LockOrder.h"
+#include "display/LoopLink.h"
 #include "wayland/ShmBuffers.h"
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 struct wl_callback;
 struct wl_display;
@@ -23,26 +20,11 @@ namespace kit {
 
 class WaylandDisplay;
 
-// Work for the display's thread, which alone dispatches the compositor's events and makes and
-// commits surfaces.
-using WaylandTask = std::function<void(WaylandDisplay&)>;
-
-// What the display shares with its windows' handles and the threads that wake it; outlives
-// the display, as a handle may be dropped after it.
-struct WaylandLink {
-	RankedMutex lock{LockRank::kDisplayQueue};
-	std::condition_variable condition;  // a task has run, or the loop closed
-	std::deque<WaylandTask> tasks;
-	bool accepting = true;  // false once the loop has ended or the display has gone
-	bool wake = false;  // the application has messages to handle
-	int wakeFd = -1;  // an eventfd the loop polls beside the compositor's socket
-	std::thread::id loopThread;
-	WaylandDisplay* display = nullptr;  // read on the loop thread only
-
-	bool OnLoopThread() const { return std::this_thread::get_id() == loopThread; }
-	void NudgeLocked();
-	// Runs the task at once on the loop thread, else queues it; false if it never will run.
-	bool Execute(WaylandTask task);
+// What the display shares with its windows' handles and the threads that wake it. The loop
+// thread alone dispatches the compositor's events and makes and commits surfaces; it polls
+// the wake-up eventfd beside the compositor's socket, and a nudge is a write to it.
+struct WaylandLink final : LoopLink<WaylandDisplay> {
+	void NudgeLocked() override;
 };
 
 // The buffers are lent to the kit's window to draw in. While one is lent the loop neither
