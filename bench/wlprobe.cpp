@@ -118,10 +118,9 @@ double Wakeups(int pid)
 
 class Session {
 public:
-	// Where the compositor put the window the last time: it floats new ones in one place,
-	// and looking it up costs more than a screenshot.
-	// With a wire clock (a copy of wire_clock the compositor's user may read), the game
-	// notes its socket's traffic in the session's folder.
+	// With a wire clock (a copy of wire_clock the compositor's user may read), the game notes
+	// its socket's traffic in its folder. Known: where the compositor put the window the last
+	// time; it floats new ones in one place, and looking it up costs more than a screenshot.
 	Session(Compositor& compositor, const std::string& game, const std::string& wireClock = "",
 		std::optional<Compositor::Window> known = std::nullopt)
 		: fCompositor(compositor), fKnown(known)
@@ -167,15 +166,15 @@ public:
 		fCompositor.Key(keysym, false);
 	}
 
-	// Presses the key, lets it go once the game has sent something after it (or after 100
-	// ms), and gives the time it was sent.
+	// Presses the key, lets it go once the wire clock has noted two more calls (the key read,
+	// the frame sent) or 100 ms have passed, and gives the time it was sent.
 	uint64_t Press(uint32_t keysym)
 	{
-		const uintmax_t before = WireSize();
+		const uintmax_t before = _WireSize();
 		const uint64_t sent = NowNs();
 		fCompositor.Key(keysym, true);
 		const Clock::time_point start = Clock::now();
-		while (MillisecondsSince(start) < 100 && WireSize() < before + 32)
+		while (MillisecondsSince(start) < 100 && _WireSize() < before + 32)
 			std::this_thread::yield();
 		fCompositor.Key(keysym, false);
 		return sent;
@@ -190,19 +189,19 @@ public:
 	}
 
 private:
+	uintmax_t _WireSize() const
+	{
+		std::error_code error;
+		const uintmax_t size = std::filesystem::file_size(fWire, error);
+		return error ? 0 : size;
+	}
+
 	Compositor& fCompositor;
 	std::unique_ptr<ChildProcess> fGame;
 	std::optional<Compositor::Window> fKnown;
 	std::optional<Compositor::Window> fWindow;
 	std::string fWire;
 	Clock::time_point fStart;
-
-	uintmax_t WireSize() const
-	{
-		std::error_code error;
-		const uintmax_t size = std::filesystem::file_size(fWire, error);
-		return error ? 0 : size;
-	}
 };
 
 struct WireRecord {
