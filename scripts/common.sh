@@ -8,7 +8,7 @@ MORVAX_JOBS="${MORVAX_JOBS:-$(nproc)}"
 # What it takes to build and play.
 MORVAX_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libfreetype-dev
   libfontconfig-dev fonts-dejavu-core zlib1g-dev libx11-dev libxcb1-dev libxcb-shm0-dev
-  libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev)
+  libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev libxcursor-dev)
 # What the tests and benchmarks need on top: GoogleTest, Google Benchmark, an X server with
 # input injection and screenshots, clang for the sanitizer and fuzz builds, cairo for one
 # reference benchmark, Xlib with XTest and jq for the benchmarks' window figures and table,

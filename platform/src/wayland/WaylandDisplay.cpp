@@ -30,7 +30,6 @@
 
 #include <libdecor.h>
 #include <wayland-client.h>
-#include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include "xdg-activation-v1-client.h"
@@ -233,13 +232,6 @@ libdecor_frame_interface kFrameInterface = {FrameConfigure, FrameClose, FrameCom
 
 const zxdg_toplevel_decoration_v1_listener kDecorationListener = {DecorationConfigure};
 
-void FirstFrameShown(void* data, wl_callback*, uint32_t)
-{
-	static_cast<WaylandDisplay*>(data)->OnFirstFrameShown();
-}
-
-const wl_callback_listener kFirstFrameListener = {FirstFrameShown};
-
 void BufferRelease(void* data, wl_buffer* buffer)
 {
 	auto native = static_cast<Native*>(data);
@@ -413,12 +405,7 @@ WaylandDisplay::~WaylandDisplay()
 		return;
 	if (fCursorSurface != nullptr)
 		wl_surface_destroy(fCursorSurface);
-	if (fCursorShown != nullptr)
-		wl_callback_destroy(fCursorShown);
-	if (fCursorLoader.joinable())
-		fCursorLoader.join();
-	if (fCursorTheme != nullptr)
-		wl_cursor_theme_destroy(fCursorTheme);
+	fArrow.Destroy();
 	if (fPointer != nullptr)
 		wl_pointer_destroy(fPointer);
 	if (fKeyboard != nullptr)
@@ -827,16 +814,6 @@ void WaylandDisplay::_FirstConfigure(NativeWindow& native)
 		xdg_activation_v1_activate(fActivation, fLaunchToken.c_str(), native.surface);
 		fLaunchToken.clear();
 	}
-	// The pointer's theme takes tens of milliseconds to read (Adwaita's 124 cursors: about
-	// 38 ms). Read beside the loop once the compositor has shown the window's first frame:
-	// read by the loop when the pointer first came in, it held up every event and frame
-	// behind it, the clicks and keys of a round already under way among them.
-	if (fPointer != nullptr && !fCursorAsked) {
-		fCursorAsked = true;
-		fCursorShown = wl_surface_frame(native.surface);
-		fCursorWindow = native.id;
-		wl_callback_add_listener(fCursorShown, &kFirstFrameListener, this);
-	}
 	// The first buffer goes with the answer to the first configure: the whole frame, from
 	// whatever the buffers hold, or asked for when they hold nothing yet. From now on the
 	// window's thread commits its frames itself.
@@ -1033,66 +1010,25 @@ void WaylandDisplay::_PointerAt(NativeWindow& native, double x, double y, InputE
 	event->y = float(LogicalPixel(deviceY, native.scale));
 }
 
-void WaylandDisplay::OnFirstFrameShown()
-{
-	wl_callback_destroy(fCursorShown);
-	fCursorShown = nullptr;
-	if (fCursorTheme != nullptr)
-		return;  // the pointer came in first
-	NativeWindow* shown = _Find(fCursorWindow);
-	const int32 scale = shown != nullptr ? shown->bufferScale : _OutputScale();
-	// Its requests (a pool and buffers of wl_shm's) may come from any thread; nothing else
-	// touches the theme until the thread has been joined, at the loop's first turn after it
-	// is done or when the pointer wants it sooner.
-	fCursorLoader = std::thread([this, scale] {
-		fCursorTheme = _ReadCursorTheme(scale);
-		fCursorScale = scale;
-		fCursorRead = true;
-		Wake();
-	});
-}
-
-wl_cursor_theme* WaylandDisplay::_ReadCursorTheme(int32 scale) const
-{
-	// Null: the user's theme (XCURSOR_THEME), or the library's own arrow without one.
-	return wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), kCursorSize * scale, fShm);
-}
-
-void WaylandDisplay::_LoadCursorTheme(int32 scale)
-{
-	if (fCursorLoader.joinable())
-		fCursorLoader.join();
-	if (fPointer == nullptr || (fCursorTheme != nullptr && fCursorScale == scale))
-		return;
-	if (fCursorTheme != nullptr)
-		wl_cursor_theme_destroy(fCursorTheme);
-	fCursorTheme = _ReadCursorTheme(scale);
-	fCursorScale = scale;
-}
-
 void WaylandDisplay::_SetCursor(uint32_t serial)
 {
-	// The cursor at the scale of the window under it.
+	// The arrow at the scale of the window under it, read when the pointer first comes in.
 	NativeWindow* native = _Find(fPointerWindow);
 	const int32 scale = native != nullptr ? native->bufferScale : 1;
-	_LoadCursorTheme(scale);
-	if (fCursorTheme == nullptr)
-		return;
-	wl_cursor* cursor = wl_cursor_theme_get_cursor(fCursorTheme, "left_ptr");
-	if (cursor == nullptr || cursor->image_count == 0)
-		return;
-	wl_cursor_image* image = cursor->images[0];
-	wl_buffer* buffer = wl_cursor_image_get_buffer(image);
-	if (buffer == nullptr)
+	if (fArrowScale != scale) {
+		fArrow.Load(fShm, kCursorSize * scale);
+		fArrowScale = scale;
+	}
+	if (fArrow.Buffer() == nullptr)
 		return;
 	if (fCursorSurface == nullptr)
 		fCursorSurface = wl_compositor_create_surface(fCompositor);
 	wl_surface_set_buffer_scale(fCursorSurface, scale);
-	wl_surface_attach(fCursorSurface, buffer, 0, 0);
+	wl_surface_attach(fCursorSurface, fArrow.Buffer(), 0, 0);
 	wl_surface_damage(fCursorSurface, 0, 0, INT32_MAX, INT32_MAX);
 	wl_surface_commit(fCursorSurface);
-	wl_pointer_set_cursor(fPointer, serial, fCursorSurface, int32_t(image->hotspot_x) / scale,
-		int32_t(image->hotspot_y) / scale);
+	wl_pointer_set_cursor(
+		fPointer, serial, fCursorSurface, fArrow.HotspotX() / scale, fArrow.HotspotY() / scale);
 }
 
 void WaylandDisplay::OnPointerEnter(wl_surface* surface, uint32_t serial, double x, double y)
@@ -1397,8 +1333,6 @@ void WaylandDisplay::Run(AppClient& app)
 	while (running) {
 		if (!_Wait())
 			_Gone();
-		if (fCursorRead.exchange(false) && fCursorLoader.joinable())
-			fCursorLoader.join();
 		running = fLink->FinishTurn(*this, app);
 	}
 	_EndLoop();

@@ -5,21 +5,19 @@
 
 #include "display/Display.h"
 #include "display/RealClock.h"
+#include "wayland/PointerArrow.h"
 #include "wayland/WaylandWindow.h"
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 // The protocols' own types stay out of this header: the kit's other parts include it.
 struct wl_buffer;
 struct wl_callback;
 struct wl_compositor;
-struct wl_cursor_theme;
 struct wl_display;
 struct wl_keyboard;
 struct wl_output;
@@ -87,7 +85,6 @@ public:
 	void OnDecoratedConfigure(NativeWindow& native, libdecor_configuration* configuration);
 	void OnDecorationCommit(NativeWindow& native);
 	void OnBufferRelease(NativeWindow& native, wl_buffer* buffer);
-	void OnFirstFrameShown();
 	void OnSurfaceOutputs(NativeWindow& native);
 	void OnSeatCapabilities(uint32_t capabilities);
 	void OnPointerEnter(wl_surface* surface, uint32_t serial, double x, double y);
@@ -125,10 +122,6 @@ private:
 	NativeWindow* _Find(wl_surface* surface);
 	NativeWindow* _Find(uint32_t id);
 	void _PointerAt(NativeWindow& native, double x, double y, InputEvent* event) const;
-	// The pointer's theme at that scale, read once (and again at another scale); waits for
-	// the reading begun beside the loop.
-	void _LoadCursorTheme(int32 scale);
-	wl_cursor_theme* _ReadCursorTheme(int32 scale) const;
 	void _SetCursor(uint32_t serial);
 	void _Repeat();
 	void _ArmRepeat(int32_t delayMs);
@@ -157,15 +150,8 @@ private:
 	wl_keyboard* fKeyboard = nullptr;
 	std::vector<std::unique_ptr<Output>> fOutputs;
 
-	wl_cursor_theme* fCursorTheme = nullptr;
-	// The theme is read beside the loop once the first window's first frame is shown, at
-	// that window's scale.
-	bool fCursorAsked = false;
-	wl_callback* fCursorShown = nullptr;
-	uint32_t fCursorWindow = 0;
-	std::thread fCursorLoader;
-	std::atomic<bool> fCursorRead{false};  // the loader is done and waits to be joined
-	int32 fCursorScale = 0;
+	PointerArrow fArrow;
+	int32 fArrowScale = 0;  // the scale it was read at; 0 before the pointer first came in
 	wl_surface* fCursorSurface = nullptr;
 
 	xkb_context* fXkb = nullptr;
